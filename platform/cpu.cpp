@@ -1,0 +1,19 @@
+#include "cpu.h"
+#include <ctime>
+
+namespace {
+CpuSprReader g_spr = nullptr;
+CpuClockReader g_clock = nullptr;
+}
+
+void CpuBind(CpuSprReader spr, CpuClockReader clock) {
+  g_spr = spr;
+  g_clock = clock;
+}
+
+u32 CpuSprRead(u32 spr) { return g_spr ? g_spr(spr) : 0; }
+
+u32 CpuClock() {
+  if (g_clock) return g_clock();
+  return (u32)((unsigned long long)std::clock() * 1000000ull / CLOCKS_PER_SEC);
+}

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds the module three ways and runs every test: native Release, native with
+# AddressSanitizer and UndefinedBehaviorSanitizer, and 32-bit big-endian PowerPC
+# under qemu-user.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+jobs=$(nproc)
+build() {  # dir, cmake args...
+  local dir=$1; shift
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+}
+build build/native
+build build/asan -DNAND_SANITIZE=ON -DNAND_BUILD_TOOLS=OFF
+build build/ppc -DCMAKE_TOOLCHAIN_FILE=cmake/ppc32-linux.cmake -DNAND_BUILD_TOOLS=OFF
+status=0
+for dir in build/native build/asan build/ppc; do
+  echo "== tests: $dir"
+  ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 900 || status=1
+done
+exit $status
