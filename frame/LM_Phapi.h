@@ -34,6 +34,9 @@ class LM_Phapi {
   static void* AlignedBufGet(unsigned int size);
   static void AlignedBufFree(void* block);
   static int AlignedBufCount();
+  // A pool block for an object of the given alignment: on the 32-bit target
+  // (align <= 4) exactly AlignedBufGet; wider alignments take a little more.
+  static void* AlignedObjGet(unsigned int size, unsigned int align);
 
   // FPGA and socket control bits.
   u16 ActiveDUTMaskGet();

@@ -1,0 +1,47 @@
+// The simulated programmer's bus: the FPGA register file, block RAM, board
+// registers, the free-running counter and the processor's memory-controller
+// chip-select registers, behind the module's bus seam.
+#pragma once
+#include <unordered_map>
+
+#include "bus.h"
+#include "fpga/SimAddressMap.h"
+
+class SimRegisterFile : public BusBackend {
+ public:
+  // Board type 1: FPGA on chip select 3; 2: on chip select 0; 0: not recognised.
+  explicit SimRegisterFile(int board_type = 1, u32 fpga_version = 0x0008, u8 fpga_revision = 0);
+  virtual ~SimRegisterFile();
+
+  void Bind();    // becomes the module's bus
+  void Unbind();
+
+  void SetBoardType(int board_type);
+  void SetFpgaVersion(u32 version, u8 revision);
+  // Wait states in bits 4..7 of the FPGA's chip-select option register.
+  void SetChipSelectWaitStates(u32 ws);
+
+  // Raw storage access for tests (no side effects).
+  u32 Peek(u32 addr, unsigned width) const;
+  void Poke(u32 addr, u32 value, unsigned width);
+
+  // Reads and writes with side effects; subclasses extend these.
+  u8 Read8(u32 addr) override;
+  u16 Read16(u32 addr) override;
+  u32 Read32(u32 addr) override;
+  void Write8(u32 addr, u8 value) override;
+  void Write16(u32 addr, u16 value) override;
+  void Write32(u32 addr, u32 value) override;
+
+  u64 AccessCount() const { return m_accesses; }
+
+ protected:
+  // Storage is byte-addressed big-endian, as the target's bus sees it.
+  u32 Load(u32 addr, unsigned width) const;
+  void Store(u32 addr, u32 value, unsigned width);
+
+ private:
+  std::unordered_map<u32, u8> m_bytes;
+  u16 m_free_run = 0;
+  u64 m_accesses = 0;
+};
