@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds the module and the simulated programmer, then runs the demo job.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+cmake -S . -B build/native -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build/native -j "$(nproc)"
+if [ -x build/native/programmer/nandprog ]; then
+  build/native/programmer/nandprog demo "$@"
+else
+  build/native/programmer/lmstart "$@"
+fi
