@@ -1,0 +1,205 @@
+// A simulated NAND flash device, driven one bus cycle at a time by the
+// simulated FPGA. Busy time is counted in bus reads, never in wall time.
+#pragma once
+#include <unordered_map>
+#include <vector>
+
+#include "types.h"
+
+// One-time-programmable page array, reached after a fixed sequence of command
+// cycles and left again by a reset. Reads and programs after the prefix go to
+// OTP page (row % pages_per_block) instead of the main array.
+struct SimNandOtp {
+  std::vector<u8> prefix;  // command bytes that enter OTP mode; empty = no OTP
+  u32 pages = 0;           // OTP pages of page_words() each
+  int read_confirm = 0x30; // command that loads an OTP page; -1 = load after the last address cycle
+  int prog_confirm = 0x10; // command that programs an OTP page; -1 = program when the data phase ends
+};
+
+struct SimNandGeometry {
+  u32 bus_width = 16;  // 8 or 16
+  u32 blocks = 1024;
+  u32 pages_per_block = 64;
+  u32 main_words = 1024;  // bus words (bytes on an 8-bit bus)
+  u32 spare_words = 32;
+  u32 col_cycles = 2;
+  u32 row_cycles = 2;
+  bool large_page = true;  // false: no 0x30, the page loads after the last address cycle
+  u8 maker_id = 0x2C;
+  u8 device_id = 0xB1;
+  std::vector<u8> extra_id;   // ID bytes returned after the device code, in order
+  u32 mark_spare_word = 0;    // factory bad-block mark: this spare word of the mark pages
+  SimNandOtp otp;
+
+  u32 page_words() const { return main_words + spare_words; }
+  u32 pages() const { return blocks * pages_per_block; }
+  u16 word_mask() const { return bus_width == 8 ? (u16)0x00FF : (u16)0xFFFF; }
+  u32 mark_column() const { return main_words + mark_spare_word; }
+};
+
+// Busy lengths (in bus reads) and the device time each operation costs.
+struct SimNandTiming {
+  u32 read_polls = 3;
+  u32 program_polls = 10;
+  u32 erase_polls = 40;
+  u32 reset_polls = 2;
+  u64 t_read_ns = 25000;      // tR
+  u64 t_prog_ns = 200000;     // tPROG
+  u64 t_erase_ns = 2000000;   // tBERS
+  u64 t_reset_ns = 5000;      // tRST
+};
+
+struct SimNandStats {
+  u64 commands = 0, addresses = 0, data_writes = 0, data_reads = 0;
+  u64 page_loads = 0, page_programs = 0, block_erases = 0, resets = 0;
+  u64 unknown_commands = 0;        // command bytes the device does not know
+  u64 ignored_while_busy = 0;      // cycles a busy device ignored (all but 0x70, 0xFF and reads)
+  u64 stray_cycles = 0;            // address or data cycles that fit no sequence
+  u64 out_of_range_addresses = 0;  // rows beyond the device (wrapped)
+};
+
+// Behaviour worth knowing when driving it:
+// - A busy device takes only 0x70 and 0xFF; other commands, address and data
+//   cycles are dropped (counted in Stats().ignored_while_busy). Busy ends after
+//   the configured number of ReadData() calls (status or data) or BusyTick().
+// - Array operations take effect when they start; data out is readable at once.
+// - 0x00 (or 0x50) followed by a read, with no address in between, returns to
+//   data output at the column last set.
+// - Status: 0xE0 ready, 0x80 busy, bit 0 the result of the last program or
+//   erase (cleared by reset); bit 7 clear while write-protected. A 16-bit bus
+//   reads status and ID bytes in the low 8 bits, high bits 0.
+// - ID after 0x90 0x00: maker, device, extra bytes, then 0x00.
+// - Rows beyond the device wrap (Stats().out_of_range_addresses); columns
+//   beyond the page read ones and drop writes.
+class SimNandDevice {
+ public:
+  // Status bits.
+  static constexpr u8 kStatusFail = 0x01;
+  static constexpr u8 kStatusArrayReady = 0x20;
+  static constexpr u8 kStatusReady = 0x40;
+  static constexpr u8 kStatusNotProtected = 0x80;
+  // What the bus reads when no device drives it (absent, unpowered): pulled
+  // low, so it never shows ready and never matches an ID.
+  static constexpr u16 kFloatDefault = 0x0000;
+
+  explicit SimNandDevice(const SimNandGeometry& geometry = SimNandGeometry(),
+                         const SimNandTiming& timing = SimNandTiming());
+
+  const SimNandGeometry& Geometry() const { return geo_; }
+  SimNandTiming& Timing() { return timing_; }
+  const SimNandTiming& Timing() const { return timing_; }
+
+  // ---- Bus cycles (each ignored while unpowered or absent) ----
+  void Command(u8 cmd);
+  void Address(u8 addr);
+  void WriteData(u16 word);  // the low 8 bits on an 8-bit bus
+  u16 ReadData();            // a byte in the low 8 bits on an 8-bit bus
+  // R/B# line; no side effect.
+  bool IsReady() const;
+  // Lets busy time pass without a bus read (for a controller that watches R/B#).
+  void BusyTick(u32 reads = 1);
+
+  // ---- Power and pins ----
+  void SetPowered(bool on);  // power-on leaves the device idle and ready
+  bool Powered() const { return powered_; }
+  void SetWriteProtect(bool wp) { write_protect_ = wp; }
+  void SetPresent(bool present) { present_ = present; }  // false: empty socket
+  bool Present() const { return present_; }
+  void SetFloatValue(u16 v) { float_value_ = v; }
+
+  // ---- Direct access to the array (no bus cycles, no faults, no time) ----
+  u16 ReadWord(u32 block, u32 page, u32 col) const;
+  std::vector<u16> PageData(u32 block, u32 page) const;
+  // Overwrites words from col on (bits may be set as well as cleared).
+  void ProgramRaw(u32 block, u32 page, u32 col, const u16* words, u32 count);
+  // Plants a factory bad-block mark at the mark column of one mark page.
+  void SetBadBlock(u32 block, u32 page = 0, u16 value = 0x0000);
+  bool IsBlockErased(u32 block) const;
+  void EraseAll();
+  u16 OtpWord(u32 otp_page, u32 col) const;
+  // Pages holding storage: erased pages (all ones) cost nothing.
+  size_t StoredPages() const { return pages_.size(); }
+
+  // ---- Injected faults ----
+  // Every program of this page reports fail; the first word it should change keeps its old value.
+  void InjectProgramFail(u32 block, u32 page);
+  // Every erase of this block reports fail and leaves the block as it was.
+  void InjectEraseFail(u32 block);
+  // While set, the device reads busy whatever it does (a reset does not help).
+  void SetStuckBusy(bool stuck) { stuck_busy_ = stuck; }
+  // Word `word` of the page reads back XOR mask each time the page is loaded.
+  void InjectReadBitFlip(u32 block, u32 page, u32 word, u16 mask);
+  void SetMakerIdFault(u8 id) { maker_override_ = true; maker_fault_ = id; }
+  void SetDeviceIdFault(u8 id) { device_override_ = true; device_fault_ = id; }
+  void ClearFaults();
+
+  // ---- Simulated device time ----
+  void AddBusTime(u64 ns) { time_ns_ += ns; }
+  u64 DeviceTimeNs() const { return time_ns_; }
+  const SimNandStats& Stats() const { return stats_; }
+  void ResetCounters() { time_ns_ = 0; stats_ = SimNandStats(); }
+
+  // What the status register reads now.
+  u8 Status() const;
+  bool InOtpMode() const { return otp_mode_; }
+
+ private:
+  enum class Mode { Idle, ReadSetup, ReadOut, Status, IdAddr, IdOut, ProgSetup, ProgData, EraseSetup };
+
+  u32 RowOf(u32 block, u32 page) const { return block * geo_.pages_per_block + page; }
+  bool Live() const { return powered_ && present_; }
+  bool Busy() const { return stuck_busy_ || busy_left_ > 0; }
+  void StartBusy(u32 polls);
+  void ConsumeBusy(u32 reads);
+  void BeginAddress(Mode m, u32 col_offset);
+  void DecodeAddress();
+  void LoadPage();
+  void CommitProgram();
+  void EraseBlock();
+  void DoReset();
+  bool MatchOtpPrefix(u8 cmd);
+  void EndDataPhase();
+  std::vector<u16>* OtpPage(u32 row);
+  void CheckPage(u32 block, u32 page, u32 col) const;
+  void Store(u32 row, std::vector<u16>&& data);
+  const std::vector<u16>* Find(u32 row) const;
+
+  SimNandGeometry geo_;
+  SimNandTiming timing_;
+  SimNandStats stats_;
+
+  // Array: written pages only; erased pages are absent.
+  std::unordered_map<u32, std::vector<u16>> pages_;
+  std::vector<u16> block_pages_;  // stored pages per block
+  std::vector<std::vector<u16>> otp_;
+
+  // Bus state.
+  bool powered_ = true, present_ = true, write_protect_ = false;
+  u16 float_value_ = kFloatDefault;
+  Mode mode_ = Mode::Idle;
+  std::vector<u8> addr_;  // address bytes of the current sequence
+  u32 col_offset_ = 0;    // area offset of the current read/program command (0x01, 0x50)
+  u32 area_ = 0;          // small-page area pointer, also used by 0x80
+  u32 row_ = 0;           // decoded row
+  u32 set_col_ = 0;       // decoded column plus area offset
+  u32 out_col_ = 0;       // next word of data out / data in
+  std::vector<u16> reg_;  // page register
+  u32 id_index_ = 0;
+  bool id_std_ = true;
+  bool fail_ = false;
+  u32 busy_left_ = 0;
+  bool otp_mode_ = false;
+  bool otp_target_ = false;       // the current sequence addresses OTP
+  bool otp_prog_pending_ = false; // OTP program waiting for the end of its data
+  u32 otp_match_ = 0;
+  u64 time_ns_ = 0;
+
+  // Faults.
+  std::vector<u32> prog_fail_rows_;
+  std::vector<u32> erase_fail_blocks_;
+  struct Flip { u32 row, word; u16 mask; };
+  std::vector<Flip> flips_;
+  bool stuck_busy_ = false;
+  bool maker_override_ = false, device_override_ = false;
+  u8 maker_fault_ = 0, device_fault_ = 0;
+};
