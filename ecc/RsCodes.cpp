@@ -61,6 +61,16 @@ constexpr PantechTables MakePantechTables() {
 
 constexpr PantechTables kPantechInit = MakePantechTables();
 
+// A byte's eight bits reversed into ten (bit 0 to bit 9): a Pantech message symbol.
+constexpr std::array<u16, 256> MakePantechSymbols() {
+  std::array<u16, 256> t{};
+  for (u32 v = 0; v < 256; ++v)
+    for (u32 i = 0; i < 8; ++i) t[v] = (u16)(t[v] | (((v >> i) & 1u) << (9 - i)));
+  return t;
+}
+
+constexpr std::array<u16, 256> kPantechSymbol = MakePantechSymbols();
+
 // ---- i.MX NFC helpers ----
 
 constexpr u32 kImxSymbols = 462;
@@ -386,11 +396,7 @@ void ecc_gen_ecc(const u8* source, u8* target) {
     target[g + 3] = t0;
   }
   RsEncoder enc(kRsGf10R0);
-  for (u32 b = 0; b < 520; ++b) {
-    int v = target[b];
-    adjust_bit(&v);
-    enc.Push((u32)v);
-  }
+  for (u32 b = 0; b < 520; ++b) enc.Push(kPantechSymbol[target[b]]);  // adjust_bit of the byte
   int sym[6], bytes[8];
   for (int k = 0; k < 6; ++k) sym[k] = (int)enc.Parity((u32)k);
   cal_ecc8bit_code(bytes, sym);
