@@ -1,4 +1,5 @@
 #include "RsCodes.h"
+#include <cstdio>
 #include <vector>
 #include "AlgTypes.h"
 #include "LM_Phapi.h"
@@ -152,9 +153,11 @@ void ComputeNFC_ECC_IMX25(const u8* page, u8* ecc, int offset) {
   u32 parity[8];
   ImxNfcParity(page + offset, 519, parity);
   PackImxSymbols(4, parity, ecc);
-  dbgprintf("ECC : ");
-  for (int i = 0; i < 9; ++i) dbgprintf("%2X ", ecc[i]);
-  dbgprintf("\n");
+  char line[6 + 9 * 3 + 2];
+  int n = std::snprintf(line, sizeof line, "ECC : ");
+  for (int i = 0; i < 9; ++i) n += std::snprintf(line + n, sizeof line - (size_t)n, "%2X ", ecc[i]);
+  std::snprintf(line + n, sizeof line - (size_t)n, "\n");
+  dbgprintf("%s", line);
 }
 
 }  // namespace BBMgr_GMPF_NFC_IMX25_BBT
