@@ -106,7 +106,8 @@ class StdNand : public FlashAlg64 {
                             u64 dev_avail_bytes, bool use8bit_marking);
 
   static void* operator new(size_t size, void* block) { (void)size; return block; }
-  static void operator delete(void* p, void* block) { (void)p, (void)block; }
+  // A constructor that raises gives its pool block back.
+  static void operator delete(void* p, void* block);
   // The object lives in a pool block; KVAlgorithm::AlgorithmDestruct releases it.
   static void operator delete(void* p) { (void)p; }
 
@@ -181,6 +182,9 @@ class StdNand : public FlashAlg64 {
   // or fail_code. blank_check leaves out the second read confirm.
   int PageReadSetup(u32 block, u32* die_blocks, u32 page, int fail_code, bool blank_check);
   u32 DieCount() const;
+  // Address bytes of a page per socket for the address style, with `column` in place of
+  // the zero columns; returns the cycle count (0 for a style above 7) and the first row cycle.
+  u32 AddrBytesBuild(const u32* die_blocks, u32 page, u32 column, u8 out[5][STDNAND_SOCKETS], u32* row_start);
 
   // ---- ID check ----
   bool IDCheckLoop(int count);
@@ -329,6 +333,8 @@ class StdNand : public FlashAlg64 {
                       u64 die_data_start, u64 die_avail_end, u64 die_data_end, u64 dev_avail_bytes,
                       bool use8bit_marking);
   void CheckQ917();
+  // A constructor that raises leaves no arrays behind.
+  void ReleaseCtorArrays();
   // Initialize helpers.
   void ReadMarkSettings();
   void ReadVerifySettings();
