@@ -162,8 +162,8 @@ TEST(CrcRoutines, ShortInputsStayInTheirBuffer) {
 TEST(Checksums, Icera) {
   Bytes zeros(56, 0);
   EXPECT_EQ((u32)ecc::BBMgr_ICERA::CalculateChecksumI4(zeros.data(), 56), 0xFFFFFFFFu);
-  Bytes groups;
-  for (int g = 0; g < 14; ++g) groups.insert(groups.end(), {1, 2, 3, 4});
+  Bytes groups(60);
+  for (u32 i = 0; i < 60; ++i) groups[i] = (u8)(i % 4 + 1);
   EXPECT_EQ((u32)ecc::BBMgr_ICERA::CalculateChecksumI4(groups.data(), 56), 0xFFFFF1C1u);
   // Partial groups and non-positive lengths sum nothing more.
   EXPECT_EQ((u32)ecc::BBMgr_ICERA::CalculateChecksumI4(groups.data(), 59), 0xFFFFF1C1u);
