@@ -1,6 +1,7 @@
 #include "fpga/SimRegisterFile.h"
 
-SimRegisterFile::SimRegisterFile(int board_type, u32 fpga_version, u8 fpga_revision) {
+SimRegisterFile::SimRegisterFile(int board_type, u32 fpga_version, u8 fpga_revision)
+    : m_fpga(kFpgaSpan, 0), m_board(kBoardSpan, 0) {
   SetBoardType(board_type);
   SetFpgaVersion(fpga_version, fpga_revision);
 }
@@ -28,7 +29,22 @@ void SimRegisterFile::SetChipSelectWaitStates(u32 ws) {
   for (u32 opt : {simmap::kCs3Option, simmap::kCs0Option}) Store(opt, (Load(opt, 4) & ~0xF0u) | ((ws & 0xF) << 4), 4);
 }
 
+u8* SimRegisterFile::Flat(u32 addr, unsigned width) {
+  if (addr - simmap::kFpgaBase <= kFpgaSpan - width) return &m_fpga[addr - simmap::kFpgaBase];
+  if (addr - kBoardBase <= kBoardSpan - width) return &m_board[addr - kBoardBase];
+  return nullptr;
+}
+
+const u8* SimRegisterFile::Flat(u32 addr, unsigned width) const {
+  return const_cast<SimRegisterFile*>(this)->Flat(addr, width);
+}
+
 u32 SimRegisterFile::Load(u32 addr, unsigned width) const {
+  if (const u8* p = Flat(addr, width)) {
+    u32 v = 0;
+    for (unsigned i = 0; i < width; ++i) v = (v << 8) | p[i];
+    return v;
+  }
   u32 v = 0;
   for (unsigned i = 0; i < width; ++i) {
     auto it = m_bytes.find(addr + i);
@@ -38,40 +54,50 @@ u32 SimRegisterFile::Load(u32 addr, unsigned width) const {
 }
 
 void SimRegisterFile::Store(u32 addr, u32 value, unsigned width) {
+  if (u8* p = Flat(addr, width)) {
+    for (unsigned i = 0; i < width; ++i) p[i] = (u8)(value >> (8 * (width - 1 - i)));
+    return;
+  }
   for (unsigned i = 0; i < width; ++i) m_bytes[addr + i] = (u8)(value >> (8 * (width - 1 - i)));
 }
 
 u32 SimRegisterFile::Peek(u32 addr, unsigned width) const { return Load(addr, width); }
 void SimRegisterFile::Poke(u32 addr, u32 value, unsigned width) { Store(addr, value, width); }
 
+u32 SimRegisterFile::PlainRead(u32 addr, unsigned width) {
+  if (addr == simmap::kFreeRunCounter && width >= 2) {
+    if (!m_free_run_frozen) ++m_free_run;
+    return m_free_run;
+  }
+  return Load(addr, width);
+}
+
 u8 SimRegisterFile::Read8(u32 addr) {
   ++m_accesses;
-  return (u8)Load(addr, 1);
+  return (u8)PlainRead(addr, 1);
 }
 
 u16 SimRegisterFile::Read16(u32 addr) {
   ++m_accesses;
-  if (addr == simmap::kFreeRunCounter) return ++m_free_run;
-  return (u16)Load(addr, 2);
+  return (u16)PlainRead(addr, 2);
 }
 
 u32 SimRegisterFile::Read32(u32 addr) {
   ++m_accesses;
-  if (addr == simmap::kFreeRunCounter) return ++m_free_run;
-  return Load(addr, 4);
+  return PlainRead(addr, 4);
 }
 
 void SimRegisterFile::Write8(u32 addr, u8 value) {
   ++m_accesses;
-  Store(addr, value, 1);
+  PlainWrite(addr, value, 1);
 }
 
 void SimRegisterFile::Write16(u32 addr, u16 value) {
   ++m_accesses;
-  Store(addr, value, 2);
+  PlainWrite(addr, value, 2);
 }
 
 void SimRegisterFile::Write32(u32 addr, u32 value) {
   ++m_accesses;
-  Store(addr, value, 4);
+  PlainWrite(addr, value, 4);
 }

@@ -1,8 +1,10 @@
 // The simulated programmer's bus: the FPGA register file, block RAM, board
 // registers, the free-running counter and the processor's memory-controller
-// chip-select registers, behind the module's bus seam.
+// chip-select registers, behind the module's bus seam. Plain storage only; the
+// FPGA's behaviour is SimFpga's.
 #pragma once
 #include <unordered_map>
+#include <vector>
 
 #include "bus.h"
 #include "fpga/SimAddressMap.h"
@@ -12,6 +14,8 @@ class SimRegisterFile : public BusBackend {
   // Board type 1: FPGA on chip select 3; 2: on chip select 0; 0: not recognised.
   explicit SimRegisterFile(int board_type = 1, u32 fpga_version = 0x0008, u8 fpga_revision = 0);
   virtual ~SimRegisterFile();
+  SimRegisterFile(const SimRegisterFile&) = delete;
+  SimRegisterFile& operator=(const SimRegisterFile&) = delete;
 
   void Bind();    // becomes the module's bus
   void Unbind();
@@ -20,6 +24,8 @@ class SimRegisterFile : public BusBackend {
   void SetFpgaVersion(u32 version, u8 revision);
   // Wait states in bits 4..7 of the FPGA's chip-select option register.
   void SetChipSelectWaitStates(u32 ws);
+  // A frozen free-running counter answers the same value on every read.
+  void FreezeFreeRunCounter(bool frozen) { m_free_run_frozen = frozen; }
 
   // Raw storage access for tests (no side effects).
   u32 Peek(u32 addr, unsigned width) const;
@@ -36,12 +42,26 @@ class SimRegisterFile : public BusBackend {
   u64 AccessCount() const { return m_accesses; }
 
  protected:
-  // Storage is byte-addressed big-endian, as the target's bus sees it.
+  // Storage is byte-addressed big-endian, as the target's bus sees it. The FPGA
+  // space and the board registers are flat arrays; everything else is sparse.
   u32 Load(u32 addr, unsigned width) const;
   void Store(u32 addr, u32 value, unsigned width);
+  // Accesses with the counter's side effect; every Read/Write override ends here.
+  u32 PlainRead(u32 addr, unsigned width);
+  void PlainWrite(u32 addr, u32 value, unsigned width) { Store(addr, value, width); }
+
+  static constexpr u32 kFpgaSpan = 0x20000u;   // B .. B + 0x1FFFF
+  static constexpr u32 kBoardBase = 0xFA800000u;
+  static constexpr u32 kBoardSpan = 0x1000u;
+  u64 m_accesses = 0;
 
  private:
+  u8* Flat(u32 addr, unsigned width);
+  const u8* Flat(u32 addr, unsigned width) const;
+
+  std::vector<u8> m_fpga;
+  std::vector<u8> m_board;
   std::unordered_map<u32, u8> m_bytes;
   u16 m_free_run = 0;
-  u64 m_accesses = 0;
+  bool m_free_run_frozen = false;
 };

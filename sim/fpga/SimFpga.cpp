@@ -1,0 +1,537 @@
+#include "fpga/SimFpga.h"
+
+#include <algorithm>
+
+#include "nand/SimNandDevice.h"
+
+namespace {
+using simmap::kFpgaBase;
+using simmap::Reg;
+
+constexpr u32 kSmCtrl = kFpgaBase + 0x80, kSmCount = kFpgaBase + 0x84, kSmStartAddr = kFpgaBase + 0x88;
+constexpr u32 kSmCompQ = kFpgaBase + 0x8C, kSmDataMask = kFpgaBase + 0x90, kSmErrBits = kFpgaBase + 0xA4;
+constexpr u32 kQfOffset = kFpgaBase + 0xB0;
+constexpr u32 kSmFirst = 0x80, kSmEnd = 0xB4;  // state-machine register offsets
+constexpr u32 kBramFirst = 0x10000;
+constexpr u32 kMsCtrlBusy = 0x400, kMsCtrlErrors = 0x3800, kMsCtrlBuffer = 0x4000, kMsCtrlStart = 0x20000;
+constexpr u32 kMsCtrlWrap = 0x800000;
+constexpr u32 kWindowSpan = 0x10000;
+constexpr size_t kMaxNotes = 64;
+
+u32 PopCount16(u16 v) {
+  u32 n = 0;
+  for (; v; v = (u16)(v & (v - 1))) ++n;
+  return n;
+}
+}  // namespace
+
+struct SimFpga::SmJob {
+  u32 addr_bytes = 0;
+  bool two_byte = false, verify = false;
+  u32 bus_bytes = 1;
+  u16 data_bits = 0xFF;
+  u32 length = 0;
+  u32 slot = 0;       // address of the address slot
+  u32 data = 0;       // bus address of element 0 (non-Quillfast)
+  u32 qf_offset = 0;  // page-RAM byte offset of element 0 (Quillfast)
+  u16 compare_bits = 0xFF;
+  u16 reach = 0;      // DUTs the machine drives
+  u16 timeout = 0, fail = 0;
+};
+
+SimFpga::SimFpga(u16 version, u8 revision, int board_type)
+    : SimRegisterFile(board_type, version, revision), m_version(version), m_revision(revision) {
+  Store(Reg(4), 0x0000000Fu, 4);  // chip enables deasserted
+  Store(Reg(6), 0xF000u, 2);      // all four DUTs active
+}
+
+bool SimFpga::Accelerated() const {
+  switch (m_version) {
+    case 0xF110:
+    case 0xF111:
+      return m_revision >= 3;
+    case 0xF116:
+    case 0xF117:
+      return true;
+    case 0xF112:
+      return m_revision >= 2;
+    default:
+      return false;
+  }
+}
+
+u16 SimFpga::ActiveDutMask() const { return (u16)((Load(Reg(6), 2) >> 12) & 0xF); }
+
+void SimFpga::SetActiveDut(unsigned index, bool on) {
+  u16 v = (u16)Load(Reg(6), 2);
+  const u16 bit = (u16)(0x1000u << index);
+  Store(Reg(6), on ? (v | bit) : (v & ~bit), 2);
+}
+
+void SimFpga::SetChipEnables(bool high) {
+  const u32 v = Load(Reg(4), 4);
+  Store(Reg(4), high ? (v | 0xFu) : (v & ~0xFu), 4);
+}
+
+void SimFpga::SetRegisterWriteMask(u32 addr, u32 mask) { m_write_masks.push_back({addr, mask}); }
+
+void SimFpga::SetStuckAddressLine(u32 area, u32 bytes, u32 bit, bool high) {
+  m_stuck.push_back({area, bytes, bit, high});
+}
+
+void SimFpga::ClearFaults() {
+  m_write_masks.clear();
+  m_stuck.clear();
+  m_ld_errors = 0;
+  FreezeFreeRunCounter(false);
+}
+
+void SimFpga::Note(const std::string& line) {
+  if (misuse.size() < kMaxNotes) misuse.push_back(line);
+}
+
+// Block RAM and the page window, with stuck address lines applied.
+u32 SimFpga::MapRam(u32 addr) const {
+  if (Quillfast() && addr - simmap::kQfPageWindow < kWindowSpan)
+    addr = simmap::kBramQf + (addr - simmap::kQfPageWindow) % kPageRamBytes;
+  for (const StuckLine& s : m_stuck) {
+    if (addr - s.area >= s.bytes) continue;
+    const u32 off = addr - s.area;
+    addr = s.area + (s.high ? (off | (1u << s.bit)) : (off & ~(1u << s.bit)));
+  }
+  return addr;
+}
+
+u8 SimFpga::PageRamByte(u32 offset) const { return (u8)Load(simmap::kBramQf + offset % kPageRamBytes, 1); }
+
+// ---- Dispatch -------------------------------------------------------------
+
+u32 SimFpga::ReadAt(u32 addr, unsigned width) {
+  ++m_accesses;
+  const u32 off = addr - kFpgaBase;
+  if (off < kFpgaSpan) {
+    if (off >= kBramFirst) return Load(m_stuck.empty() ? addr : MapRam(addr), width);
+    if (off == 0x100) return GangRead();
+    if (off == 0x104) return SingleRead();
+    if (Accelerated() && off - kSmFirst < 4) SmRefreshStatus(true);
+    return Load(addr, width);
+  }
+  if (Quillfast()) {
+    if (addr - simmap::kMsCtrl < 4) MsRefresh(true);
+    if (addr - simmap::kQfPageWindow < kWindowSpan) return Load(MapRam(addr), width);
+  }
+  return PlainRead(addr, width);
+}
+
+void SimFpga::WriteAt(u32 addr, u32 value, unsigned width) {
+  ++m_accesses;
+  for (const auto& m : m_write_masks)
+    if (m.first == addr) value = (Load(addr, width) & ~m.second) | (value & m.second);
+  const u32 off = addr - kFpgaBase;
+  if (off < kFpgaSpan) {
+    if (off >= kBramFirst) {
+      Store(m_stuck.empty() ? addr : MapRam(addr), value, width);
+      return;
+    }
+    if (off == 0x100) {
+      GangWrite((u16)value);
+      return;
+    }
+    if (off == 0x104) {
+      SingleWrite((u16)value);
+      return;
+    }
+    if (Accelerated() && off - kSmFirst < kSmEnd - kSmFirst) {
+      SmWrite(addr, value, width);
+      return;
+    }
+    Store(addr, value, width);
+    return;
+  }
+  if (Quillfast()) {
+    if (addr - simmap::kMsCtrl < 4) {
+      MsWrite(addr, value, width);
+      return;
+    }
+    if (addr - simmap::kQfPageWindow < kWindowSpan) {
+      Store(MapRam(addr), value, width);
+      return;
+    }
+  }
+  PlainWrite(addr, value, width);
+}
+
+// ---- Processor cycles -----------------------------------------------------
+
+bool SimFpga::ProcessorReaches(unsigned i, u32 reg4) const {
+  return m_dev[i] && m_io && !(reg4 & (1u << i));
+}
+
+void SimFpga::Cycle(unsigned i, u32 reg4, u16 value) {
+  const bool legacy = (Load(Reg(26), 2) & 0x10) != 0;
+  const u32 cle_bits = legacy ? 0x10u : 0x20020010u;
+  const u32 ale_bits = legacy ? 0x20u : 0x50040020u;
+  const bool cle = (reg4 & cle_bits) != 0, ale = (reg4 & ale_bits) != 0;
+  if (cle && ale) {
+    Note("gang write with CLE and ALE both set");
+    return;
+  }
+  if (cle) {
+    ++stats.commands;
+    m_dev[i]->Command((u8)value);
+  } else if (ale) {
+    ++stats.addresses;
+    m_dev[i]->Address((u8)value);
+  } else {
+    ++stats.data_writes;
+    m_dev[i]->WriteData(value);
+  }
+}
+
+void SimFpga::GangWrite(u16 value) {
+  ++stats.gang_writes;
+  Store(simmap::kGangPort, value, 2);
+  if (Load(Reg(8), 4) & 0x40) {
+    ++stats.driven_only;
+    return;
+  }
+  const u16 active = ActiveDutMask();
+  if (switch_gating && Accelerated() && Load(kSmDataMask, 4) != 0) {
+    if (active) ++stats.cycles_switched;
+    return;
+  }
+  const u32 reg4 = Load(Reg(4), 4);
+  const u16 sel = (u16)Load(Reg(7), 2);
+  for (unsigned i = 0; i < kDuts; ++i) {
+    if (!(active & (1u << i))) continue;
+    if (!ProcessorReaches(i, reg4)) {
+      if (!m_io) ++stats.cycles_io_off;
+      continue;
+    }
+    Cycle(i, reg4, (sel & (1u << i)) ? (u16)Load(Reg(i), 2) : value);
+  }
+}
+
+u16 SimFpga::GangRead() {
+  ++stats.gang_reads;
+  if (Load(Reg(8), 4) & 0x40) {
+    ++stats.driven_only;
+    return 0;
+  }
+  const u16 active = ActiveDutMask();
+  const bool switched = switch_gating && Accelerated() && Load(kSmDataMask, 4) != 0;
+  if (switched && active) ++stats.cycles_switched;
+  const u32 reg4 = Load(Reg(4), 4);
+  const bool per_dut = (Load(Reg(26), 2) & 0x8) != 0;
+  const u16 expected = (u16)Load(simmap::kCmpData, 2);
+  const u16 mask = (u16)Load(simmap::kCmpMask, 2);
+  u16 result = 0;
+  for (unsigned i = 0; i < kDuts; ++i) {
+    if (!(active & (1u << i))) continue;
+    u16 word = kFloat;
+    if (!switched && ProcessorReaches(i, reg4)) {
+      ++stats.data_reads;
+      word = m_dev[i]->ReadData();
+    } else if (!m_io) {
+      ++stats.cycles_io_off;
+    }
+    Store(Reg(13 + i), word, 2);
+    const u16 exp = per_dut ? (u16)Load(Reg(i), 2) : expected;
+    if ((word ^ exp) & ~mask) result |= (u16)(1u << i);
+  }
+  return result;
+}
+
+u16 SimFpga::SingleRead() {
+  ++stats.single_reads;
+  if (!(Load(Reg(5), 2) & 0x200)) {
+    Note("single-socket port read outside single-socket mode");
+    return kFloat;
+  }
+  const unsigned i = (Load(Reg(6), 2) >> 8) & 3;
+  const bool switched = switch_gating && Accelerated() && Load(kSmDataMask, 4) != 0;
+  u16 word = kFloat;
+  if (!switched && ProcessorReaches(i, Load(Reg(4), 4))) {
+    ++stats.data_reads;
+    word = m_dev[i]->ReadData();
+  }
+  Store(Reg(13 + i), word, 2);
+  return word;
+}
+
+void SimFpga::SingleWrite(u16 value) {
+  ++stats.single_writes;
+  if (!(Load(Reg(5), 2) & 0x200)) {
+    Note("single-socket port write outside single-socket mode");
+    return;
+  }
+  const unsigned i = (Load(Reg(6), 2) >> 8) & 3;
+  if (switch_gating && Accelerated() && Load(kSmDataMask, 4) != 0) return;
+  const u32 reg4 = Load(Reg(4), 4);
+  if (ProcessorReaches(i, reg4)) Cycle(i, reg4, value);
+}
+
+// ---- State machine --------------------------------------------------------
+
+void SimFpga::SmRefreshStatus(bool consume) {
+  u8 status = m_sm_status;
+  if (m_sm_busy_left > 0) {
+    status = 0x01;
+    if (consume) --m_sm_busy_left;
+  }
+  Store(kSmCtrl + 3, status, 1);
+}
+
+void SimFpga::SmResetResults() {
+  m_sm_busy_left = 0;
+  m_sm_status = 0;
+  Store(kSmCompQ, 0, 4);
+  Store(kSmErrBits, 0, 4);
+  if (HasErrRecords())
+    for (u32 k = 0; k < m_records; ++k) Store(simmap::kErrRecords + 4 * k, 0, 4);
+  m_records = 0;
+  SmRefreshStatus(false);
+}
+
+void SimFpga::SmWrite(u32 addr, u32 value, unsigned width) {
+  const u32 word = addr & ~3u;
+  const u32 old = Load(word, 4);
+  Store(addr, value, width);
+  u32 now = Load(word, 4);
+  if (word == kSmCtrl) {
+    const u32 start = now & 0x700u;
+    now = (now & ~0x7FFu) | (old & 0xFFu);
+    Store(word, now, 4);
+    if (now & 0x10000u) {
+      SmResetResults();
+    } else if (start) {
+      SmStart(start);
+    }
+  } else if (word == kSmCompQ || word == kSmErrBits) {
+    Store(word, old, 4);  // read-only
+  }
+}
+
+void SimFpga::SmStart(u32 start_bits) {
+  if (m_sm_busy_left > 0) {
+    ++stats.sm_starts_ignored;
+    Note("state machine started while busy");
+    return;
+  }
+  SmResetResults();
+  SmJob job;
+  const u32 count = Load(kSmCount, 4);
+  job.addr_bytes = count & 7;
+  job.two_byte = (count & 0x10) != 0;
+  job.verify = (count & 0x20) != 0;
+  const u32 width = (count >> 8) & 7;
+  if (width == 4) {
+    job.bus_bytes = 2;
+    job.data_bits = 0xFFFF;
+  } else if (width != 3) {
+    Note("state machine started without a bus width");
+  }
+  const u32 sa = Load(kSmStartAddr, 4);
+  job.length = sa & 0xFFFF;
+  const bool second = (sa & 0x20000000u) != 0;
+  job.slot = simmap::kAddrArea + (second ? 0x20u : 0u);
+  if (Quillfast()) {
+    job.qf_offset = (Load(kQfOffset, 4) * job.bus_bytes) % kPageRamBytes;
+  } else if (!second) {
+    job.data = simmap::kBramStd;
+  } else if (m_revision >= 4) {
+    job.data = simmap::kBram3Std;
+  } else {
+    job.data = simmap::kBramStd + ((sa >> 16) & 0x1FFF) * job.bus_bytes;
+  }
+  job.compare_bits = (u16)(job.data_bits & ~Load(simmap::kCmpMask, 2));
+
+  const u16 active = ActiveDutMask();
+  const u32 reg4 = Load(Reg(4), 4);
+  const bool driven = !switch_gating || Load(kSmDataMask, 4) != 0;
+  if (!driven && active) Note("state machine started with the switch masks reset");
+  for (unsigned i = 0; i < kDuts; ++i) {
+    if (!(active & (1u << i))) continue;
+    if (driven && ProcessorReaches(i, reg4))
+      job.reach |= (u16)(1u << i);
+    else
+      job.timeout |= (u16)(1u << i);
+  }
+  if (start_bits & 0x100u) {
+    ++stats.sm_programs;
+    SmProgram(job);
+  } else {
+    ++stats.sm_compares;
+    SmCompare(job);
+  }
+  m_sm_status = (u8)(((job.timeout | job.fail) & 0xF) << 4);
+  m_sm_busy_left = sm_busy_reads;
+  SmRefreshStatus(false);
+}
+
+u16 SimFpga::SmElement(const SmJob& job, u32 k) const {
+  if (Quillfast()) {
+    const u32 off = (job.qf_offset + k * job.bus_bytes) % kPageRamBytes;
+    return (u16)Load(MapRam(simmap::kBramQf + off), job.bus_bytes);
+  }
+  return (u16)Load(MapRam(job.data + k * job.bus_bytes), job.bus_bytes);
+}
+
+void SimFpga::SmAddress(SmJob& job, unsigned i) {
+  for (u32 a = 0; a < job.addr_bytes; ++a) {
+    ++stats.addresses;
+    m_dev[i]->Address((u8)(Load(job.slot + 4 * a, 4) >> (8 * i)));
+  }
+}
+
+bool SimFpga::WaitReady(unsigned i) {
+  for (u32 n = 0; n < ready_wait_limit && !m_dev[i]->IsReady(); ++n) m_dev[i]->BusyTick(1);
+  return m_dev[i]->IsReady();
+}
+
+void SimFpga::SmProgram(SmJob& job) {
+  for (unsigned i = 0; i < kDuts; ++i) {
+    if (!(job.reach & (1u << i))) continue;
+    SimNandDevice& d = *m_dev[i];
+    ++stats.commands;
+    d.Command(0x80);
+    SmAddress(job, i);
+    for (u32 k = 0; k < job.length; ++k) d.WriteData(SmElement(job, k));
+    stats.data_writes += job.length;
+    ++stats.commands;
+    d.Command(0x10);
+    if (!WaitReady(i)) {
+      job.timeout |= (u16)(1u << i);
+      continue;
+    }
+    d.Command(0x70);
+    if (d.ReadData() & SimNandDevice::kStatusFail) job.fail |= (u16)(1u << i);
+  }
+  if (!job.verify) return;
+  for (unsigned i = 0; i < kDuts; ++i) {
+    const u16 bit = (u16)(1u << i);
+    if (!(job.reach & bit) || ((job.timeout | job.fail) & bit)) continue;
+    SimNandDevice& d = *m_dev[i];
+    d.Command(0x00);
+    SmAddress(job, i);
+    if (job.two_byte) d.Command(0x30);
+    if (!WaitReady(i)) {
+      job.timeout |= bit;
+      continue;
+    }
+    for (u32 k = 0; k < job.length; ++k)
+      if ((d.ReadData() ^ SmElement(job, k)) & job.compare_bits) job.fail |= bit;
+    stats.data_reads += job.length;
+  }
+}
+
+void SimFpga::SmCompare(SmJob& job) {
+  for (unsigned i = 0; i < kDuts; ++i) {
+    if (!(job.reach & (1u << i))) continue;
+    SimNandDevice& d = *m_dev[i];
+    stats.commands += job.two_byte ? 2 : 1;
+    d.Command(0x00);
+    SmAddress(job, i);
+    if (job.two_byte) d.Command(0x30);
+  }
+  u16 live = job.reach;
+  for (unsigned i = 0; i < kDuts; ++i) {
+    if ((live & (1u << i)) && !WaitReady(i)) {
+      job.timeout |= (u16)(1u << i);
+      live &= (u16)~(1u << i);
+    }
+  }
+  u32 errors[kDuts] = {0, 0, 0, 0};
+  u16 failed = 0;
+  const bool records = HasErrRecords();
+  for (u32 k = 0; k < job.length; ++k) {
+    const u16 expected = SmElement(job, k);
+    u32 nibbles = 0;
+    for (unsigned i = 0; i < kDuts; ++i) {
+      if (!(live & (1u << i))) continue;
+      ++stats.data_reads;
+      const u16 diff = (u16)((m_dev[i]->ReadData() ^ expected) & job.compare_bits);
+      if (!diff) continue;
+      const u32 n = PopCount16(diff);
+      errors[i] += n;
+      failed |= (u16)(1u << i);
+      nibbles |= std::min<u32>(n, 15) << (4 * i);
+    }
+    if (nibbles && records && m_records < kMaxRecords) {
+      Store(simmap::kErrRecords + 4 * m_records, (k & 0xFFFF) << 16 | nibbles, 4);
+      ++m_records;
+    }
+  }
+  u32 errbits = 0;
+  for (unsigned i = 0; i < kDuts; ++i)
+    errbits |= records ? std::min<u32>(errors[i], 255) << (8 * i) : std::min<u32>(errors[i], 15) << (4 * i);
+  Store(kSmCompQ, failed, 4);
+  Store(kSmErrBits, errbits, 4);
+}
+
+// ---- Loader ---------------------------------------------------------------
+
+void SimFpga::MsRefresh(bool consume) {
+  u32 v = Load(simmap::kMsCtrl, 4) & ~(kMsCtrlBusy | kMsCtrlErrors);
+  if (m_ld_busy_left > 0) {
+    v |= kMsCtrlBusy;
+    if (consume) --m_ld_busy_left;
+  }
+  Store(simmap::kMsCtrl, v | m_ld_errors, 4);
+}
+
+void SimFpga::MsWrite(u32 addr, u32 value, unsigned width) {
+  MsRefresh(false);
+  const u32 old = Load(simmap::kMsCtrl, 4);
+  Store(addr, value, width);
+  const u32 now = Load(simmap::kMsCtrl, 4);
+  const u32 ro = kMsCtrlBusy | kMsCtrlErrors;
+  Store(simmap::kMsCtrl, (now & ~(ro | kMsCtrlStart)) | (old & ro), 4);
+  if (now & kMsCtrlStart) {
+    if (m_ld_busy_left > 0) {
+      Note("load started while a load is in progress");
+      return;
+    }
+    MsLoad();
+  }
+}
+
+void SimFpga::PageRamWrite(u32 offset, const u8* src, u32 n, bool wrap) {
+  for (u32 k = 0; k < n; ++k, ++offset) {
+    if (offset >= kPageRamBytes) {
+      if (!wrap) {
+        Note("load beyond the page RAM without wrap mode");
+        return;
+      }
+      offset %= kPageRamBytes;
+    }
+    Store(MapRam(simmap::kBramQf + offset), src[k], 1);
+  }
+}
+
+void SimFpga::MsLoad() {
+  const u32 ctrl = Load(simmap::kMsCtrl, 4);
+  const u32 bytes = (((ctrl >> 24) & 0x3F) + 1) * 512;
+  const bool wrap = (ctrl & kMsCtrlWrap) != 0;
+  std::vector<u8> data(bytes, 0xFF);
+  if (m_reader) m_reader(m_stream_next, data.data(), bytes);
+  m_stream_next += bytes;
+  u32 offset = Load(simmap::kMsBramAddr, 4) / 2;
+  if (wrap) offset %= kPageRamBytes;
+  PageRamWrite(offset, data.data(), bytes, wrap);
+  u32 next = offset + bytes;
+  if (wrap) next %= kPageRamBytes;
+  Store(simmap::kMsBramAddr, next * 2, 4);
+  ++stats.loads;
+  stats.bytes_loaded += bytes;
+  m_ld_busy_left = loader_busy_reads;
+  MsRefresh(false);
+}
+
+void SimFpga::StreamPrime(u64 pos) {
+  std::vector<u8> data(kPrimeBytes, 0xFF);
+  if (m_reader) m_reader(pos, data.data(), kPrimeBytes);
+  const u32 base = (Load(simmap::kMsCtrl, 4) & kMsCtrlBuffer) ? kPrimeBytes : 0u;
+  PageRamWrite(base, data.data(), kPrimeBytes, true);
+  m_stream_next = pos + kPrimeBytes;
+}

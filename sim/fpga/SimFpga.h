@@ -1,0 +1,193 @@
+// The simulated programmer FPGA: the NAND bus to four DUTs behind the register
+// file, the page state machine of the accelerated variants and the Quillfast
+// page RAM with its mass-storage loader.
+//
+// Standard path (every variant):
+// - register 4: chip enables of DUT 1..4 in bits 0..3 (active low; 1 after
+//   reset); CLE 0x10 and ALE 0x20 in legacy NAND mode (register 26 bit 4); out
+//   of it CLE is any of 0x10, 0x20000, 0x20000000 and ALE any of 0x20, 0x40000,
+//   0x10000000, 0x40000000 (the bits InitPins may choose);
+// - register 6 bits 12..15: the active DUT mask (the host's socket state writes
+//   the same bits; the last write wins);
+// - gang data port write: one cycle on every active DUT whose chip enable is
+//   asserted: a command with CLE, an address with ALE, data otherwise (both set:
+//   no cycle). DUT i whose bit is set in register 7 takes its value from
+//   register i (0..3) instead (register 7 = 0xFFFF: all of them);
+// - gang data port read: one read cycle on every active DUT, the word latched in
+//   registers 13..16; answers bit i when (word ^ expected) & ~compare-mask is
+//   nonzero, expected being the compare-data register or, while register 26
+//   bit 3 is set, register i. The compare-data register only stores;
+// - single-socket port: a cycle on the DUT of register 6 bits 8..9 while
+//   register 5 bit 9 (single-socket mode) is set;
+// - register 8 bit 6 set: gang port accesses drive the bus without a cycle;
+// - a DUT that takes no cycle (chip enable high, no device, device access off,
+//   bus switched to the state machine) reads kFloat.
+//
+// Accelerated variants (0xF110/0xF111 revision 3 on, 0xF116, 0xF112, 0xF117):
+// - the processor's cycles reach the devices only while SM_DATA_MASK_REG is 0;
+//   the state machine's only while it is not (the switch masks hand the bus
+//   over; `switch_gating` turns both rules off);
+// - SM_CTRL_REG: status bits 0..7 read-only (bit 0 busy for `sm_busy_reads`
+//   reads after a start, then bits 4..7 = DUTs that timed out or failed), start
+//   bits 8..10 clear themselves, bit 16 resets the results while set;
+// - a start runs the whole operation at once on the active DUTs with chip
+//   enable asserted (any other active DUT times out) and clears the previous
+//   compare result, error-bit count and records first;
+// - program (bit 8): 0x80, SM_COUNT_REG bits 0..2 address cycles from the
+//   address slot, the buffer's elements, 0x10, wait for ready, status 0x70: a
+//   failing status sets the DUT's status bit 4..7; with interleaved verify
+//   (SM_COUNT_REG bit 5) the page is read back and a DUT that reads wrong does
+//   the same;
+// - compare (bit 9 or 10, both alike): 0x00, the address, 0x30 when SM_COUNT_REG
+//   bit 4 is set, wait, read and compare under the compare-mask register; sets
+//   SM_COMP_Q_REG, SM_ERRBITS_REG (with records: byte i = total bit errors of DUT
+//   i + 1, saturating at 255; without: nibble i, saturating at 15) and, on 0xF116
+//   and 0xF117, up to 255 bit-error records (position in bus units << 16, a
+//   4-bit count per DUT saturating at 15);
+// - SM_START_ADDR_REG bit 29 selects address slot 1 (B + 0x12020) over slot 0.
+//   Page data: on Quillfast variants at page-RAM offset QF_OFFSET_REG (bus units,
+//   modulo the page RAM) whatever bit 29 says; otherwise the page buffer, or with
+//   bit 29 the second buffer: the block RAM at B + 0x14000 from revision 4, else
+//   SM_START_ADDR_REG bits 16..28 bus units into the first buffer.
+//
+// Quillfast variants (0xF112, 0xF117): the 0x4800-byte page RAM at B + 0x18000,
+// aliased modulo its size at 0xFA824000; MS_CTRL_REG (load busy bit 10 for
+// `loader_busy_reads` reads, error bits 11..13 injected, start bit 17 clears
+// itself); a load moves (bits 24..29 + 1) x 512 stream bytes to page-RAM byte
+// MS_BRAM_ADDR_REG / 2 (modulo the page RAM in wrap mode, bytes beyond it
+// dropped otherwise) and advances that address. StreamPrime puts kPrimeBytes
+// stream bytes at page-RAM offset 0, or 0x2000 while MS_CTRL_REG bit 14 is set;
+// a seek leaves bit 14 as it was.
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "fpga/SimRegisterFile.h"
+
+class SimNandDevice;
+
+struct SimFpgaStats {
+  u64 gang_writes = 0, gang_reads = 0, single_reads = 0, single_writes = 0;
+  u64 commands = 0, addresses = 0, data_writes = 0, data_reads = 0;  // cycles summed over DUTs
+  u64 cycles_io_off = 0;     // DUT cycles dropped while device access is off
+  u64 cycles_switched = 0;   // processor cycles dropped while the bus belongs to the machine
+  u64 driven_only = 0;       // gang accesses while register 8 bit 6 is set
+  u64 sm_programs = 0, sm_compares = 0, sm_starts_ignored = 0;
+  u64 loads = 0, bytes_loaded = 0;
+};
+
+class SimFpga : public SimRegisterFile {
+ public:
+  static constexpr unsigned kDuts = 4;
+  static constexpr u16 kFloat = 0x0000;
+  static constexpr u32 kPageRamBytes = 0x4800;
+  static constexpr u32 kPrimeBytes = 0x2000;
+  static constexpr u32 kMaxRecords = 255;
+
+  explicit SimFpga(u16 version = 0x0008, u8 revision = 0, int board_type = 1);
+
+  u16 Version() const { return m_version; }
+  u8 Revision() const { return m_revision; }
+  bool Accelerated() const;
+  bool Quillfast() const { return m_version == 0xF112 || m_version == 0xF117; }
+  bool HasErrRecords() const { return m_version == 0xF116 || m_version == 0xF117; }
+
+  void AttachDevice(unsigned index, SimNandDevice* dev) { m_dev[index] = dev; }
+  SimNandDevice* Device(unsigned index) const { return m_dev[index]; }
+  void SetDeviceIO(bool on) { m_io = on; }
+  bool DeviceIO() const { return m_io; }
+
+  // Register views for the board and tests.
+  u16 ActiveDutMask() const;
+  void SetActiveDut(unsigned index, bool on);
+  void SetChipEnables(bool high);  // a host-driven chip-enable pin: all four lines
+
+  // Quillfast stream: the reader fills n bytes from a stream position.
+  typedef std::function<void(u64 pos, u8* dst, u32 n)> StreamReader;
+  void SetStreamReader(StreamReader reader) { m_reader = std::move(reader); }
+  void StreamPrime(u64 pos);
+  u64 StreamNext() const { return m_stream_next; }
+  // Page RAM and record access without side effects.
+  u8 PageRamByte(u32 offset) const;
+  u32 RecordCount() const { return m_records; }
+
+  // Tunables.
+  u32 sm_busy_reads = 2;
+  u32 loader_busy_reads = 2;
+  u32 ready_wait_limit = 100000;  // R/B# ticks the machine waits for each DUT
+  bool switch_gating = true;
+
+  // Faults.
+  // Writes at addr keep the bits outside mask (mask in the access width).
+  void SetRegisterWriteMask(u32 addr, u32 mask);
+  // Accesses inside [area, area + bytes) see byte-offset bit `bit` forced.
+  void SetStuckAddressLine(u32 area, u32 bytes, u32 bit, bool high);
+  void InjectLoaderError(u32 bits) { m_ld_errors = bits & 0x3800u; }
+  void ClearFaults();
+
+  SimFpgaStats stats;
+  // One line per suspicious use (capped), for diagnosis.
+  std::vector<std::string> misuse;
+
+  u8 Read8(u32 addr) override { return (u8)ReadAt(addr, 1); }
+  u16 Read16(u32 addr) override { return (u16)ReadAt(addr, 2); }
+  u32 Read32(u32 addr) override { return ReadAt(addr, 4); }
+  void Write8(u32 addr, u8 value) override { WriteAt(addr, value, 1); }
+  void Write16(u32 addr, u16 value) override { WriteAt(addr, value, 2); }
+  void Write32(u32 addr, u32 value) override { WriteAt(addr, value, 4); }
+
+ private:
+  struct StuckLine {
+    u32 area, bytes, bit;
+    bool high;
+  };
+  struct SmJob;
+
+  u32 ReadAt(u32 addr, unsigned width);
+  void WriteAt(u32 addr, u32 value, unsigned width);
+  u32 MapRam(u32 addr) const;
+  void Note(const std::string& line);
+
+  // Processor cycles.
+  bool ProcessorReaches(unsigned i, u32 reg4) const;
+  u16 GangRead();
+  void GangWrite(u16 value);
+  u16 SingleRead();
+  void SingleWrite(u16 value);
+  void Cycle(unsigned i, u32 reg4, u16 value);
+
+  // State machine.
+  void SmWrite(u32 addr, u32 value, unsigned width);
+  void SmRefreshStatus(bool consume);
+  void SmResetResults();
+  void SmStart(u32 start_bits);
+  void SmProgram(SmJob& job);
+  void SmCompare(SmJob& job);
+  void SmAddress(SmJob& job, unsigned i);
+  bool WaitReady(unsigned i);
+  u16 SmElement(const SmJob& job, u32 k) const;
+
+  // Loader.
+  void MsWrite(u32 addr, u32 value, unsigned width);
+  void MsRefresh(bool consume);
+  void MsLoad();
+  void PageRamWrite(u32 offset, const u8* src, u32 n, bool wrap);
+
+  u16 m_version;
+  u8 m_revision;
+  SimNandDevice* m_dev[kDuts] = {nullptr, nullptr, nullptr, nullptr};
+  bool m_io = false;
+
+  u32 m_sm_busy_left = 0;
+  u8 m_sm_status = 0;  // bits 4..7 of the last operation
+  u32 m_records = 0;
+
+  u32 m_ld_busy_left = 0;
+  u32 m_ld_errors = 0;
+  StreamReader m_reader;
+  u64 m_stream_next = 0;
+
+  std::vector<std::pair<u32, u32>> m_write_masks;
+  std::vector<StuckLine> m_stuck;
+};
