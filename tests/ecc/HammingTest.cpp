@@ -411,6 +411,8 @@ TEST(HammingVectors, SmartMediaFamily) {
       {"stm_ecc_gen 256, byte 0", one, zimg(BBMgr_BBM_ZIMG::ECC_SIZE_256), {0x5A, 0x55, 0x54}},
       {"stm_ecc_gen size 100", one, zimg((BBMgr_BBM_ZIMG::ecc_size)100), {0, 0, 0}},
       {"ECC_GenS 8-bit, zeros", block(3), gens(BW_X08), {0xFF, 0xFF}},
+      {"ECC_GenS 16-bit, zeros", block(3), gens(16), {0xFF, 0xFF}},
+      {"ECC_GenS 8-bit, 0xFF", Bytes(3, 0xFF), gens(BW_X08), {0xFF, 0xFF}},
       {"ECC_GenS 16-bit, 0xFF", Bytes(3, 0xFF), gens(16), {0xFF, 0xFF}},
       {"ECC_Monahans_2_3BByte, zeros", z512, mon23, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
       {"ECC_Monahans_2_3BByte, byte 0", one, mon23, {0xAA, 0xA9, 0xAB, 0xFF, 0xFF, 0xFF}},
