@@ -155,19 +155,26 @@ void parallel_encode_bch(BchState& st) {
       const s32 idx = j + s * P;
       st.dataP[j][s] = idx < st.msg_bits ? st.dataBits[idx] : 0;
     }
-  for (s32 i = 0; i < R; ++i) st.r[i] = 0;
-  s32 temp[kMaxRedundancy];
+  // The register is kept packed as TGR_packed's rows are: element c in bit
+  // 31 - c % 32 of word c / 32.
+  u32 reg[4] = {0, 0, 0, 0};
   for (s32 s = steps - 1; s >= 0; --s) {
-    for (s32 i = 0; i < R; ++i) temp[i] = st.r[i];
-    for (s32 j = 0; j < P; ++j) temp[R - P + j] ^= st.dataP[j][s];
-    u32 packed[4] = {0, 0, 0, 0};
-    for (s32 c = 0; c < R; ++c)
-      if (temp[c] & 1) packed[c / 32] |= 0x80000000u >> (c % 32);
+    u32 temp[4] = {reg[0], reg[1], reg[2], reg[3]};
+    for (s32 j = 0; j < P; ++j) {
+      const s32 c = R - P + j;
+      if (st.dataP[j][s] & 1) temp[c / 32] ^= 0x80000000u >> (c % 32);
+    }
+    reg[0] = reg[1] = reg[2] = reg[3] = 0;
     for (s32 row = 0; row < R; ++row) {
       const u32* t = st.TGR_packed[row];
-      st.r[row] = (s32)parity32((t[0] & packed[0]) ^ (t[1] & packed[1]) ^ (t[2] & packed[2]) ^ (t[3] & packed[3]));
+      u32 x = (t[0] & temp[0]) ^ (t[1] & temp[1]) ^ (t[2] & temp[2]) ^ (t[3] & temp[3]);
+      x ^= x >> 16;
+      x ^= x >> 8;
+      x ^= x >> 4;
+      if ((0x6996u >> (x & 0xF)) & 1u) reg[row / 32] |= 0x80000000u >> (row % 32);
     }
   }
+  for (s32 i = 0; i < R; ++i) st.r[i] = (s32)((reg[i / 32] >> (31 - i % 32)) & 1u);
 }
 
 void BCH_8bits_m13(BchState& st, const u8* data, u8* ecc, int whole) {

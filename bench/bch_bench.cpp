@@ -1,0 +1,239 @@
+// Throughput of the BCH encoders: the table core per generator against the
+// bit-serial LFSR of the tests, and the encoders that keep a form of their own
+// (bit arrays, the parallel matrix, the wide bit buffers) against the core.
+// Counter "MB" reads as 10^6 message bytes per second.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <random>
+
+#include "../tests/ecc_bch/BchReference.h"
+#include "Bch.h"
+#include "Bch15.h"
+#include "BchCodes.h"
+#include "BchImx28.h"
+#include "BchV310.h"
+#include "BchWide.h"
+
+namespace {
+
+using ecc::bch::Code;
+
+const Code kCodes[] = {Code::G13_T4,  Code::G13_T6,    Code::G13_T8,    Code::G13_T10, Code::G13_T12,
+                       Code::G13B_T4, Code::G13C_T4,   Code::G13_T4X,   Code::G14_T4,  Code::G14V2_T18,
+                       Code::G14V2_T30, Code::G14_12,  Code::G15_T16};
+const char* const kNames[] = {"G13_T4",  "G13_T6",    "G13_T8",    "G13_T10", "G13_T12", "G13B_T4", "G13C_T4",
+                              "G13_T4X", "G14_T4",    "G14V2_T18", "G14V2_T30", "G14_12", "G15_T16"};
+constexpr u32 kMessage = 1024;
+
+const std::vector<u8>& data() {
+  static const std::vector<u8> d = [] {
+    std::mt19937 rng(1);
+    return bchref::Random(rng, 1 << 16);
+  }();
+  return d;
+}
+
+void rate(benchmark::State& state, u64 bytes_per_iteration) {
+  const double bytes = (double)state.iterations() * (double)bytes_per_iteration;
+  state.SetBytesProcessed((int64_t)bytes);
+  state.counters["MB"] = benchmark::Counter(bytes / 1e6, benchmark::Counter::kIsRate);
+}
+
+bchref::Bits Coeffs(const ecc::bch::Generator& g) {
+  bchref::Bits b(g.Degree() + 1);
+  for (u32 i = 0; i <= g.Degree(); ++i) b[i] = g.Coefficient(i);
+  return b;
+}
+
+// ---- Core against the bit-serial reference, per generator ----
+
+void BM_BchCore(benchmark::State& state) {
+  const ecc::bch::Generator& g = ecc::bch::Get(kCodes[state.range(0)]);
+  state.SetLabel(kNames[state.range(0)]);
+  const u8* d = data().data();
+  u32 off = 0;
+  for (auto _ : state) {
+    ecc::bch::Encoder enc(g);
+    enc.Update(d + off, kMessage);
+    benchmark::DoNotOptimize(enc.Register()[0]);
+    off = (off + kMessage) & 0xFFFFu;
+  }
+  rate(state, kMessage);
+}
+BENCHMARK(BM_BchCore)->DenseRange(0, 12);
+
+void BM_BchCoreReflected(benchmark::State& state) {
+  const ecc::bch::Generator& g = ecc::bch::Get(kCodes[state.range(0)]);
+  state.SetLabel(kNames[state.range(0)]);
+  const u8* d = data().data();
+  u32 off = 0;
+  for (auto _ : state) {
+    ecc::bch::Encoder enc(g);
+    enc.UpdateReflected(d + off, kMessage);
+    benchmark::DoNotOptimize(enc.Register()[0]);
+    off = (off + kMessage) & 0xFFFFu;
+  }
+  rate(state, kMessage);
+}
+BENCHMARK(BM_BchCoreReflected)->DenseRange(0, 12);
+
+void BM_BchBitSerial(benchmark::State& state) {
+  const bchref::Bits g = Coeffs(ecc::bch::Get(kCodes[state.range(0)]));
+  state.SetLabel(kNames[state.range(0)]);
+  const bchref::Bits bits = bchref::MsbFirst(data().data(), kMessage);
+  for (auto _ : state) {
+    bchref::Bits p = bchref::Remainder(g, bits);
+    benchmark::DoNotOptimize(p.data());
+  }
+  rate(state, kMessage);
+}
+BENCHMARK(BM_BchBitSerial)->DenseRange(0, 12);
+
+// ---- Encoders with a form of their own, and the core on the same message ----
+
+// Host memory for the encoders that take it.
+class BenchHost : public FlashProgAPI {
+ public:
+  void Supply1Set(u32, u32) override {}
+  void Supply2Set(u32, u32) override {}
+  void Supply3Set(u32, u32) override {}
+  void PinSet(PIN_NAME_E, u32, u32, u32) override {}
+  int SysEvtChk() override { return 0; }
+  void PinFunctionSet(PIN_NAME_E, u32, u32) override {}
+  void DelayUs(u32) override {}
+  void DelayMs(u32) override {}
+  u32 SktDataAddrGet() override { return 0; }
+  u32 GangSktBaseAddrGet() override { return 0; }
+  u32 CompareDataAddrGet() override { return 0; }
+  u32 CompareMaskAddrGet() override { return 0; }
+  const char* ParamTextGet(u32) override { return nullptr; }
+  bool IsOptionSet(u32) override { return false; }
+  u32 SingleSktBaseAddrGet() override { return 0; }
+  void AllPinsInit(u32) override {}
+  bool SocketFailReport(AlgorithmTypes::DEV_OP_E, u32, u32, u32) override { return true; }
+  bool BlockEnableGet(u32, u32) override { return true; }
+  void BlockEnableSet(u32, u32, bool) override {}
+  void HWModeSet(u32) override {}
+  void* MemAlloc(u32 size) override { return std::malloc(size ? size : 1); }
+  void MemFree(void* block) override { std::free(block); }
+  bool SFValueGet(const char*, u32*) override { return false; }
+  bool SFStringGet(const char*, char**) override { return false; }
+  void Post2EvtLog(const char*) override {}
+  bool IsPinSupported(PIN_NAME_E) override { return true; }
+  [[noreturn]] void ExceptionThrow(u32, u32, const char*, const char*) override { std::abort(); }
+  void SocketStateSet(u32, u32) override {}
+  const u32* CurrentOpGet() override { return m_op; }
+  u32 SocketStateGet(u32) override { return 1; }
+  u32 WorkSpaceGet(u8** base) override {
+    *base = nullptr;
+    return 0;
+  }
+  u32 ImageBufGet(u64, u8**, u32) override { return 0; }
+  void ReadModeSet(u32) override {}
+  u32 FPGARegAddrGet(u32) override { return 0; }
+  void ScanModeSet(u32) override {}
+  void DeviceIOEnable(u32) override {}
+  void BlockEnableUpdate() override {}
+  u32 JobTypeGet() override { return 1; }
+  bool MassStorageStreamCtl(u32, u64*, u64*, u64*) override { return false; }
+
+ private:
+  u32 m_op[8] = {};
+};
+BenchHost g_host;
+
+// i.MX28: 104 row products per eight bits, against the core on 512 bytes bit 0 first.
+void BM_Imx28Parallel(benchmark::State& state) {
+  auto st = std::make_unique<ecc::BBMgr_GMPF_NFC_IMX28_BBT::BchState>();
+  st->host.api = &g_host;
+  ecc::BBMgr_GMPF_NFC_IMX28_BBT::SetUpEncoder(*st);
+  const u8* d = data().data();
+  u8 code[13];
+  u32 off = 0;
+  for (auto _ : state) {
+    ecc::BBMgr_GMPF_NFC_IMX28_BBT::BCH_8bits_m13(*st, d + off, code, 1);
+    benchmark::DoNotOptimize(code[0]);
+    off = (off + 512) & 0xFFFFu;
+  }
+  ecc::BBMgr_GMPF_NFC_IMX28_BBT::ReleaseEncoder(*st);
+  rate(state, 512);
+}
+BENCHMARK(BM_Imx28Parallel);
+
+void BM_Imx28Core(benchmark::State& state) {
+  const u8* d = data().data();
+  u8 code[13];
+  u32 off = 0;
+  for (auto _ : state) {
+    ecc::bch::Encoder enc(ecc::bch::Get(Code::G13_T8));
+    enc.UpdateReflected(d + off, 512);
+    enc.PackHighFirst(code, 13, 0, false);
+    benchmark::DoNotOptimize(code[0]);
+    off = (off + 512) & 0xFFFFu;
+  }
+  rate(state, 512);
+}
+BENCHMARK(BM_Imx28Core);
+
+// V310: a 528-byte sector as a bit array (520 message bytes), t = 4.
+void BM_V310BitArray(benchmark::State& state) {
+  ecc::BBMgr_MTK_WCT_V310::BchState st;
+  st.host.api = &g_host;
+  std::vector<char> bits = [] {
+    std::vector<char> b(8 * 528);
+    for (size_t i = 0; i < b.size(); ++i) b[i] = (char)((data()[i / 8] >> (i % 8)) & 1);
+    return b;
+  }();
+  for (auto _ : state) {
+    ecc::BBMgr_MTK_WCT_V310::BCHECC_Init(st, 4, 512, 16, 8);
+    ecc::BBMgr_MTK_WCT_V310::BCHECC_Encode(st, bits.data());
+    benchmark::DoNotOptimize(bits[12]);
+  }
+  ecc::BBMgr_MTK_WCT_V310::BCHECC_DeInit(st);
+  rate(state, 520);
+}
+BENCHMARK(BM_V310BitArray);
+
+// V2: 1024 bytes through the three bit buffers, against the core bit 0 first.
+void BM_WideV2BitBuffers(benchmark::State& state) {
+  ecc::EccHost host;
+  host.api = &g_host;
+  std::vector<u8> d(data().begin(), data().begin() + 1024);
+  u8 code[32];
+  for (auto _ : state) {
+    ecc::BBMgr_Skip_SG_BBT_MPF_V2::Ecc_bch_1kIn_Out32Byte(host, d.data(), code);
+    benchmark::DoNotOptimize(code[0]);
+  }
+  rate(state, 1024);
+}
+BENCHMARK(BM_WideV2BitBuffers);
+
+void BM_WideSnsBitArrays(benchmark::State& state) {
+  std::vector<s32> msg(8264), reg(168);
+  ecc::BBMgr_Skip_SNS::BchState st;
+  st.msg = msg.data();
+  st.reg = reg.data();
+  u8 slot[32] = {};
+  for (auto _ : state) {
+    ecc::BBMgr_Skip_SNS::iGenBch(st, data().data(), slot);
+    benchmark::DoNotOptimize(slot[9]);
+  }
+  rate(state, 1033);
+}
+BENCHMARK(BM_WideSnsBitArrays);
+
+void BM_BootRom(benchmark::State& state) {
+  u8 code[30];
+  u32 off = 0;
+  for (auto _ : state) {
+    CalBootRomEcc(data().data() + off, code);
+    benchmark::DoNotOptimize(code[0]);
+    off = (off + 2080) & 0x7FFFu;
+  }
+  rate(state, 2080);
+}
+BENCHMARK(BM_BootRom);
+
+}  // namespace
