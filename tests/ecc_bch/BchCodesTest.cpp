@@ -5,6 +5,7 @@
 
 #include "BchCodes.h"
 #include "BchReference.h"
+#include "dbgport.h"
 
 using namespace bchref;
 
@@ -175,6 +176,18 @@ TEST(BchGeneric, FramingEdges) {
   ecc::BBMgrRBA4BCM::CalculateECC(data.data(), keep.data(), 4224, 4172, 4, 522, 7);
   ecc::BBMgrRBA4BCM::CalculateECC(data.data(), keep.data(), 4224, 4168, 4, 521, 7);
   ecc::BBMgr_HUMAXUBI::CalculateECC(data.data(), keep.data(), 14, 4224, 4172, 4, 521, 7);
+  EXPECT_EQ(keep, std::vector<u8>(7, 0xEE));
+
+  // Too few spare bytes for the built-in sector code is raised (here, with no
+  // host, only printed), not an exit of the process.
+  static std::string port;
+  DbgPortBind([](const char* text) { port += text; });
+  const s32 oob = p_oob_size;
+  p_oob_size = 4;
+  ecc::BBMgrRBALGE25::nand_calculate_ecc_BRCM(data.data(), keep.data());
+  p_oob_size = oob;
+  DbgPortBind(nullptr);
+  EXPECT_NE(port.find("bit_errors: Number of spare bytes must be at least 7"), std::string::npos) << port;
   EXPECT_EQ(keep, std::vector<u8>(7, 0xEE));
 }
 
