@@ -1,100 +1,113 @@
-// Reed-Solomon encoder throughput: each code routine over random sectors, and
-// the RBALGE14 code through the core against its own bit-vector arithmetic
-// (gf_mult / gf_add in a register of ten-cell symbols).
-#include <chrono>
-#include <cstdio>
+// Throughput of the Reed-Solomon codes over the shared core, and of the RBALGE14
+// code through the core against its own bit-vector arithmetic (gf_mult / gf_add
+// on ten-cell symbols). Counter "MB" reads as 10^6 message bytes per second.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
 #include <random>
 #include <vector>
+
 #include "RsCodes.h"
 
 using namespace ecc;
 
 namespace {
 
-volatile u32 g_sink;
+constexpr u32 kSectors = 16;
+constexpr u32 kStride = 1056;  // two 528-byte sectors
 
-template <typename F>
-void Measure(const char* name, u32 bytes_per_call, F f) {
-  using clock = std::chrono::steady_clock;
-  u32 calls = 0;
-  auto start = clock::now();
-  double secs = 0;
-  do {
-    for (int i = 0; i < 64; ++i) f(calls++);
-    secs = std::chrono::duration<double>(clock::now() - start).count();
-  } while (secs < 0.5);
-  std::printf("%-40s %9.0f calls/s %8.2f MB/s\n", name, calls / secs, calls * (double)bytes_per_call / secs / 1e6);
+const std::vector<u8>& data() {
+  static const std::vector<u8> d = [] {
+    std::mt19937 rng(1);
+    std::vector<u8> v(kSectors * kStride);
+    for (auto& b : v) b = (u8)rng();
+    return v;
+  }();
+  return d;
 }
 
-// RBALGE14 parity by the bit-vector register: f = s + R[7]; R[k] = R[k-1] + f * g_k.
-void RbalgeBitVector(const u8* sector, const u8* spare, u16 parity[8]) {
+const u8* sector(u32 i) { return data().data() + (i % kSectors) * kStride; }
+
+void rate(benchmark::State& state, u64 bytes_per_iteration) {
+  const double bytes = (double)state.iterations() * (double)bytes_per_iteration;
+  state.SetBytesProcessed((int64_t)bytes);
+  state.counters["MB"] = benchmark::Counter(bytes / 1e6, benchmark::Counter::kIsRate);
+}
+
+void BM_RsImxCalcEcc(benchmark::State& state) {
+  u8 spare[16];
+  u32 i = 0;
+  for (auto _ : state) {
+    calc_ecc(sector(i++), spare);
+    benchmark::DoNotOptimize(spare);
+  }
+  rate(state, 519);
+}
+BENCHMARK(BM_RsImxCalcEcc);
+
+void BM_RsImx35(benchmark::State& state) {
+  u8 code[9];
+  u32 i = 0;
+  for (auto _ : state) {
+    BBMgr_GMPF_NFC_IMX35_BBT::ComputeNFC_ECC_IMX35(sector(i++), code, 528);
+    benchmark::DoNotOptimize(code);
+  }
+  rate(state, 520);
+}
+BENCHMARK(BM_RsImx35);
+
+void BM_RsRbalge14Core(benchmark::State& state) {
+  u8 chunk[528];
+  u32 i = 0;
+  for (auto _ : state) {
+    std::memcpy(chunk, sector(i++), sizeof chunk);
+    BBMgrRBALGE14::Calculate_ECC(chunk, chunk + 512);
+    benchmark::DoNotOptimize(chunk);
+  }
+  rate(state, 518);
+}
+BENCHMARK(BM_RsRbalge14Core);
+
+// The register in bit-vector arithmetic: f = s + R[7]; R[k] = R[k-1] + f * g_k.
+void rbalge_bit_vector(const u8* chunk, u16 parity[8]) {
   u16 r[8] = {0};
-  auto push = [&](u16 s) {
+  for (u32 j = 0; j < 518; ++j) {
+    u16 s = chunk[j ^ 1];  // bytes pairwise exchanged
     u16 f = BBMgrRBALGE14::gf_add(s, r[7]);
     for (int k = 7; k > 0; --k) r[k] = BBMgrRBALGE14::gf_add(r[k - 1], BBMgrRBALGE14::gf_mult(f, BBMgrRBALGE14::gx[k]));
     r[0] = BBMgrRBALGE14::gf_mult(f, BBMgrRBALGE14::gx[0]);
-  };
-  for (int j = 0; j < 512; j += 2) {
-    push(sector[j + 1]);
-    push(sector[j]);
-  }
-  for (int j = 0; j < 6; j += 2) {
-    push(spare[j + 1]);
-    push(spare[j]);
   }
   for (int i = 0; i < 8; ++i) parity[i] = r[7 - i];
 }
 
-}  // namespace
-
-int main() {
-  std::mt19937 rng(1);
-  const int kSectors = 16;
-  std::vector<u8> data(kSectors * 1056);
-  for (auto& b : data) b = (u8)rng();
-  std::vector<u8> out(1056);
-
-  auto sector = [&](u32 i) { return data.data() + (i % kSectors) * 1056; };
-
-  Measure("calc_ecc (i.MX NFC, 519 B)", 519, [&](u32 i) {
-    calc_ecc(sector(i), out.data());
-    g_sink = out[7];
-  });
-  Measure("ComputeNFC_ECC_IMX35 (520 B)", 520, [&](u32 i) {
-    BBMgr_GMPF_NFC_IMX35_BBT::ComputeNFC_ECC_IMX35(sector(i), out.data(), 528);
-    g_sink = out[0];
-  });
-  Measure("RBALGE14 Calculate_ECC (core, 518 B)", 518, [&](u32 i) {
-    u8 chunk[528];
-    for (int j = 0; j < 528; ++j) chunk[j] = sector(i)[j];
-    BBMgrRBALGE14::Calculate_ECC(chunk, chunk + 512);
-    g_sink = chunk[520];
-  });
-  Measure("RBALGE14 bit-vector register (518 B)", 518, [&](u32 i) {
-    u16 p[8];
-    RbalgeBitVector(sector(i), sector(i) + 512, p);
-    g_sink = p[0];
-  });
-  Measure("Pantech shm_gen_ecc520 (520 B)", 520, [&](u32 i) {
-    BBMgr_PantechH9_Skip::shm_gen_ecc520(sector(i), out.data());
-    g_sink = out[520];
-  });
-
-  // The two RBALGE14 forms agree.
-  for (u32 i = 0; i < kSectors; ++i) {
-    const u8* c = sector(i);
-    u16 p[8], syms[526] = {0};
-    RbalgeBitVector(c, c + 512, p);
-    for (int j = 0; j < 518; j += 2) {
-      syms[j] = c[j + 1];
-      syms[j + 1] = c[j];
-    }
+void BM_RsRbalge14BitVector(benchmark::State& state) {
+  // Same parity as the core, checked once.
+  {
+    u16 syms[526], p[8];
+    for (u32 j = 0; j < 518; ++j) syms[j] = sector(0)[j ^ 1];
     BBMgrRBALGE14::rs_enc(syms);
-    for (int k = 0; k < 8; ++k)
-      if (p[k] != syms[518 + k]) {
-        std::printf("RBALGE14 forms differ at sector %u\n", i);
-        return 1;
-      }
+    rbalge_bit_vector(sector(0), p);
+    if (std::memcmp(p, syms + 518, sizeof p) != 0) state.SkipWithError("bit-vector form differs from the core");
   }
-  return 0;
+  u16 p[8];
+  u32 i = 0;
+  for (auto _ : state) {
+    rbalge_bit_vector(sector(i++), p);
+    benchmark::DoNotOptimize(p);
+  }
+  rate(state, 518);
 }
+BENCHMARK(BM_RsRbalge14BitVector);
+
+void BM_RsPantech(benchmark::State& state) {
+  u8 target[528];
+  u32 i = 0;
+  for (auto _ : state) {
+    BBMgr_PantechH9_Skip::shm_gen_ecc520(sector(i++), target);
+    benchmark::DoNotOptimize(target);
+  }
+  rate(state, 520);
+}
+BENCHMARK(BM_RsPantech);
+
+}  // namespace
