@@ -2,7 +2,7 @@
 
 DEVPARMS _parms = {
     1,           // host_field0
-    0,           // adapter_no
+    911,         // adapter_no: a known adapter (legacy pin mode)
     0x6400,      // host_field8
     0x002C,      // maker_id
     0x00B1,      // device_id

@@ -2,6 +2,8 @@
 #include "lm_alg.h"
 
 #include "HostException.h"
+#include "MTI_29F1G16ABBDAH4_VFBGA63.h"
+#include "StdNand.h"
 #include "dbgport.h"
 
 namespace {
@@ -12,7 +14,9 @@ void AlgoFactorySet(AlgoFactory factory) { g_factory = factory; }
 
 KVAlgorithm* AlgoCreate() {
   if (g_factory) return g_factory();
-  return nullptr;
+  StdNand* engine = StdNand::CreateObj(&_parms, _pins, _sects, &alg_params, 0, 0, 0, 0, 0, false);
+  if (!engine) return nullptr;
+  return engine;
 }
 
 namespace {

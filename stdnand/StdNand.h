@@ -350,7 +350,10 @@ class StdNand : public FlashAlg64 {
   int SchemePageReadSetup(u32 block, u32* die_blocks, u32 page, bool table_style);
   void HandOverToScheme(u8* table, bool power_up);
   template <class T>
-  void FreeHost(T*& block);
+  void FreeHost(T*& block) {
+    if (block && m_flash_api_p) m_flash_api_p->MemFree(block);
+    block = nullptr;
+  }
 };
 
 // Adapter numbers the engine knows (legacy pin mode).
