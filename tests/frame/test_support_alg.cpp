@@ -1,0 +1,3 @@
+#include "FrameFixture.h"
+int TestAlg::live = 0;
+int TestAlg::destroyed = 0;
