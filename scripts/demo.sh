@@ -5,8 +5,4 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake -S . -B build/native -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/native -j "$(nproc)"
-if [ -x build/native/programmer/nandprog ]; then
-  build/native/programmer/nandprog demo "$@"
-else
-  build/native/programmer/lmstart "$@"
-fi
+build/native/programmer/nandprog demo "$@"

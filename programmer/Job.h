@@ -1,0 +1,68 @@
+// One job of the module on the simulated programmer: the host's side of the
+// module's interfaces, made runnable.
+#pragma once
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "SimBoard.h"
+
+enum class JobOp { Erase, BlankCheck, Program, Verify, Read };
+const char* JobOpName(JobOp op);
+
+struct SocketFaults {
+  std::vector<u32> bad_blocks;                     // factory marks
+  std::vector<std::pair<u32, u32>> prog_fail;      // block, page
+  std::vector<u32> erase_fail;                     // block
+  struct Flip {
+    u32 block, page, word;
+    u16 mask;
+  };
+  std::vector<Flip> bit_flips;
+  bool wrong_id = false;
+  bool empty = false;
+};
+
+struct JobSpec {
+  std::vector<u8> image;                           // pages of main + spare bytes
+  std::map<std::string, u32> features;             // numeric special features
+  std::map<std::string, std::string> text_features;
+  std::vector<JobOp> ops{JobOp::Erase, JobOp::BlankCheck, JobOp::Program, JobOp::Verify};
+  SimBoard::Variant variant = SimBoard::kStandard;
+  unsigned sockets = 4;                            // sockets 1..n take part
+  SocketFaults faults[4];                          // by host socket number - 1
+  std::string dump_dir;                            // empty: no dump
+  bool echo_debug = false;
+};
+
+struct OpOutcome {
+  JobOp op;
+  std::string result;      // "pass", "fail (11)", ...
+  bool passed = false;
+  double wall_ms = 0;
+  double device_ms = 0;    // simulated device time, slowest socket
+};
+
+struct JobOutcome {
+  bool ran = false;        // the module was loaded and the job started
+  std::string error;       // why the job could not run or ended
+  std::vector<OpOutcome> ops;
+  std::vector<std::string> event_log;
+  std::vector<SimHost::FailReport> fail_reports;
+  bool socket_passed[4] = {true, true, true, true};
+  bool AllPassed(unsigned sockets) const;
+};
+
+// Page size in bytes of this module's device (main + spare).
+constexpr u32 kPageBytes = 2112;
+constexpr u32 kDevicePages = 1024u * 64u;
+
+// Empty when the image can be programmed; otherwise why not.
+std::string CheckImage(const std::vector<u8>& image);
+
+JobOutcome RunJob(const JobSpec& spec);
+void PrintOutcome(const JobSpec& spec, const JobOutcome& out, std::ostream& os);
+
+// The registry's entries as the module lists them: identifier and name.
+std::vector<std::pair<u32, std::string>> RegisteredSchemes();

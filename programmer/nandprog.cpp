@@ -1,0 +1,211 @@
+// nandprog: runs a job of the module on the simulated programmer.
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sys/stat.h>
+
+#include "Job.h"
+
+namespace {
+
+bool ParseNumber(const std::string& text, u32* value) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  unsigned long long v = std::strtoull(text.c_str(), &end, 0);
+  if (*end != '\0' || v > 0xFFFFFFFFull || text[0] == '-') return false;
+  *value = (u32)v;
+  return true;
+}
+
+std::vector<std::string> Split(const std::string& s, char sep) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  for (;;) {
+    size_t at = s.find(sep, start);
+    out.push_back(s.substr(start, at == std::string::npos ? std::string::npos : at - start));
+    if (at == std::string::npos) return out;
+    start = at + 1;
+  }
+}
+
+// "S:a:b:..." into the socket number and its numbers.
+bool ParseSocketSpec(const std::string& spec, size_t fields, unsigned* socket, std::vector<u32>* nums,
+                     std::string* error) {
+  std::vector<std::string> parts = Split(spec, ':');
+  u32 s = 0;
+  if (parts.size() != fields + 1 || !ParseNumber(parts[0], &s) || s < 1 || s > 4) {
+    *error = "\"" + spec + "\": expected socket 1..4 followed by " + std::to_string(fields) + " number(s), ':' between";
+    return false;
+  }
+  nums->clear();
+  for (size_t i = 1; i < parts.size(); ++i) {
+    u32 v = 0;
+    if (!ParseNumber(parts[i], &v)) {
+      *error = "\"" + spec + "\": \"" + parts[i] + "\" is not a number";
+      return false;
+    }
+    nums->push_back(v);
+  }
+  *socket = s;
+  return true;
+}
+
+// A deterministic image of `pages` pages: main data from a counter, spare area erased.
+std::vector<u8> DemoImage(u32 pages) {
+  std::vector<u8> img((size_t)pages * kPageBytes, 0xFF);
+  u32 x = 0x1234567u;
+  for (u32 p = 0; p < pages; ++p) {
+    u8* page = img.data() + (size_t)p * kPageBytes;
+    for (u32 i = 0; i < 2048; ++i) {
+      x = x * 1103515245u + 12345u;
+      page[i] = (u8)(x >> 16);
+    }
+  }
+  return img;
+}
+
+int Fail(const std::string& msg) {
+  std::cerr << "nandprog: " << msg << "\n";
+  return 2;
+}
+
+int RunAndReport(const JobSpec& spec) {
+  JobOutcome out = RunJob(spec);
+  PrintOutcome(spec, out, std::cout);
+  if (!out.error.empty() && !out.ran) return Fail(out.error);
+  if (!out.error.empty()) std::cerr << "nandprog: " << out.error << "\n";
+  return out.AllPassed(spec.sockets) ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"Runs the NAND programming module on a simulated programmer with up to four sockets."};
+  app.require_subcommand(1);
+
+  CLI::App* demo = app.add_subcommand("demo", "sample image, four sockets with a few bad blocks, \"Skip Bad Blocks\"");
+  CLI::App* schemes = app.add_subcommand("schemes", "list the registered bad-block schemes");
+  CLI::App* run = app.add_subcommand("run", "run a job");
+
+  std::string image_path, dump_dir, variant = "standard";
+  std::vector<std::string> features, text_features, ops, bad, prog_fail, erase_fail, flips;
+  std::vector<unsigned> wrong_id, empty;
+  unsigned sockets = 4;
+  bool debug = false;
+  run->add_option("image", image_path, "image file: pages of 2048 main + 64 spare bytes")->required();
+  run->add_option("--feature", features, "special feature NAME=VALUE (numeric)");
+  run->add_option("--text-feature", text_features, "special feature NAME=TEXT");
+  run->add_option("--op", ops, "erase, blank, program, verify, read (in order; default erase blank program verify)");
+  run->add_option("--fpga", variant, "standard, accelerated (0xF116), accelerated-f111, quillfast (0xF117), quillfast-f112");
+  run->add_option("--sockets", sockets, "sockets taking part (1..4)")->check(CLI::Range(1, 4));
+  run->add_option("--bad", bad, "factory bad blocks S:B (repeatable)");
+  run->add_option("--prog-fail", prog_fail, "program status failure S:B:P");
+  run->add_option("--erase-fail", erase_fail, "erase status failure S:B");
+  run->add_option("--bit-flip", flips, "bit flips on read S:B:P:WORD:MASK");
+  run->add_option("--wrong-id", wrong_id, "socket whose device answers a wrong device ID");
+  run->add_option("--empty", empty, "socket with no device");
+  run->add_option("--dump-dir", dump_dir, "write each socket's device here afterwards (socketN.bin)");
+  for (CLI::App* a : {run, demo}) a->add_flag("--debug", debug, "echo the module's debug port to stderr");
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e);
+  }
+
+  if (*schemes) {
+    for (auto& s : RegisteredSchemes()) std::printf("0x%-4x %s\n", (unsigned)s.first, s.second.c_str());
+    return 0;
+  }
+
+  JobSpec spec;
+  spec.echo_debug = debug;
+  if (*demo) {
+    spec.image = DemoImage(48 * 64);  // 48 blocks, about 6.2 MiB
+    spec.features["Bad block handling type"] = 1;
+    const u32 bad_blocks[4][2] = {{3, 17}, {0x20, 0x21}, {5, 40}, {1, 2}};
+    for (unsigned s = 0; s < 4; ++s) spec.faults[s].bad_blocks.assign(bad_blocks[s], bad_blocks[s] + 2);
+    std::cout << "Demo: 48-block image, \"Skip Bad Blocks\", four sockets with factory bad blocks "
+                 "(socket 1: 3, 17; socket 2: 32, 33; socket 3: 5, 40; socket 4: 1, 2)\n";
+    return RunAndReport(spec);
+  }
+
+  std::ifstream f(image_path, std::ios::binary);
+  if (!f) return Fail("cannot read the image file \"" + image_path + "\"");
+  spec.image.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  std::string bad_image = CheckImage(spec.image);
+  if (!bad_image.empty()) return Fail("\"" + image_path + "\": " + bad_image);
+
+  for (auto& kv : features) {
+    size_t eq = kv.find('=');
+    u32 v = 0;
+    if (eq == std::string::npos || eq == 0) return Fail("--feature \"" + kv + "\": expected NAME=VALUE");
+    if (!ParseNumber(kv.substr(eq + 1), &v))
+      return Fail("--feature \"" + kv.substr(0, eq) + "\": \"" + kv.substr(eq + 1) + "\" is not a number");
+    spec.features[kv.substr(0, eq)] = v;
+  }
+  for (auto& kv : text_features) {
+    size_t eq = kv.find('=');
+    if (eq == std::string::npos || eq == 0) return Fail("--text-feature \"" + kv + "\": expected NAME=TEXT");
+    spec.text_features[kv.substr(0, eq)] = kv.substr(eq + 1);
+  }
+  if (!ops.empty()) {
+    spec.ops.clear();
+    for (auto& o : ops) {
+      if (o == "erase") spec.ops.push_back(JobOp::Erase);
+      else if (o == "blank" || o == "blankcheck") spec.ops.push_back(JobOp::BlankCheck);
+      else if (o == "program") spec.ops.push_back(JobOp::Program);
+      else if (o == "verify") spec.ops.push_back(JobOp::Verify);
+      else if (o == "read") spec.ops.push_back(JobOp::Read);
+      else return Fail("--op \"" + o + "\": unknown operation (erase, blank, program, verify, read)");
+    }
+  }
+  if (variant == "standard") spec.variant = SimBoard::kStandard;
+  else if (variant == "accelerated") spec.variant = SimBoard::kAccelF116;
+  else if (variant == "accelerated-f111") spec.variant = SimBoard::kAccelF111;
+  else if (variant == "quillfast") spec.variant = SimBoard::kQuillF117;
+  else if (variant == "quillfast-f112") spec.variant = SimBoard::kQuillF112;
+  else return Fail("--fpga \"" + variant + "\": unknown FPGA variant");
+  spec.sockets = sockets;
+
+  std::string err;
+  unsigned s = 0;
+  std::vector<u32> n;
+  for (auto& b : bad) {
+    if (!ParseSocketSpec(b, 1, &s, &n, &err)) return Fail("--bad " + err);
+    spec.faults[s - 1].bad_blocks.push_back(n[0]);
+  }
+  for (auto& b : prog_fail) {
+    if (!ParseSocketSpec(b, 2, &s, &n, &err)) return Fail("--prog-fail " + err);
+    spec.faults[s - 1].prog_fail.push_back({n[0], n[1]});
+  }
+  for (auto& b : erase_fail) {
+    if (!ParseSocketSpec(b, 1, &s, &n, &err)) return Fail("--erase-fail " + err);
+    spec.faults[s - 1].erase_fail.push_back(n[0]);
+  }
+  for (auto& b : flips) {
+    if (!ParseSocketSpec(b, 4, &s, &n, &err)) return Fail("--bit-flip " + err);
+    spec.faults[s - 1].bit_flips.push_back({n[0], n[1], n[2], (u16)n[3]});
+  }
+  for (unsigned w : wrong_id) {
+    if (w < 1 || w > 4) return Fail("--wrong-id " + std::to_string(w) + ": socket must be 1..4");
+    spec.faults[w - 1].wrong_id = true;
+  }
+  for (unsigned e : empty) {
+    if (e < 1 || e > 4) return Fail("--empty " + std::to_string(e) + ": socket must be 1..4");
+    spec.faults[e - 1].empty = true;
+  }
+  for (unsigned k = 0; k < 4; ++k)
+    for (u32 b : spec.faults[k].bad_blocks)
+      if (b >= 1024) return Fail("--bad " + std::to_string(k + 1) + ":" + std::to_string(b) + ": block beyond the device");
+  if (!dump_dir.empty()) {
+    struct stat st;
+    if (stat(dump_dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+      return Fail("--dump-dir \"" + dump_dir + "\": not a folder");
+    spec.dump_dir = dump_dir;
+  }
+  return RunAndReport(spec);
+}
