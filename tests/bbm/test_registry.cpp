@@ -26,8 +26,7 @@ struct TsvEntry {
 std::string SharedRegistryPath() {
   if (const char* env = std::getenv("BB_REGISTRY_TSV")) return env;
   std::string here = __FILE__;  // <repo>/tests/bbm/test_registry.cpp
-  for (int i = 0; i < 3; ++i) here = here.substr(0, here.find_last_of('/'));
-  return here + "/../shared/registry.tsv";
+  return here.substr(0, here.find_last_of('/')) + "/registry.tsv";
 }
 
 std::map<u32, TsvEntry> LoadShared() {
