@@ -110,7 +110,10 @@ u32 SimFpga::ReadAt(u32 addr, unsigned width) {
   ++m_accesses;
   const u32 off = addr - kFpgaBase;
   if (off < kFpgaSpan) {
-    if (off >= kBramFirst) return Load(m_stuck.empty() ? addr : MapRam(addr), width);
+    if (off >= kBramFirst) {
+      if (width == 4 && m_stuck.empty() && off <= kFpgaSpan - 4) return be32_get(FpgaBytes() + off);
+      return Load(m_stuck.empty() ? addr : MapRam(addr), width);
+    }
     if (off == 0x100) return GangRead();
     if (off == 0x104) return SingleRead();
     if (Accelerated() && off - kSmFirst < 4) SmRefreshStatus(true);
@@ -125,12 +128,17 @@ u32 SimFpga::ReadAt(u32 addr, unsigned width) {
 
 void SimFpga::WriteAt(u32 addr, u32 value, unsigned width) {
   ++m_accesses;
-  for (const auto& m : m_write_masks)
-    if (m.first == addr) value = (Load(addr, width) & ~m.second) | (value & m.second);
+  if (!m_write_masks.empty()) {
+    for (const auto& m : m_write_masks)
+      if (m.first == addr) value = (Load(addr, width) & ~m.second) | (value & m.second);
+  }
   const u32 off = addr - kFpgaBase;
   if (off < kFpgaSpan) {
     if (off >= kBramFirst) {
-      Store(m_stuck.empty() ? addr : MapRam(addr), value, width);
+      if (width == 4 && m_stuck.empty() && off <= kFpgaSpan - 4)
+        be32_put(FpgaBytes() + off, value);
+      else
+        Store(m_stuck.empty() ? addr : MapRam(addr), value, width);
       return;
     }
     if (off == 0x100) {
@@ -201,14 +209,14 @@ void SimFpga::GangWrite(u16 value) {
     return;
   }
   const u32 reg4 = Load(Reg(4), 4);
-  const u16 sel = (u16)Load(Reg(7), 2);
+  const bool per_dut = Load(Reg(7), 2) == 0xFFFF;
   for (unsigned i = 0; i < kDuts; ++i) {
     if (!(active & (1u << i))) continue;
     if (!ProcessorReaches(i, reg4)) {
       if (!m_io) ++stats.cycles_io_off;
       continue;
     }
-    Cycle(i, reg4, (sel & (1u << i)) ? (u16)Load(Reg(i), 2) : value);
+    Cycle(i, reg4, per_dut ? (u16)Load(Reg(i), 2) : value);
   }
 }
 

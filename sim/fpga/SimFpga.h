@@ -11,8 +11,8 @@
 //   the same bits; the last write wins);
 // - gang data port write: one cycle on every active DUT whose chip enable is
 //   asserted: a command with CLE, an address with ALE, data otherwise (both set:
-//   no cycle). DUT i whose bit is set in register 7 takes its value from
-//   register i (0..3) instead (register 7 = 0xFFFF: all of them);
+//   no cycle). While register 7 is 0xFFFF, DUT i takes its value from
+//   register i (0..3) instead;
 // - gang data port read: one read cycle on every active DUT, the word latched in
 //   registers 13..16; answers bit i when (word ^ expected) & ~compare-mask is
 //   nonzero, expected being the compare-data register or, while register 26

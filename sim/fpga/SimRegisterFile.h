@@ -51,6 +51,8 @@ class SimRegisterFile : public BusBackend {
   void PlainWrite(u32 addr, u32 value, unsigned width) { Store(addr, value, width); }
 
   static constexpr u32 kFpgaSpan = 0x20000u;   // B .. B + 0x1FFFF
+  // The FPGA space's bytes, for fast word access at an offset from B.
+  u8* FpgaBytes() { return m_fpga.data(); }
   static constexpr u32 kBoardBase = 0xFA800000u;
   static constexpr u32 kBoardSpan = 0x1000u;
   u64 m_accesses = 0;
