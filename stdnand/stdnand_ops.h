@@ -1,0 +1,38 @@
+// Helpers shared by the engine's program, verify, read, blank-check, erase, OTP,
+// Quillfast and pre-programmed-block sources.
+#pragma once
+#include "NANDHardwareAPI.h"
+#include "StdNand.h"
+
+// The processor drives every bus cycle: standard path forced, or no accelerated FPGA.
+inline bool StdNandStandardPath(const StdNand& e) {
+  return (e.m_devparms_p->flags3 & 0x4u) != 0 || !e.m_nand_api_p->SpeedUpInstalled();
+}
+
+// First word of the host's current-operation record (0 without one).
+inline u32 StdNandCurrentOp(FlashProgAPI* api) {
+  const u32* rec = api->CurrentOpGet();
+  return rec ? rec[0] : 0;
+}
+
+// Bytes per bus word.
+inline u32 StdNandWordBytes(const StdNand& e) { return e.m_DataWidth / 8u; }
+
+// Expected word w of a page buffer on the engine's bus; an absent buffer reads erased.
+inline u16 StdNandPageWord(const StdNand& e, const u8* page, u32 w) {
+  if (e.m_DataWidth == 16) return page ? be16_get(page + 2 * w) : (u16)0xFFFF;
+  return page ? (u16)page[w] : (u16)0xFF;
+}
+
+// Span with the processor's external interrupts masked. This build has no
+// interrupt control, so the span is only marked.
+class StdNandIrqMask {
+ public:
+  explicit StdNandIrqMask(bool on) { (void)on; }
+  StdNandIrqMask(const StdNandIrqMask&) = delete;
+  StdNandIrqMask& operator=(const StdNandIrqMask&) = delete;
+};
+
+// Bit-error allowances for one block: the page allowance, and with `block_too`
+// the four block allowances.
+void StdNandSetAllowances(StdNand& e, u32 block, bool block_too);
