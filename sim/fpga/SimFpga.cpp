@@ -175,22 +175,27 @@ bool SimFpga::ProcessorReaches(unsigned i, u32 reg4) const {
   return m_dev[i] && m_io && !(reg4 & (1u << i));
 }
 
-void SimFpga::Cycle(unsigned i, u32 reg4, u16 value) {
+// The kind of cycle register 4's latch bits make: 0 data, 1 command, 2 address, -1 none.
+int SimFpga::CycleKind(u32 reg4) {
   const bool legacy = (Load(Reg(26), 2) & 0x10) != 0;
   const u32 cle_bits = legacy ? 0x10u : 0x20020010u;
   const u32 ale_bits = legacy ? 0x20u : 0x50040020u;
   const bool cle = (reg4 & cle_bits) != 0, ale = (reg4 & ale_bits) != 0;
   if (cle && ale) {
     Note("gang write with CLE and ALE both set");
-    return;
+    return -1;
   }
-  if (cle) {
+  return cle ? 1 : ale ? 2 : 0;
+}
+
+void SimFpga::Cycle(unsigned i, int kind, u16 value) {
+  if (kind == 1) {
     ++stats.commands;
     m_dev[i]->Command((u8)value);
-  } else if (ale) {
+  } else if (kind == 2) {
     ++stats.addresses;
     m_dev[i]->Address((u8)value);
-  } else {
+  } else if (kind == 0) {
     ++stats.data_writes;
     m_dev[i]->WriteData(value);
   }
@@ -209,6 +214,7 @@ void SimFpga::GangWrite(u16 value) {
     return;
   }
   const u32 reg4 = Load(Reg(4), 4);
+  const int kind = CycleKind(reg4);
   const bool per_dut = Load(Reg(7), 2) == 0xFFFF;
   for (unsigned i = 0; i < kDuts; ++i) {
     if (!(active & (1u << i))) continue;
@@ -216,7 +222,7 @@ void SimFpga::GangWrite(u16 value) {
       if (!m_io) ++stats.cycles_io_off;
       continue;
     }
-    Cycle(i, reg4, per_dut ? (u16)Load(Reg(i), 2) : value);
+    Cycle(i, kind, per_dut ? (u16)Load(Reg(i), 2) : value);
   }
 }
 
@@ -276,7 +282,7 @@ void SimFpga::SingleWrite(u16 value) {
   const unsigned i = (Load(Reg(6), 2) >> 8) & 3;
   if (switch_gating && Accelerated() && Load(kSmDataMask, 4) != 0) return;
   const u32 reg4 = Load(Reg(4), 4);
-  if (ProcessorReaches(i, reg4)) Cycle(i, reg4, value);
+  if (ProcessorReaches(i, reg4)) Cycle(i, CycleKind(reg4), value);
 }
 
 // ---- State machine --------------------------------------------------------

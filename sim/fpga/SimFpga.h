@@ -155,7 +155,8 @@ class SimFpga : public SimRegisterFile {
   void GangWrite(u16 value);
   u16 SingleRead();
   void SingleWrite(u16 value);
-  void Cycle(unsigned i, u32 reg4, u16 value);
+  int CycleKind(u32 reg4);
+  void Cycle(unsigned i, int kind, u16 value);
 
   // State machine.
   void SmWrite(u32 addr, u32 value, unsigned width);

@@ -269,3 +269,33 @@ TEST(QuillStream, FailReportsTakeTimeoutBits) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(QuillLoader, WrapModeDecidesTheEndOfThePageRam) {
+  kit::Bench b(SimBoard::kQuillF117);
+  b.host().image.assign(0x6000, 0x5A);
+  u64 state = 0, pos = 0, extra = 0;
+  b.host().MassStorageStreamCtl(1, &state, &pos, &extra);  // primes 0x0000..0x1FFF
+  b.fpga().Poke(simmap::kBramQf, 0, 4);
+  b.api->QF_MassStorageSetBRAMAddr(0x4600);
+  b.api->SD_MassStorageLoad(1);  // 0x200 bytes from 0x4600: the last one ends at the RAM's end
+  b.api->SD_MassStorageWaitDone();
+  EXPECT_EQ(b.fpga().PageRamByte(0x47FF), 0x5A);
+  EXPECT_EQ(b.fpga().Peek(simmap::kBramQf, 4), 0u);
+  EXPECT_TRUE(b.fpga().misuse.empty());
+  b.api->SD_MassStorageLoad(1);  // without wrap mode the bytes past the end are dropped
+  b.api->SD_MassStorageWaitDone();
+  EXPECT_EQ(b.fpga().Peek(simmap::kBramQf, 4), 0u);
+  EXPECT_FALSE(b.fpga().misuse.empty());
+
+  b.api->QF_MassStorageSetAddrWrapMode(1);
+  b.api->QF_MassStorageSetBRAMAddr(0x4700);
+  b.api->SD_MassStorageLoad(1);
+  b.api->SD_MassStorageWaitDone();
+  EXPECT_EQ(b.fpga().Peek(simmap::kBramQf, 4), 0x5A5A5A5Au);  // wrapped to the start
+  EXPECT_EQ(b.fpga().Peek(simmap::kMsBramAddr, 4), 0x100u * 2);
+  EXPECT_EQ(b.fpga().StreamNext(), SimFpga::kPrimeBytes + 3u * 512u);
+}
+
+}  // namespace

@@ -313,3 +313,21 @@ TEST(StateMachine, ProcessorCyclesNeedTheBusBack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StateMachine, StartWhileBusyIsIgnored) {
+  kit::Bench b(SimBoard::kAccelF111);
+  b.fpga().sm_busy_reads = 3;
+  b.api->SM_DataCompareBuff8(8, false, true);
+  b.api->SM_DataWriteBuff8(8, false);
+  EXPECT_EQ(b.fpga().stats.sm_compares, 1u);
+  EXPECT_EQ(b.fpga().stats.sm_programs, 0u);
+  EXPECT_EQ(b.fpga().stats.sm_starts_ignored, 1u);
+  EXPECT_EQ(b.fpga().Peek(SmReg(0x80), 4) & 0x700u, 0u);  // start bits clear themselves
+  b.fpga().Poke(SmReg(0x8C), 0, 4);
+  b.api->m_SM_COMP_Q_REG = 0x5u;  // read-only
+  EXPECT_EQ(b.fpga().Peek(SmReg(0x8C), 4), 0u);
+}
+
+}  // namespace
