@@ -1,0 +1,55 @@
+#include "BBMgr_Skip_with_Check_image_ECC.h"
+
+#include <cstdio>
+
+#include "BBSchemeCommon.h"
+#include "BBSchemeRegistry.h"
+#include "dbgport.h"
+
+#define CIE_FILE "BBMgr_Skip_with_Check_image_ECC"
+
+BB_SCHEME_UNIT(BBMgr_Skip_with_Check_image_ECC, "Skip with Check image ECC", 0xfe,
+               "..\\BBMgr_Skip_with_Check_image_ECC");
+
+BBMgr_Skip_with_Check_image_ECC::~BBMgr_Skip_with_Check_image_ECC() {
+  dbgprintf("BBMgr_Skip_with_Check_image_ECC: dtor\n");
+}
+
+u32 BBMgr_Skip_with_Check_image_ECC::NumBlocksProgGet() { return bbcommon::SkipBlockCount(*this); }
+
+void BBMgr_Skip_with_Check_image_ECC::BlockNumTranslate(u32 block_num, u32 translated_block_nums[MAX_SOCKET_NUM]) {
+  BlockNumTranslate(block_num, translated_block_nums, 0);
+}
+
+void BBMgr_Skip_with_Check_image_ECC::BlockNumTranslate(u32 block_num, u32 translated_block_nums[MAX_SOCKET_NUM],
+                                                        u32 first_block) {
+  if (block_num == 0) {
+    for (int s = 0; s < MAX_SOCKET_NUM; ++s) translated_block_nums[s] = 0;
+    return;
+  }
+  bbcommon::SkipTranslate(*this, block_num, translated_block_nums, first_block, bbcommon::CHECK_ALL_SOCKETS,
+                          __LINE__, CIE_FILE);
+}
+
+int BBMgr_Skip_with_Check_image_ECC::BadBlocksReadNotify() {
+  int result = 0;
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
+    const int n = SocketNumChange(s + 1);
+    char msg[96];
+    msg[0] = '\0';
+    if (m_bb_listed[s] > m_blk_bad_max) {
+      std::snprintf(msg, sizeof msg, "To many bad blocks on Skt%d, need:%d blocks", n, (int)(m_bb_listed[s] + 1));
+      m_bb_listed[s] = m_blk_bad_max;
+    } else {
+      for (u32 i = 0; i < m_bb_listed[s]; ++i) {
+        const u32 b = m_bb_list[s][i].dwBlock;
+        if (b != 0 && b >= m_req_good_start && b - m_req_good_start < m_req_good_blocks) {
+          std::snprintf(msg, sizeof msg, "Bad block in Required good block area on Skt%d", n);
+          break;
+        }
+      }
+    }
+    if (msg[0] && !bbcommon::FailSocket(*this, msg, s, 0, 1)) result = 1;
+  }
+  return result;
+}
