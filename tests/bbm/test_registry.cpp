@@ -231,7 +231,7 @@ TEST(Registry, SelectionMessages) {
   } cases[] = {
       {nullptr, false, 0, "Missing parameter: Bad block handling type"},
       {nullptr, true, 0x2, "Unsupported Bad block handling type ID=0x 2"},
-      {nullptr, true, 0x7F, "Unsupported Bad block handling type ID=0x7F"},
+      {nullptr, true, 0x7E, "Unsupported Bad block handling type ID=0x7E"},  // no entry has this id
       {"Scheme for job", false, 0, "Missing parameter: Scheme for job"},
       {"Scheme for job", true, 0x102, "Unsupported Scheme for job ID=0x102"},
       {"100%s scheme %d", true, 0x2, "Unsupported 100%s scheme %d ID=0x 2"},
