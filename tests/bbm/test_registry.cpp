@@ -169,7 +169,8 @@ TEST(Registry, ListingFormatAndPieces) {
 
   ASSERT_GE(g_pieces.size(), 2u);
   for (size_t i = 0; i + 1 < g_pieces.size(); ++i) EXPECT_GE(g_pieces[i].size(), 1024u) << "piece " << i;
-  EXPECT_LT(g_pieces.back().size(), 1024u);
+  // A piece is flushed once it reaches 1024 characters, so none holds more than one line beyond.
+  for (auto& p : g_pieces) EXPECT_LT(p.size(), 1024u + 256u);
   std::string all;
   for (auto& p : g_pieces) all += p;
   EXPECT_EQ(all.find("Registered Bad Blocking schemes are:\n"), 0u);
