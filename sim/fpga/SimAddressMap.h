@@ -4,7 +4,9 @@
 
 namespace simmap {
 constexpr u32 kFpgaBase = 0xFA400000u;            // B: chip select 3 (board 1) or 0 (board 2)
-constexpr u32 Reg(u32 index) { return kFpgaBase + 4u * index; }  // FPGA register by host index
+// FPGA register by host index (clear of the scope register at B + 0x0C and the
+// state-machine registers at B + 0x80..0xB0).
+constexpr u32 Reg(u32 index) { return kFpgaBase + 0x400u + 4u * index; }
 constexpr u32 kGangPort = kFpgaBase + 0x100u;       // gang data port (16-bit)
 constexpr u32 kSingleSktPort = kFpgaBase + 0x104u;  // single-socket data port (16-bit)
 constexpr u32 kSktDataPort = kFpgaBase + 0x108u;    // socket data port (16-bit)
