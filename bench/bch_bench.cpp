@@ -15,6 +15,7 @@
 #include "BchImx28.h"
 #include "BchV310.h"
 #include "BchWide.h"
+#include "host/SimHost.h"
 
 namespace {
 
@@ -94,55 +95,7 @@ BENCHMARK(BM_BchBitSerial)->DenseRange(0, 12);
 // ---- Encoders with a form of their own, and the core on the same message ----
 
 // Host memory for the encoders that take it.
-class BenchHost : public FlashProgAPI {
- public:
-  void Supply1Set(u32, u32) override {}
-  void Supply2Set(u32, u32) override {}
-  void Supply3Set(u32, u32) override {}
-  void PinSet(PIN_NAME_E, u32, u32, u32) override {}
-  int SysEvtChk() override { return 0; }
-  void PinFunctionSet(PIN_NAME_E, u32, u32) override {}
-  void DelayUs(u32) override {}
-  void DelayMs(u32) override {}
-  u32 SktDataAddrGet() override { return 0; }
-  u32 GangSktBaseAddrGet() override { return 0; }
-  u32 CompareDataAddrGet() override { return 0; }
-  u32 CompareMaskAddrGet() override { return 0; }
-  const char* ParamTextGet(u32) override { return nullptr; }
-  bool IsOptionSet(u32) override { return false; }
-  u32 SingleSktBaseAddrGet() override { return 0; }
-  void AllPinsInit(u32) override {}
-  bool SocketFailReport(AlgorithmTypes::DEV_OP_E, u32, u32, u32) override { return true; }
-  bool BlockEnableGet(u32, u32) override { return true; }
-  void BlockEnableSet(u32, u32, bool) override {}
-  void HWModeSet(u32) override {}
-  void* MemAlloc(u32 size) override { return std::malloc(size ? size : 1); }
-  void MemFree(void* block) override { std::free(block); }
-  bool SFValueGet(const char*, u32*) override { return false; }
-  bool SFStringGet(const char*, char**) override { return false; }
-  void Post2EvtLog(const char*) override {}
-  bool IsPinSupported(PIN_NAME_E) override { return true; }
-  [[noreturn]] void ExceptionThrow(u32, u32, const char*, const char*) override { std::abort(); }
-  void SocketStateSet(u32, u32) override {}
-  const u32* CurrentOpGet() override { return m_op; }
-  u32 SocketStateGet(u32) override { return 1; }
-  u32 WorkSpaceGet(u8** base) override {
-    *base = nullptr;
-    return 0;
-  }
-  u32 ImageBufGet(u64, u8**, u32) override { return 0; }
-  void ReadModeSet(u32) override {}
-  u32 FPGARegAddrGet(u32) override { return 0; }
-  void ScanModeSet(u32) override {}
-  void DeviceIOEnable(u32) override {}
-  void BlockEnableUpdate() override {}
-  u32 JobTypeGet() override { return 1; }
-  bool MassStorageStreamCtl(u32, u64*, u64*, u64*) override { return false; }
-
- private:
-  u32 m_op[8] = {};
-};
-BenchHost g_host;
+SimHost g_host;
 
 // i.MX28: 104 row products per eight bits, against the core on 512 bytes bit 0 first.
 void BM_Imx28Parallel(benchmark::State& state) {

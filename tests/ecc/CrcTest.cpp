@@ -8,7 +8,8 @@
 
 #include "Crc.h"
 #include "EccReference.h"
-#include "FakeHost.h"
+#include "HostException.h"
+#include "host/SimHost.h"
 
 namespace {
 
@@ -210,7 +211,7 @@ TEST(Checksums, Imx28) {
 // ---- Parity bits ----
 
 TEST(ParityBits, InsertParityBit) {
-  RaiseOnlyHost api;
+  SimHost api;
   const ecc::EccHost host{&api, "BBMgrDatalight_v3"};
   u16 w = 0;
   ecc::BBMgrDatalight_v3::InsertParityBit(host, w, 1, 15);
@@ -238,7 +239,7 @@ TEST(ParityBits, InsertParityBit) {
 }
 
 TEST(ParityBits, InsertParityBitRaisesForPositionsOutsideTheWord) {
-  RaiseOnlyHost api;
+  SimHost api;
   const ecc::EccHost host{&api, "BBMgrDatalight_v3"};
   struct Bad {
     bool wide;
