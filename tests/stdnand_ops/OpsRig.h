@@ -42,7 +42,8 @@ class OpsRig {
   static constexpr u32 kPageBytes = 2112;
   static constexpr u32 kBlockBytes = kPages * kPageBytes;
 
-  explicit OpsRig(const OpsPath& path = kStdPath) : path(path), board(path.variant), m_flags3(_parms.flags3) {
+  explicit OpsRig(const OpsPath& path = kStdPath) : OpsRig(path, SimBoard::ConfigFor(path.variant)) {}
+  OpsRig(const OpsPath& path, const SimBoardConfig& config) : path(path), board(config), m_flags3(_parms.flags3) {
     if (path.force_std) _parms.flags3 |= 0x4u;
     g_ops_scheme = OpsSchemeConfig();
     Set("Bad block handling type", 1);
@@ -66,21 +67,27 @@ class OpsRig {
   void Set(const std::string& name, u32 value) { host().sf_values[name] = value; }
   void UseOpsScheme() { Set("Bad block handling type", kOpsSchemeId); }
 
-  StdNand* Create() {
-    KVAlgorithm* alg = AlgoCreate();
-    EXPECT_NE(alg, nullptr);
-    e = static_cast<StdNand*>(static_cast<FlashAlg64*>(static_cast<FlashAlg*>(alg)));
-    alg->ProgApiPtrSet(&host());
+  // The module's engine, or one a test made; `api` in place of the board's host.
+  StdNand* Create(StdNand* made = nullptr, FlashProgAPI* api = nullptr) {
+    if (made) {
+      e = made;
+    } else {
+      KVAlgorithm* alg = AlgoCreate();
+      EXPECT_NE(alg, nullptr);
+      e = static_cast<StdNand*>(static_cast<FlashAlg64*>(static_cast<FlashAlg*>(alg)));
+    }
+    e->ProgApiPtrSet(api ? api : &host());
     return e;
   }
   StdNand* Init() {
     if (!e) Create();
     e->Initialize();
+    m_initialized = true;
     return e;
   }
   // Initialize (once) and power up.
   StdNand* Up() {
-    if (!e) Init();
+    if (!m_initialized) Init();
     e->PowerUp();
     return e;
   }
@@ -182,4 +189,5 @@ class OpsRig {
 
  private:
   u32 m_flags3;
+  bool m_initialized = false;
 };
