@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "BBSchemeCommon.h"
 #include "BBSchemeRegistry.h"
 #include "dbgport.h"
 
@@ -82,32 +83,11 @@ void BBMgr_Skip_PalmOne::Initialize() {
   BadBlockMgr::Initialize();
 }
 
-u32 BBMgr_Skip_PalmOne::NumBlocksProgGet() {
-  const u32 usable = m_dev_blocks - m_blk_bad_max;
-  return m_img_blocks < usable ? m_img_blocks : usable;
-}
+u32 BBMgr_Skip_PalmOne::NumBlocksProgGet() { return bbcommon::SkipBlockCount(*this); }
 
 void BBMgr_Skip_PalmOne::BlockNumTranslate(u32 block_num, u32 translated_block_nums[MAX_SOCKET_NUM]) {
-  for (int s = 0; s < MAX_SOCKET_NUM; ++s) translated_block_nums[s] = block_num;
-  for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
-    u32 lower = 0;
-    u32 candidate = block_num;
-    u32 count;
-    do {
-      count = 0;
-      for (u32 i = 0; i < m_bb_listed[s]; ++i) {
-        const u32 b = m_bb_list[s][i].dwBlock;
-        if (lower <= b && b <= candidate) ++count;
-      }
-      lower = candidate + 1;
-      candidate += count;
-    } while (count != 0);
-    translated_block_nums[s] = candidate;
-    if (candidate >= m_dev_blocks) {
-      Raise(EXC_BLOCK_RANGE, __LINE__, PALMONE_FILE, nullptr);
-      return;
-    }
-  }
+  bbcommon::SkipTranslate(*this, block_num, translated_block_nums, 0, bbcommon::CHECK_ALL_SOCKETS, __LINE__,
+                          PALMONE_FILE);
 }
 
 void BBMgr_Skip_PalmOne::PageDataGet(u32 block_num, u32 page, DATA_MODE_E& mode, u8* page_p[MAX_SOCKET_NUM],
@@ -147,15 +127,13 @@ void BBMgr_Skip_PalmOne::MapBlocks() {
       m_pbBadBlockHi[s][i] = (u8)(b >> 8);
       if (b < kEarlyBlocks && ++early > kEarlyBadMax) {
         std::snprintf(msg, sizeof msg, "Too many early bad blocks on Skt%d", s);
-        PostLine(msg);
-        if (m_api_p) m_api_p->SocketFailReport(AlgorithmTypes::READ, 1u << s, 0, 1);
+        bbcommon::FailSocket(*this, msg, s, 0, 1);
       }
     }
     u32 n = listed;
     if (n > room) {
       std::snprintf(msg, sizeof msg, "Too many bad blocks for the list page on Skt%d", s);
-      PostLine(msg);
-      if (m_api_p) m_api_p->SocketFailReport(AlgorithmTypes::READ, 1u << s, 0, 1);
+      bbcommon::FailSocket(*this, msg, s, 0, 1);
       n = room;
     }
     for (u32 m = 0; m < n; ++m) m_pdwBadBlockList[s][m] = (u32)m_pbBadBlockLo[s][m] | ((u32)m_pbBadBlockHi[s][m] << 8);
