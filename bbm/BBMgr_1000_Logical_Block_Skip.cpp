@@ -2,7 +2,8 @@
 
 #include <cstdio>
 
-#include "BBPlainPatterns.h"
+#include "BBListCount.h"
+#include "BBSchemeCommon.h"
 #include "BBSchemeRegistry.h"
 #include "dbgport.h"
 
@@ -19,13 +20,7 @@ const u32 kZoneBadMax = 22;
 
 BBMgr_1000_Logical_Block_Skip::BBMgr_1000_Logical_Block_Skip(BB_SCHEME_CTOR_ARGS)
     : BadBlockMgr(BB_SCHEME_CTOR_PASS), m_wNumZones((u16)(m_dev_blocks / kZoneBlocks)) {
-  u32 value = 0;
-  if (m_api_p && m_api_p->SFValueGet("Bad Block Marker Offset", &value) && value == 1) {
-    if (m_page_size == 2048)
-      m_bb_mark_offset = 53;
-    else
-      Raise(EXC_CONFIG, __LINE__, ZONE_A_FILE, "Invalid setting for \"BB Marker Offset\"");
-  }
+  bbcommon::MarkerOffsetSetting(*this, 53, __LINE__, ZONE_A_FILE);
 }
 
 BBMgr_1000_Logical_Block_Skip::~BBMgr_1000_Logical_Block_Skip() {
@@ -50,14 +45,8 @@ u32 BBMgr_1000_Logical_Block_Skip::NumBlocksProgGet() {
 void BBMgr_1000_Logical_Block_Skip::BlockNumTranslate(u32 block_num, u32 translated_block_nums[MAX_SOCKET_NUM]) {
   const u32 zone = block_num == 0 ? 0 : (block_num - 1) / kZoneImageBlocks;
   const u32 start = zone == 0 ? block_num : block_num + kZoneReserve * zone - 1;
-  for (int s = 0; s < MAX_SOCKET_NUM; ++s) translated_block_nums[s] = start;
-  for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
-    translated_block_nums[s] = BBPlain::SkipFrom(*this, s, start, kZoneBlocks * zone);
-    if (translated_block_nums[s] >= m_dev_blocks) {
-      Raise(EXC_BLOCK_RANGE, __LINE__, ZONE_A_FILE, nullptr);
-      return;
-    }
-  }
+  bbcommon::SkipTranslate(*this, start, translated_block_nums, kZoneBlocks * zone, bbcommon::CHECK_ALL_SOCKETS,
+                          __LINE__, ZONE_A_FILE);
 }
 
 int BBMgr_1000_Logical_Block_Skip::BadBlocksReadNotify() {
@@ -66,11 +55,11 @@ int BBMgr_1000_Logical_Block_Skip::BadBlocksReadNotify() {
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
     for (u32 z = 0; z < m_wNumZones; ++z) {
       const u32 low = kZoneBlocks * z;
-      const u32 count = BBPlain::ListedIn(*this, s, low, low + kZoneBlocks - 1);
+      const u32 count = bblist::CountIn(*this, s, low, low + kZoneBlocks - 1);
       if (count <= kZoneBadMax) continue;
       char line[80];
       std::snprintf(line, sizeof line, "Too many bad blocks in DUT%d (Zone %d: %d blks)", s + 1, (int)z, (int)count);
-      if (!BBPlain::FailSocket(m_api_p, s, line)) result = 1;
+      if (!bbcommon::FailSocket(*this, line, s, 0, 1)) result = 1;
       break;
     }
   }

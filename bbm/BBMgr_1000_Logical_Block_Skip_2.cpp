@@ -2,7 +2,8 @@
 
 #include <cstdio>
 
-#include "BBPlainPatterns.h"
+#include "BBListCount.h"
+#include "BBSchemeCommon.h"
 #include "BBSchemeRegistry.h"
 #include "dbgport.h"
 
@@ -35,14 +36,8 @@ u32 BBMgr_2_1000_LogBlock_Skip::NumBlocksProgGet() {
 void BBMgr_2_1000_LogBlock_Skip::BlockNumTranslate(u32 block_num, u32 translated_block_nums[MAX_SOCKET_NUM]) {
   const u32 zone = block_num / kZoneImageBlocks;
   const u32 start = block_num + kZoneReserve * zone;
-  for (int s = 0; s < MAX_SOCKET_NUM; ++s) translated_block_nums[s] = start;
-  for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
-    translated_block_nums[s] = BBPlain::SkipFrom(*this, s, start, kZoneBlocks * zone);
-    if (translated_block_nums[s] >= m_dev_blocks) {
-      Raise(EXC_BLOCK_RANGE, __LINE__, ZONE_B_FILE, nullptr);
-      return;
-    }
-  }
+  bbcommon::SkipTranslate(*this, start, translated_block_nums, kZoneBlocks * zone, bbcommon::CHECK_ALL_SOCKETS,
+                          __LINE__, ZONE_B_FILE);
 }
 
 // More than 24 bad blocks in a zone push its last image blocks into the next zone;
@@ -55,11 +50,11 @@ int BBMgr_2_1000_LogBlock_Skip::BadBlocksReadNotify() {
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
     for (u32 z = 0; z < m_wNumZones && count > kZoneImageBlocks * (z + 1); ++z) {
       const u32 low = kZoneBlocks * z;
-      const u32 bad = BBPlain::ListedIn(*this, s, low, low + kZoneBlocks - 1);
+      const u32 bad = bblist::CountIn(*this, s, low, low + kZoneBlocks - 1);
       if (bad <= kZoneReserve) continue;
       char line[80];
       std::snprintf(line, sizeof line, "Too many bad blocks in DUT%d (Zone %d: %d blks)", s + 1, (int)z, (int)bad);
-      if (!BBPlain::FailSocket(m_api_p, s, line)) result = 1;
+      if (!bbcommon::FailSocket(*this, line, s, 0, 1)) result = 1;
       break;
     }
   }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "BBSchemeCommon.h"
 #include "BBSchemeRegistry.h"
 #include "dbgport.h"
 
@@ -19,6 +20,8 @@ BBMgr_MTK_MTD_MP::BBMgr_MTK_MTD_MP(BB_SCHEME_CTOR_ARGS) : BadBlockMgr(BB_SCHEME_
 }
 
 BBMgr_MTK_MTD_MP::~BBMgr_MTK_MTD_MP() { dbgprintf("BBMgr_MTK_MTD_MP: dtor\n"); }
+
+u32 BBMgr_MTK_MTD_MP::NumBlocksProgGet() { return bbcommon::PlainBlockCount(*this); }
 
 int BBMgr_MTK_MTD_MP::PartitionOf(u32 block) const {
   for (u32 i = 0; i < MTK_MTD_MP_PARTS; ++i)

@@ -13,7 +13,7 @@ class BBMgr_MTK_MTD_MP : public BadBlockMgr {
 
   void Initialize() override;
   void BlockNumTranslate(u32 block_num, u32 translated_block_nums[MAX_SOCKET_NUM]) override;
-  u32 NumBlocksProgGet() override { return m_img_blocks < m_dev_blocks ? m_img_blocks : m_dev_blocks; }
+  u32 NumBlocksProgGet() override;
   u32 NumBlocksReadGet() override { return NumBlocksProgGet(); }
   ~BBMgr_MTK_MTD_MP() override;
 

@@ -3,7 +3,8 @@
 #include <cstdio>
 #include <new>
 
-#include "BBPlainPatterns.h"
+#include "BBListCount.h"
+#include "BBSchemeCommon.h"
 #include "BBSchemeRegistry.h"
 #include "dbgport.h"
 
@@ -31,7 +32,7 @@ bool BootMapBuild(const BadBlockMgr& m, int s, u32 boot, u32 reserve, u32* map) 
   for (u32 i = 0; i < listed; ++i) {
     const u32 j = list[i].dwBlock;
     if (j >= data_end) continue;
-    const u32 k = j ? BBPlain::ListedIn(m, s, 0, j - 1) : 0;
+    const u32 k = j ? bblist::CountIn(m, s, 0, j - 1) : 0;
     u32 candidate = boot - 1 - k;
     for (u32 n = listed; n-- > 0 && candidate >= data_end;) {
       const u32 b = list[n].dwBlock;
@@ -98,7 +99,7 @@ void BBMgrPAN_No_Map::Initialize() {
     Raise(EXC_CONFIG, __LINE__, PAN_FILE, "Device has fewer blocks than the boot area");
     return;
   }
-  BBPlain::DeselectRange(m_api_p, m_dwBootAreaBlocks - m_dwBootReserveBlocks, m_dev_blocks, false);
+  bbcommon::DeselectBlocks(*this, m_dwBootAreaBlocks - m_dwBootReserveBlocks, m_dev_blocks, false, false);
 }
 
 u32 BBMgrPAN_No_Map::NumBlocksProgGet() {
@@ -122,7 +123,7 @@ int BBMgrPAN_No_Map::BadBlocksReadNotify() {
       char line[80];
       std::snprintf(line, sizeof line, "Too many bad blocks in SKT%d (%d bad blks)", SocketNumChange(s + 1),
                     (int)m_bb_listed[s]);
-      if (!BBPlain::FailSocket(m_api_p, s, line)) result = 1;
+      if (!bbcommon::FailSocket(*this, line, s, 0, 1)) result = 1;
       failed = true;
     }
     // A socket failed just now leaves the job: its map need not be complete.

@@ -3,7 +3,8 @@
 #include <cstdio>
 
 #include "BBMgr_PAN_No_Map.h"
-#include "BBPlainPatterns.h"
+#include "BBListCount.h"
+#include "BBSchemeCommon.h"
 #include "BBSchemeRegistry.h"
 #include "dbgport.h"
 
@@ -57,7 +58,7 @@ void BBMgrPAN_No_Map_Config::Initialize() {
     Raise(EXC_CONFIG, __LINE__, PANC_FILE, "Device has fewer blocks than the boot area");
     return;
   }
-  BBPlain::DeselectRange(m_api_p, m_dwBootAreaBlocks - m_dwBootReserveBlocks, m_dev_blocks, false);
+  bbcommon::DeselectBlocks(*this, m_dwBootAreaBlocks - m_dwBootReserveBlocks, m_dev_blocks, false, false);
 }
 
 u32 BBMgrPAN_No_Map_Config::NumBlocksProgGet() {
@@ -77,12 +78,12 @@ int BBMgrPAN_No_Map_Config::BadBlocksReadNotify() {
   int result = BadBlockMgr::BadBlocksReadNotify();
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
     bool failed = false;
-    const u32 in_boot = BBPlain::ListedIn(*this, s, 0, m_dwBootAreaBlocks - 1);
+    const u32 in_boot = bblist::CountIn(*this, s, 0, m_dwBootAreaBlocks - 1);
     if (in_boot > m_dwBootAllowedBad) {
       char line[96];
       std::snprintf(line, sizeof line, "Too many bad blocks in Boot Storage Area of SKT%d (%d bad blks)",
                     SocketNumChange(s + 1), (int)in_boot);
-      if (!BBPlain::FailSocket(m_api_p, s, line)) result = 1;
+      if (!bbcommon::FailSocket(*this, line, s, 0, 1)) result = 1;
       failed = true;
     }
     // A socket failed just now leaves the job: its map need not be complete.

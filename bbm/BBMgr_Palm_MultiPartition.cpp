@@ -2,7 +2,8 @@
 
 #include <cstdio>
 
-#include "BBPlainPatterns.h"
+#include "BBListCount.h"
+#include "BBSchemeCommon.h"
 #include "BBSchemeRegistry.h"
 #include "dbgport.h"
 
@@ -63,8 +64,8 @@ void BBMgr_PalmMP::Initialize() {
           "ERROR: m_dwTokensMaxBB>=m_dwOSImagePhyStartBlock-m_dwTokensPhyStartBlock");
     return;
   }
-  BBPlain::DeselectRange(m_api_p, ts - m_dwBootCodeMaxBB, ts, false);
-  BBPlain::DeselectRange(m_api_p, os - m_dwTokensMaxBB, os, true);
+  bbcommon::DeselectBlocks(*this, ts - m_dwBootCodeMaxBB, ts, false, false);
+  bbcommon::DeselectBlocks(*this, os - m_dwTokensMaxBB, os, false, true);
 
   dbgprintf("BBMgr_PalmMP::Initialize ()\n");
   dbgprintf("BCPMAXBB=#%d, TPMAXBB=#%d,TPBS=#%d,OPBS=#%d\n", (int)m_dwBootCodeMaxBB, (int)m_dwTokensMaxBB,
@@ -89,7 +90,7 @@ void BBMgr_PalmMP::BlockNumTranslate(u32 block_num, u32 translated_block_nums[MA
     bool found = false;
     while (c > lowest) {
       --c;
-      if (!BBPlain::ListedOnAny(*this, c)) {
+      if (!bblist::ListedOnAny(*this, c)) {
         found = true;
         break;
       }
@@ -104,14 +105,8 @@ void BBMgr_PalmMP::BlockNumTranslate(u32 block_num, u32 translated_block_nums[MA
   const u32 first = block_num < m_dwTokensPhyStartBlock    ? 0
                     : block_num < m_dwOSImagePhyStartBlock ? m_dwTokensPhyStartBlock
                                                            : m_dwOSImagePhyStartBlock;
-  for (int s = 0; s < MAX_SOCKET_NUM; ++s) translated_block_nums[s] = block_num;
-  for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
-    translated_block_nums[s] = BBPlain::SkipFrom(*this, s, block_num, first);
-    if (translated_block_nums[s] >= m_dev_blocks) {
-      Raise(EXC_BLOCK_RANGE, __LINE__, PALM_FILE, nullptr);
-      return;
-    }
-  }
+  bbcommon::SkipTranslate(*this, block_num, translated_block_nums, first, bbcommon::CHECK_ALL_SOCKETS, __LINE__,
+                          PALM_FILE);
 }
 
 int BBMgr_PalmMP::BadBlocksReadNotify() {
@@ -119,8 +114,8 @@ int BBMgr_PalmMP::BadBlocksReadNotify() {
   if (result != 0) return result;
   const u32 ts = m_dwTokensPhyStartBlock, os = m_dwOSImagePhyStartBlock;
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
-    const u32 boot = ts ? BBPlain::ListedIn(*this, s, 0, ts - 1) : 0;
-    const u32 tokens = os > ts ? BBPlain::ListedIn(*this, s, ts, os - 1) : 0;
+    const u32 boot = ts ? bblist::CountIn(*this, s, 0, ts - 1) : 0;
+    const u32 tokens = os > ts ? bblist::CountIn(*this, s, ts, os - 1) : 0;
     char line[96];
     if (boot > m_dwBootCodeMaxBB)
       std::snprintf(line, sizeof line, "There are too many bad blocks#%d in bootcode partition on DUT%d \n", (int)boot, s);
@@ -129,7 +124,7 @@ int BBMgr_PalmMP::BadBlocksReadNotify() {
                     s);
     else
       continue;
-    if (!BBPlain::FailSocket(m_api_p, s, line)) result = 1;
+    if (!bbcommon::FailSocket(*this, line, s, 0, 1)) result = 1;
   }
   return result;
 }
