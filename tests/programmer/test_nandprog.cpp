@@ -73,7 +73,7 @@ TEST_F(Nandprog, ProgramsFourSocketsWithTheirOwnBadBlocksAndDumpsWhatTheSchemeLa
   const unsigned blocks = 6;
   std::vector<unsigned char> img = MakeImage(blocks);
   WriteFile(image, img);
-  Outcome r = RunNandprog("run " + image + " --feature \"Bad block handling type=1\" --op program --op verify" +
+  Outcome r = RunNandprog("run " + image + " --feature \"Bad block handling type=1\" --op erase --op program --op verify" +
                        " --bad 1:2 --bad 2:3 --bad 2:4 --bad 4:5 --dump-dir " + dump,
                    dir);
   ASSERT_EQ(r.status, 0) << r.out << r.err;
