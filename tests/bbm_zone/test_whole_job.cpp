@@ -93,7 +93,13 @@ struct Dut {
 // Logical blocks 6, 7, 14 and 15 are reserves: deselected, never programmed.
 const std::set<u32> kReserves = {6, 7, 14, 15};
 
-class PalmWholeJob : public ::testing::TestWithParam<SimBoard::Variant> {};
+struct JobPath {
+  const char* name;
+  SimBoard::Variant variant;
+};
+void PrintTo(const JobPath& p, std::ostream* os) { *os << p.name; }
+
+class PalmWholeJob : public ::testing::TestWithParam<JobPath> {};
 
 TEST_P(PalmWholeJob, EachPartitionSkipsItsOwnBadBlocksOnFourSockets) {
   const Dut duts[4] = {
@@ -106,7 +112,7 @@ TEST_P(PalmWholeJob, EachPartitionSkipsItsOwnBadBlocksOnFourSockets) {
       // The boot reserve bad as well, and the device's last block.
       {{6, 7, 1023}, {0, 1, 2, 3, 4, 5, 0, 0, 8, 9, 10, 11, 12, 13, 0, 0, 16, 17, 18, 19, 20, 21, 22, 23}},
   };
-  PalmJob job(GetParam());
+  PalmJob job(GetParam().variant);
   for (unsigned d = 0; d < 4; ++d)
     for (u32 b : duts[d].bad) job.board.Dut(d).SetBadBlock(b);
   job.Up();
@@ -147,7 +153,7 @@ TEST_P(PalmWholeJob, EachPartitionSkipsItsOwnBadBlocksOnFourSockets) {
 // A socket with more bad blocks in a partition than its reserve is failed at power-up
 // and takes no part in the job; the others are programmed.
 TEST_P(PalmWholeJob, ASocketBeyondItsReserveIsLeftOut) {
-  PalmJob job(GetParam());
+  PalmJob job(GetParam().variant);
   for (u32 b : {9u, 10u, 11u}) job.board.Dut(1).SetBadBlock(b);
   job.Up();
   ASSERT_EQ(job.host().fail_reports.size(), 1u);
@@ -175,10 +181,9 @@ TEST_P(PalmWholeJob, ASocketBeyondItsReserveIsLeftOut) {
   EXPECT_EQ(job.host().fail_reports.size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, PalmWholeJob, ::testing::Values(SimBoard::kStandard, SimBoard::kAccelF116),
-                         [](const ::testing::TestParamInfo<SimBoard::Variant>& i) {
-                           return std::string(i.param.version == SimBoard::kStandard.version ? "Standard"
-                                                                                             : "StateMachine");
-                         });
+INSTANTIATE_TEST_SUITE_P(Paths, PalmWholeJob,
+                         ::testing::Values(JobPath{"Standard", SimBoard::kStandard},
+                                           JobPath{"StateMachine", SimBoard::kAccelF116}),
+                         [](const ::testing::TestParamInfo<JobPath>& i) { return std::string(i.param.name); });
 
 }  // namespace
