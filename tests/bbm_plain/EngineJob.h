@@ -12,6 +12,7 @@
 #include "MTI_29F1G16ABBDAH4_VFBGA63.h"
 #include "SimBoard.h"
 #include "StdNand.h"
+#include "fpga/SimAddressMap.h"
 #include "lm_alg.h"
 
 namespace plain {
@@ -130,6 +131,13 @@ class EngineJob {
       }
     }
     return true;
+  }
+
+  // The socket the single-socket data port reads, as the host selects it.
+  void SelectReadDut(unsigned d) {
+    SimFpga& f = board.Fpga();
+    f.Poke(simmap::Reg(5), f.Peek(simmap::Reg(5), 2) | 0x200u, 2);
+    f.Poke(simmap::Reg(6), (f.Peek(simmap::Reg(6), 2) & ~0x300u) | (d << 8), 2);
   }
 
   // Runs f; the raise it made (code 0 when none).
