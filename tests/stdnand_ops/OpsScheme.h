@@ -26,6 +26,7 @@ struct OpsSchemeConfig {
   u32 block_bits = 0xFFFFFFFFu;   // TotallyErrorBitsAllowedInBlock
   bool disturb = false;           // BBMDisturbBlankCheck
   bool bbm_erase = false;         // NeedBBMStyleErase
+  u32 prog_blocks = 0;            // NumBlocksProgGet; 0 = the skip scheme's
   std::vector<OpsPreProg> preprog;
   std::function<int(int block)> onchip_ecc;
 };
@@ -38,6 +39,9 @@ class OpsScheme : public BBMgr_Skip {
   static BadBlockMgr* Construct(BB_SCHEME_PARAMS* params) { return ConstructIn<OpsScheme>(params); }
 
   void PageDataGet(u32 block_num, u32 page, DATA_MODE_E& mode, u8* page_p[MAX_SOCKET_NUM], ImagePageInfo& req) override;
+  u32 NumBlocksProgGet() override {
+    return g_ops_scheme.prog_blocks ? g_ops_scheme.prog_blocks : BBMgr_Skip::NumBlocksProgGet();
+  }
   u32 ErrorBitsAllowedPerSector(int) override { return g_ops_scheme.sector_bits; }
   u32 TotallyErrorBitsAllowedInBlock(int) override { return g_ops_scheme.block_bits; }
   bool BBMDisturbBlankCheck() override { return g_ops_scheme.disturb; }

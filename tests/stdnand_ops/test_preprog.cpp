@@ -105,6 +105,7 @@ TEST(PreProg, HostPointingIntoItsImage) {
   ASSERT_EQ(rig.e->Program(w), OP_PASS);
   EXPECT_EQ(host.calls, 1);
   for (unsigned d = 0; d < 4; ++d) EXPECT_TRUE(rig.BlockHolds(d, 10, 2));
+  rig.Destroy();  // while its host lives
 }
 
 TEST(PreProg, BlockBeyondTheDeviceIsRaised) {

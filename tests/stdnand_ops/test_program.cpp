@@ -3,8 +3,12 @@
 
 namespace {
 class ImagePaths : public ::testing::TestWithParam<OpsPath> {};
+// Paths without the Quillfast pipeline (the scheme tests there hand out pages
+// the pipeline cannot take).
+class PagePaths : public ::testing::TestWithParam<OpsPath> {};
 
-const OpsPath kImagePaths[] = {kStdPath, kForcedStdPath, kSmF111Path, kSmF116Path};
+const OpsPath kPagePaths[] = {kStdPath, kForcedStdPath, kSmF111Path, kSmF116Path};
+const OpsPath kImagePaths[] = {kStdPath, kForcedStdPath, kSmF111Path, kSmF116Path, kQfF117Path, kQfF112Path};
 
 TEST_P(ImagePaths, SkipLayoutLandsOnEverySocketAndVerifiesAndReadsBack) {
   OpsRig rig(GetParam());
@@ -49,12 +53,13 @@ TEST_P(ImagePaths, ProgramStatusFailureFailsThatSocketOnly) {
   rig.Up();
   ImagePageInfo w = rig.Window(0, 3);
   ASSERT_EQ(rig.e->Program(w), OP_PASS);
-  // Found when the next page is started: block 1, page 11. The state machine
+  // Found when the next page is started: the engine names the page it starts,
+  // block 1 page 11; the Quillfast path the failing page. The state machine
   // names the socket by its status bit 4..7 as well.
   const auto reports = rig.Reports(AlgorithmTypes::PROGRAM);
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0].mask, rig.Accelerated() ? 0x22u : 0x02u);
-  EXPECT_EQ(reports[0].address, 1u << 12 | 11u);
+  EXPECT_EQ(reports[0].address, 1u << 12 | (rig.path.quillfast ? 10u : 11u));
   EXPECT_EQ(rig.EnabledDuts(), 0xDu);
   // The socket took no page after it failed.
   EXPECT_EQ(rig.Programs(1), 64u + 11u);
@@ -66,7 +71,7 @@ TEST_P(ImagePaths, ProgramStatusFailureFailsThatSocketOnly) {
   EXPECT_EQ(rig.host().fail_reports.size(), 1u);
 }
 
-TEST_P(ImagePaths, ProgramStatusFailureAnsweredFalseEndsThePass) {
+TEST_P(PagePaths, ProgramStatusFailureAnsweredFalseEndsThePass) {
   OpsRig rig(GetParam());
   rig.MakeImage(3);
   rig.dut(3).InjectProgramFail(0, 63);
@@ -112,7 +117,7 @@ void EvenSocketsOnly(OpsScheme& self, u32 block, u32 page, BadBlockMgr::DATA_MOD
   p[1] = p[3] = nullptr;
 }
 
-TEST_P(ImagePaths, PerSocketPagesForTwoSocketsProgramOnlyThose) {
+TEST_P(PagePaths, PerSocketPagesForTwoSocketsProgramOnlyThose) {
   OpsRig rig(GetParam());
   rig.UseOpsScheme();
   g_ops_scheme.page_data = EvenSocketsOnly;
@@ -133,7 +138,7 @@ TEST_P(ImagePaths, PerSocketPagesForTwoSocketsProgramOnlyThose) {
   EXPECT_TRUE(rig.host().fail_reports.empty());
 }
 
-TEST_P(ImagePaths, PerSocketPagesWithTheOtherSocketsOutOfTheJob) {
+TEST_P(PagePaths, PerSocketPagesWithTheOtherSocketsOutOfTheJob) {
   OpsRig rig(GetParam());
   rig.UseOpsScheme();
   g_ops_scheme.page_data = EvenSocketsOnly;
@@ -152,7 +157,7 @@ TEST_P(ImagePaths, PerSocketPagesWithTheOtherSocketsOutOfTheJob) {
   EXPECT_TRUE(rig.host().fail_reports.empty());
 }
 
-TEST_P(ImagePaths, SkipFreePagesLeavesOutEveryAllOnesPage) {
+TEST_P(PagePaths, SkipFreePagesLeavesOutEveryAllOnesPage) {
   OpsRig rig(GetParam());
   rig.Set("Skip Free Pages", 1);
   rig.MakeImage(2);
@@ -170,7 +175,7 @@ TEST_P(ImagePaths, SkipFreePagesLeavesOutEveryAllOnesPage) {
   EXPECT_EQ(rig.e->Verify(w), OP_PASS);
 }
 
-TEST_P(ImagePaths, SkipLastFreeSpaceLeavesOutOnlyTheTrailingRun) {
+TEST_P(PagePaths, SkipLastFreeSpaceLeavesOutOnlyTheTrailingRun) {
   OpsRig rig(GetParam());
   rig.Set("Skip Last Free Space", 1);
   rig.MakeImage(2);
@@ -188,4 +193,5 @@ TEST_P(ImagePaths, SkipLastFreeSpaceLeavesOutOnlyTheTrailingRun) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, ImagePaths, ::testing::ValuesIn(kImagePaths), PathName);
+INSTANTIATE_TEST_SUITE_P(Paths, PagePaths, ::testing::ValuesIn(kPagePaths), PathName);
 }  // namespace
