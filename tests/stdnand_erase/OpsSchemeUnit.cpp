@@ -1,0 +1,2 @@
+// The engine operation tests' scheme, registered in this binary too.
+#include "../stdnand_ops/OpsScheme.cpp"
