@@ -195,3 +195,37 @@ TEST_P(PagePaths, SkipLastFreeSpaceLeavesOutOnlyTheTrailingRun) {
 INSTANTIATE_TEST_SUITE_P(Paths, ImagePaths, ::testing::ValuesIn(kImagePaths), PathName);
 INSTANTIATE_TEST_SUITE_P(Paths, PagePaths, ::testing::ValuesIn(kPagePaths), PathName);
 }  // namespace
+
+namespace {
+TEST(Read, BracketsEveryPageAndEndsBelowTheSchemesCount) {
+  OpsRig rig;
+  rig.UseOpsScheme();
+  g_ops_scheme.prog_blocks = 2;
+  rig.MakeImage(3);
+  rig.Up();
+  ImagePageInfo w = rig.Window(0, 3);
+  ASSERT_EQ(rig.e->Program(w), OP_PASS);
+  std::vector<u8> back(rig.host().image.size(), 0);
+  ImagePageInfo r = w;
+  r.beg_data_p = back.data();
+  r.end_data_p = back.data() + back.size() - 1;
+  rig.SelectReadDut(1);
+  rig.host().read_modes.clear();
+  ASSERT_EQ(rig.e->Read(r), OP_PASS);
+  EXPECT_TRUE(rig.debug().Contains("StdNand::Read()  blk 0 to 1 (paging end block is 2)\n"));
+  EXPECT_TRUE(std::equal(back.begin(), back.begin() + 2 * OpsRig::kBlockBytes, rig.host().image.begin()));
+  EXPECT_TRUE(std::all_of(back.begin() + 2 * OpsRig::kBlockBytes, back.end(), [](u8 v) { return v == 0; }));
+  // 1 before the command and address cycles, 2 before the data, for every page
+  // and around the closing reset.
+  ASSERT_EQ(rig.host().read_modes.size(), 2u * (2u * 64u + 1u));
+  for (size_t i = 0; i < rig.host().read_modes.size(); ++i) EXPECT_EQ(rig.host().read_modes[i], 1u + i % 2) << i;
+
+  // A stop before the first block: only the closing reset, in its brackets.
+  rig.host().read_modes.clear();
+  rig.host().sys_evt_answers = {1};
+  std::fill(back.begin(), back.end(), 0);
+  EXPECT_EQ(rig.e->Read(r), OP_STOPPED);
+  EXPECT_EQ(rig.host().read_modes, std::vector<u32>({1, 2}));
+  EXPECT_TRUE(std::all_of(back.begin(), back.end(), [](u8 v) { return v == 0; }));
+}
+}  // namespace
