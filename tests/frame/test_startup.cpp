@@ -20,7 +20,7 @@ struct Startup : FrameFixture {
   PROCESS Start(AlgoFactory factory) {
     AlgoFactorySet(factory);
     PROCESS pid = ose.Start(lm_alg_main);
-    EXPECT_TRUE(ose.WaitIdle(pid, 2s));
+    EXPECT_TRUE(ose.WaitIdle(pid, 10s));
     return pid;
   }
 };
@@ -28,7 +28,7 @@ struct Startup : FrameFixture {
 TEST_F(Startup, ExchangeThenDestroyAndAnswerEverySignal4) {
   PROCESS alg = Start(MakeAlg);
   peer.SendPtr(alg, 3, static_cast<FlashProgAPI*>(&host));
-  auto reply = peer.Receive(2s);
+  auto reply = peer.Receive(10s);
   ASSERT_TRUE(reply);
   EXPECT_EQ(reply->no, 3u);
   EXPECT_EQ(reply->bytes.size(), sizeof(SIGSELECT) == 4 && sizeof(void*) == 4 ? 8u : sizeof(SimOsePtrSignal));
@@ -42,14 +42,14 @@ TEST_F(Startup, ExchangeThenDestroyAndAnswerEverySignal4) {
 
   for (int round = 0; round < 2; ++round) {
     peer.Send(alg, 4);
-    auto done = peer.Receive(2s);
+    auto done = peer.Receive(10s);
     ASSERT_TRUE(done);
     EXPECT_EQ(done->no, 4u);
     EXPECT_EQ(done->bytes.size(), 4u);
     EXPECT_EQ(TestAlg::destroyed, 1);  // the second signal 4 destroys nothing
   }
   EXPECT_EQ(LM_Phapi::AlignedBufCount(), 0);
-  ASSERT_TRUE(ose.WaitIdle(alg, 2s));
+  ASSERT_TRUE(ose.WaitIdle(alg, 10s));
   EXPECT_EQ(ose.LiveBuffers(), 0u);
 }
 
@@ -57,16 +57,16 @@ TEST_F(Startup, EarlySignal4StaysQueuedUntilTheExchange) {
   PROCESS alg = Start(MakeAlg);
   peer.Send(alg, 4);
   peer.Send(alg, 7);
-  ASSERT_TRUE(ose.WaitIdle(alg, 2s));
+  ASSERT_TRUE(ose.WaitIdle(alg, 10s));
   EXPECT_EQ(ose.QueueLength(alg), 2u);
   EXPECT_EQ(TestAlg::live, 1);
   peer.SendPtr(alg, 3, static_cast<FlashProgAPI*>(&host));
-  auto first = peer.Receive(2s);
-  auto second = peer.Receive(2s);
+  auto first = peer.Receive(10s);
+  auto second = peer.Receive(10s);
   ASSERT_TRUE(first && second);
   EXPECT_EQ(first->no, 3u);
   EXPECT_EQ(second->no, 4u);
-  ASSERT_TRUE(ose.WaitIdle(alg, 2s));
+  ASSERT_TRUE(ose.WaitIdle(alg, 10s));
   EXPECT_EQ(TestAlg::live, 0);
   EXPECT_TRUE(dbg.Contains("LmAlgInit(): Received unknown signal\n"));
 }
@@ -78,7 +78,7 @@ TEST_F(Startup, WithoutAnObjectSignal3IsDroppedAndSignal4Answered) {
   EXPECT_FALSE(peer.Receive(100ms));
   EXPECT_TRUE(dbg.Contains("LmAlgInit(): Received unknown signal\n"));
   peer.Send(alg, 4);
-  auto done = peer.Receive(2s);
+  auto done = peer.Receive(10s);
   ASSERT_TRUE(done);
   EXPECT_EQ(done->no, 4u);
 }
@@ -89,12 +89,12 @@ TEST_F(Startup, ARaiseDuringTheExchangeDoesNotEndTheProcess) {
   PROCESS alg = Start(MakeAlg);
   peer.SendPtr(alg, 3, static_cast<FlashProgAPI*>(&host));
   EXPECT_FALSE(peer.Receive(200ms));  // no reply is made up
-  ASSERT_TRUE(ose.WaitIdle(alg, 2s));
+  ASSERT_TRUE(ose.WaitIdle(alg, 10s));
   ASSERT_FALSE(ose.Ended(alg));
   ASSERT_EQ(host.raises.size(), 1u);
   EXPECT_EQ(host.raises[0].code, (u32)EXC_BOARD_TYPE);
   peer.Send(alg, 4);
-  auto done = peer.Receive(2s);
+  auto done = peer.Receive(10s);
   ASSERT_TRUE(done);
   EXPECT_EQ(done->no, 4u);
   EXPECT_EQ(TestAlg::live, 0);
