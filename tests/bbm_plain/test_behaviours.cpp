@@ -3,8 +3,8 @@
 // judgements of blocks 0 and 1.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
-#include <regex>
 
 #include "BBMgr_Block0Only.h"
 #include "BBMgr_EMP_SDKR2A.h"
@@ -124,6 +124,20 @@ TEST(PlainSkipMlc3, BlankPagesLeftOutWhileProgramming) {
   }
 }
 
+namespace {
+// "*******StdNand was built at hh:mm:ss*******************\n" somewhere in the text.
+bool BuiltAtLine(const std::string& text) {
+  const std::string head = "*******StdNand was built at ";
+  const std::string tail = std::string(19, '*') + "\n";
+  const size_t at = text.find(head);
+  if (at == std::string::npos || text.size() < at + head.size() + 8 + tail.size()) return false;
+  const std::string t = text.substr(at + head.size(), 8);
+  for (size_t i = 0; i < 8; ++i)
+    if (i == 2 || i == 5 ? t[i] != ':' : !isdigit((unsigned char)t[i])) return false;
+  return text.compare(at + head.size() + 8, tail.size(), tail) == 0;
+}
+}  // namespace
+
 // Block 0 selected, blocks 1 to m_dev_blocks - 2 deselected, one update; the
 // last block keeps the host's selection.
 TEST(PlainBlock0Only, SelectsOnlyBlock0) {
@@ -145,8 +159,7 @@ TEST(PlainBlock0Only, SelectsOnlyBlock0) {
       EXPECT_FALSE(sets[i].on);
     }
     EXPECT_EQ(kit.host.block_enable_updates, 1u);
-    EXPECT_TRUE(std::regex_search(kit.debug.Text(),
-                                  std::regex(R"(\*{7}StdNand was built at \d\d:\d\d:\d\d\*{19}\n)")));
+    EXPECT_TRUE(BuiltAtLine(kit.debug.Text()));
   }
   // No allowance in the counts, bad blocks or not.
   SchemeKit kit(SchemeKit::DeviceGeometry());
