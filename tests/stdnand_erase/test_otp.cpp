@@ -82,6 +82,9 @@ TEST_P(OtpSteps, ProgramVerifyReadThroughTheHostOperations) {
     EXPECT_TRUE(rig.OtpHolds(d, 1, rig.window.data() + 0x800)) << "dut " << d;
     EXPECT_EQ(rig.dut(d).StoredPages(), 0u);  // the main array is untouched
     EXPECT_EQ(rig.dut(d).Stats().unknown_commands, 0u);
+    // No confirm the description leaves out.
+    EXPECT_EQ(rig.dut(d).Stats().stray_cycles, 0u);
+    EXPECT_EQ(rig.dut(d).Stats().ignored_while_busy, 0u);
   }
   EXPECT_TRUE(rig.debug().Contains("StdNand::ProgramOTP() sector #1\n"));
   ASSERT_EQ(rig.e->Verify(w), OP_PASS);
