@@ -70,6 +70,8 @@ void BBMgr_Skip_Partition_Table::Initialize() {
       Raise(EXC_CONFIG, __LINE__, SPWT_FILE, "Allocation of partition table buffers failed.");
       return;
     }
+    // Unmapped until the first power-up maps the socket.
+    std::memset(m_dwBlockMap[s], 0xFF, 4 * m_dev_blocks);
   }
   if (!m_pbTablePage.Allocate(m_api_p, m_page_bytes)) {
     Raise(EXC_CONFIG, __LINE__, SPWT_FILE, "Allocation of partition table buffers failed.");

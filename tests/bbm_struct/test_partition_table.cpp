@@ -313,6 +313,7 @@ TEST(SpwtKit, Failures) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SchemeKit kit(Spwt(128, 4));
+    kit.host.mem_fill = 0;  // host memory that looks like a map of zeros
     Settings(kit, c.t, c.l, 4, c.f);
     kit.Build(0xb7);
     kit.host.report_false_always = c.host_stops;
@@ -327,7 +328,11 @@ TEST(SpwtKit, Failures) {
       reported |= (u16)r.mask;
     }
     EXPECT_EQ(reported, c.reported);
-    if (c.result) continue;
+    if (c.result) {
+      // No map was built: every block reads unmapped.
+      EXPECT_EQ(SchemeKit::RaiseCode([&] { kit.Translate(100); }), 40u);
+      continue;
+    }
     const u32 end = c.t + c.l - 1;
     for (int s = 0; s < 4; ++s) {
       const std::string line = "Not enough blocks in partition 1 on DUT" + std::to_string(4 - s) + " \n";
