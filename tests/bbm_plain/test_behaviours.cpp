@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "BBMgr_Block0Only.h"
+#include "BBSchemeCommon.h"
 #include "BBMgr_EMP_SDKR2A.h"
 #include "BBMgr_Skip_BBMark.h"
 #include "BBMgr_Skip_MLC.h"
@@ -557,4 +558,38 @@ TEST(PlainBlock0Rules, JudgementAndErase) {
     EXPECT_EQ(kit.host.fail_reports[0].value, 1u);
     EXPECT_EQ(kit.host.evt_log.back(), c.post);
   }
+}
+
+// The shared policies the schemes choose from: a range check of active sockets only,
+// and a deselection of selected blocks only, with or without the update.
+TEST(PlainHelpers, ActiveOnlyRangeCheckAndSelectedOnlyDeselection) {
+  SchemeKit kit;
+  BadBlockMgr* s = kit.Build(0x1);
+  s->NewDevicesNotify();
+  for (u32 b = 10; b < 16; ++b) s->ReportBadBlock(0x4, b);
+  u32 t[4];
+  kit.SetActiveDuts(0xB);
+  EXPECT_EQ(SchemeKit::RaiseCode([&] {
+              bbcommon::SkipTranslate(*s, 58, t, 0, bbcommon::CHECK_ACTIVE_SOCKETS, 1, "x");
+            }),
+            0u);
+  EXPECT_EQ(t[2], 64u);
+  EXPECT_EQ(t[3], 58u);
+  kit.SetActiveDuts(0xF);
+  EXPECT_EQ(SchemeKit::RaiseCode([&] {
+              bbcommon::SkipTranslate(*s, 58, t, 0, bbcommon::CHECK_ACTIVE_SOCKETS, 7, "x");
+            }),
+            40u);
+  EXPECT_EQ(kit.host.raises.back().line, 7u);
+
+  kit.host.SetBlockSelected(1, 3, false);
+  kit.host.ClearRecords();
+  bbcommon::DeselectBlocks(*s, 2, 5, true, false);
+  ASSERT_EQ(kit.host.block_enable_sets.size(), 2u);
+  EXPECT_EQ(kit.host.block_enable_sets[0].block, 2u);
+  EXPECT_EQ(kit.host.block_enable_sets[1].block, 4u);
+  EXPECT_EQ(kit.host.block_enable_updates, 0u);
+  bbcommon::DeselectBlocks(*s, 5, 5, false, true);  // empty range: the update only
+  EXPECT_EQ(kit.host.block_enable_sets.size(), 2u);
+  EXPECT_EQ(kit.host.block_enable_updates, 1u);
 }
