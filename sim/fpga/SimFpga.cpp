@@ -188,7 +188,21 @@ int SimFpga::CycleKind(u32 reg4) {
   return cle ? 1 : ale ? 2 : 0;
 }
 
+// Device time of one processor bus cycle: 30 ns plus 15 ns per wait state of the
+// FPGA's chip select.
+u32 SimFpga::ProcessorCycleNs() const {
+  if (m_cycle_gen == ChipSelectWrites() + 1) return m_cycle_ns;
+  m_cycle_gen = ChipSelectWrites() + 1;
+  const bool cs3 = (Load(simmap::kCs3Base, 4) & 0xFFF00000u) == (simmap::kFpgaBase & 0xFFF00000u);
+  const u32 ws = (Load(cs3 ? simmap::kCs3Option : simmap::kCs0Option, 4) >> 4) & 0xF;
+  return m_cycle_ns = 30u + 15u * ws;
+}
+
+// One state-machine bus cycle: two clocks of 48 MHz plus one per wait state.
+u32 SimFpga::SmCycleNs() const { return (2u + ((Load(kSmCount, 4) >> 12) & 7u)) * 1000u / 48u; }
+
 void SimFpga::Cycle(unsigned i, int kind, u16 value) {
+  m_dev[i]->AddBusTime(ProcessorCycleNs());
   if (kind == 1) {
     ++stats.commands;
     m_dev[i]->Command((u8)value);
@@ -245,6 +259,7 @@ u16 SimFpga::GangRead() {
     u16 word = kFloat;
     if (!switched && ProcessorReaches(i, reg4)) {
       ++stats.data_reads;
+      m_dev[i]->AddBusTime(ProcessorCycleNs());
       word = m_dev[i]->ReadData();
     } else if (!m_io) {
       ++stats.cycles_io_off;
@@ -267,6 +282,7 @@ u16 SimFpga::SingleRead() {
   u16 word = kFloat;
   if (!switched && ProcessorReaches(i, Load(Reg(4), 4))) {
     ++stats.data_reads;
+    m_dev[i]->AddBusTime(ProcessorCycleNs());
     word = m_dev[i]->ReadData();
   }
   Store(Reg(13 + i), word, 2);
@@ -378,6 +394,10 @@ void SimFpga::SmStart(u32 start_bits) {
     ++stats.sm_compares;
     SmCompare(job);
   }
+  // The machine's cycles: commands, address bytes and the page, once more with interleaved verify.
+  const u64 cycles = (u64)(job.length + job.addr_bytes + 3) * ((start_bits & 0x100u) && job.verify ? 2 : 1);
+  for (unsigned i = 0; i < kDuts; ++i)
+    if (job.reach & (1u << i)) m_dev[i]->AddBusTime(cycles * SmCycleNs());
   m_sm_status = (u8)(((job.timeout | job.fail) & 0xF) << 4);
   m_sm_busy_left = sm_busy_reads;
   SmRefreshStatus(false);

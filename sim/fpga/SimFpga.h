@@ -144,6 +144,10 @@ class SimFpga : public SimRegisterFile {
   };
   struct SmJob;
 
+  u32 ProcessorCycleNs() const;  // cached until the chip selects change
+  mutable u64 m_cycle_gen = 0;
+  mutable u32 m_cycle_ns = 0;
+  u32 SmCycleNs() const;
   u32 ReadAt(u32 addr, unsigned width);
   void WriteAt(u32 addr, u32 value, unsigned width);
   u32 MapRam(u32 addr) const;

@@ -54,6 +54,7 @@ u32 SimRegisterFile::Load(u32 addr, unsigned width) const {
 }
 
 void SimRegisterFile::Store(u32 addr, u32 value, unsigned width) {
+  if (addr - simmap::kImmr < 0x200u) ++m_chip_select_writes;
   if (u8* p = Flat(addr, width)) {
     for (unsigned i = 0; i < width; ++i) p[i] = (u8)(value >> (8 * (width - 1 - i)));
     return;

@@ -45,6 +45,8 @@ class SimRegisterFile : public BusBackend {
   // Storage is byte-addressed big-endian, as the target's bus sees it. The FPGA
   // space and the board registers are flat arrays; everything else is sparse.
   u32 Load(u32 addr, unsigned width) const;
+  // Counts stores to the memory controller's registers (for caches of them).
+  u64 ChipSelectWrites() const { return m_chip_select_writes; }
   void Store(u32 addr, u32 value, unsigned width);
   // Accesses with the counter's side effect; every Read/Write override ends here.
   u32 PlainRead(u32 addr, unsigned width);
@@ -66,4 +68,5 @@ class SimRegisterFile : public BusBackend {
   std::unordered_map<u32, u8> m_bytes;
   u16 m_free_run = 0;
   bool m_free_run_frozen = false;
+  u64 m_chip_select_writes = 0;
 };

@@ -38,7 +38,7 @@ TEST_F(Startup, ExchangeThenDestroyAndAnswerEverySignal4) {
   EXPECT_EQ(g_alg->m_flash_api_p, &host);
   EXPECT_EQ(LM_Phapi::m_flashapi_p, &host);
   EXPECT_TRUE(dbg.Contains("LmAlgInit():  Received ptr to ProgAPI\n"));
-  EXPECT_TRUE(dbg.Contains("LmAlgInit():  Sent ptr to KVAlgorithm.\n"));
+  EXPECT_TRUE(dbg.WaitFor("LmAlgInit():  Sent ptr to KVAlgorithm.\n", 10s));  // printed after the reply
 
   for (int round = 0; round < 2; ++round) {
     peer.Send(alg, 4);
@@ -76,7 +76,7 @@ TEST_F(Startup, WithoutAnObjectSignal3IsDroppedAndSignal4Answered) {
   EXPECT_TRUE(dbg.Contains("LmAlgInit():  Unable to create algorithm.\n"));
   peer.SendPtr(alg, 3, static_cast<FlashProgAPI*>(&host));
   EXPECT_FALSE(peer.Receive(100ms));
-  EXPECT_TRUE(dbg.Contains("LmAlgInit(): Received unknown signal\n"));
+  EXPECT_TRUE(dbg.WaitFor("LmAlgInit(): Received unknown signal\n", 10s));
   peer.Send(alg, 4);
   auto done = peer.Receive(10s);
   ASSERT_TRUE(done);
