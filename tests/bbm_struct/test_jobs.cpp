@@ -98,11 +98,12 @@ std::string PathName(const ::testing::TestParamInfo<SimBoard::Variant>& i) {
   return i.param.version == SimBoard::kStandard.version ? "Standard" : "StateMachine";
 }
 
-class WholeJob : public ::testing::TestWithParam<SimBoard::Variant> {};
+class PalmOneJob : public ::testing::TestWithParam<SimBoard::Variant> {};
+class DpsJob : public ::testing::TestWithParam<SimBoard::Variant> {};
 
 // "Skip PalmOne": each device's page 15 of block 0 holds its own list; a device with
 // three bad blocks among blocks 0 to 3 is left out.
-TEST_P(WholeJob, PalmOneListPageOnEveryDevice) {
+TEST_P(PalmOneJob, ListPageOnEveryDevice) {
   const u32 kBlocks = 24;
   Job job(GetParam(), 0x27, kBlocks);
   const std::vector<u32> bad[4] = {{2}, {}, {1, 900}, {1, 2, 3}};
@@ -146,7 +147,7 @@ TEST_P(WholeJob, PalmOneListPageOnEveryDevice) {
 // 1000 to 1003. The host pages the image: a window over blocks 0 to 7, then one over
 // the DPS blocks (held in host().image after the first eight). On each device they
 // go to its four topmost good blocks, page 0 patched for it with new sector codes.
-TEST_P(WholeJob, DpsBlocksOnEveryDevice) {
+TEST_P(DpsJob, BlocksOnEveryDevice) {
   Job job(GetParam(), 0x54, 12);
   const u32 start_at = 52, count_at = 68;
   auto entry_at = [](u32 j) { return j <= 8 ? 104 + 48 * j : 120 + 48 * j; };
@@ -211,6 +212,9 @@ TEST_P(WholeJob, DpsBlocksOnEveryDevice) {
   EXPECT_TRUE(job.host().fail_reports.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, WholeJob, ::testing::Values(SimBoard::kStandard, SimBoard::kAccelF116), PathName);
+// Both schemes hand out pages of their own, which the Quillfast pipeline refuses
+// ("QF not compatible with this BBM"): the standard and state-machine paths.
+INSTANTIATE_TEST_SUITE_P(Paths, PalmOneJob, ::testing::Values(SimBoard::kStandard, SimBoard::kAccelF116), PathName);
+INSTANTIATE_TEST_SUITE_P(Paths, DpsJob, ::testing::Values(SimBoard::kStandard, SimBoard::kAccelF116), PathName);
 
 }  // namespace
