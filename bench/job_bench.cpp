@@ -24,14 +24,14 @@ std::vector<u8> FullImage() {
 
 void RunPath(benchmark::State& state, SimBoard::Variant variant) {
   static const std::vector<u8> image = FullImage();
-  JobSpec spec;
-  spec.image = image;
-  spec.variant = variant;
-  spec.features["Bad block handling type"] = 0;
-  spec.ops = {JobOp::Erase, JobOp::Program, JobOp::Verify};
+  JobSpec job;
+  job.image = image;
+  job.variant = variant;
+  job.features["Bad block handling type"] = 0;
+  job.ops = {JobOp::Erase, JobOp::Program, JobOp::Verify};
   double prog_ms = 0, ver_ms = 0, prog_dev = 0, ver_dev = 0;
   for (auto _ : state) {
-    JobOutcome out = RunJob(spec);
+    JobOutcome out = RunJob(job);
     if (!out.AllPassed(4) || out.ops.size() != 3) {
       state.SkipWithError(("job failed: " + out.error).c_str());
       return;

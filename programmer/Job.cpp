@@ -88,11 +88,11 @@ void ApplyFaults(SimNandDevice& dev, const SocketFaults& f) {
 }
 
 // Writes each socket's device in the image's page layout (each 16-bit word high byte first).
-bool Dump(SimBoard& board, const JobSpec& spec, std::string* error) {
+bool Dump(SimBoard& board, const JobSpec& job, std::string* error) {
   const SimNandGeometry& g = board.Dut(0).Geometry();
-  for (unsigned s = 1; s <= spec.sockets; ++s) {
-    if (spec.faults[s - 1].empty) continue;
-    std::string path = spec.dump_dir + "/socket" + std::to_string(s) + ".bin";
+  for (unsigned s = 1; s <= job.sockets; ++s) {
+    if (job.faults[s - 1].empty) continue;
+    std::string path = job.dump_dir + "/socket" + std::to_string(s) + ".bin";
     std::ofstream f(path, std::ios::binary);
     if (!f) {
       *error = "cannot write " + path;
@@ -120,23 +120,23 @@ bool Dump(SimBoard& board, const JobSpec& spec, std::string* error) {
 }
 }  // namespace
 
-JobOutcome RunJob(const JobSpec& spec) {
+JobOutcome RunJob(const JobSpec& job) {
   JobOutcome out;
-  SimBoardConfig cfg = SimBoard::ConfigFor(spec.variant);
+  SimBoardConfig cfg = SimBoard::ConfigFor(job.variant);
   cfg.register_host = false;  // the module registers the host itself in the signal exchange
   cfg.present_duts = 0;
   for (unsigned s = 1; s <= 4; ++s)
-    if (s <= spec.sockets && !spec.faults[s - 1].empty) cfg.present_duts |= SimHost::DutBitOfSocket(s);
+    if (s <= job.sockets && !job.faults[s - 1].empty) cfg.present_duts |= SimHost::DutBitOfSocket(s);
   SimBoard board(cfg);
-  if (board.Debug()) board.Debug()->SetEcho(spec.echo_debug);
+  if (board.Debug()) board.Debug()->SetEcho(job.echo_debug);
   SimBoardHost& host = board.Host();
-  host.image = spec.image;
-  host.params[18] = std::to_string(spec.image.size());
-  for (auto& f : spec.features) host.sf_values[f.first] = f.second;
-  for (auto& f : spec.text_features) host.sf_strings[f.first] = f.second;
+  host.image = job.image;
+  host.params[18] = std::to_string(job.image.size());
+  for (auto& f : job.features) host.sf_values[f.first] = f.second;
+  for (auto& f : job.text_features) host.sf_strings[f.first] = f.second;
   for (unsigned s = 1; s <= 4; ++s) {
-    if (s > spec.sockets) host.SocketStateSet(4, s);
-    else ApplyFaults(board.Socket(s), spec.faults[s - 1]);
+    if (s > job.sockets) host.SocketStateSet(4, s);
+    else ApplyFaults(board.Socket(s), job.faults[s - 1]);
   }
 
   SimOse ose;
@@ -156,15 +156,15 @@ JobOutcome RunJob(const JobSpec& spec) {
   FlashAlg64* alg = static_cast<FlashAlg64*>(static_cast<FlashAlg*>(kv));
   AlgImagePaging* paging = alg;
 
-  const u32 pages = (u32)(spec.image.size() / kPageBytes);
+  const u32 pages = (u32)(job.image.size() / kPageBytes);
   ImagePageInfo info{};
   info.beg_data_p = host.image.empty() ? nullptr : host.image.data();
   info.end_data_p = host.image.empty() ? nullptr : host.image.data() + host.image.size() - 1;
   info.beg_sector = 0;
   info.num_sectors = (pages + 63) / 64;
   info.image_offs64 = 0;
-  info.xfer_mode = SimBoard::ConfigFor(spec.variant).fpga_version == 0xF117 ||
-                           SimBoard::ConfigFor(spec.variant).fpga_version == 0xF112
+  info.xfer_mode = SimBoard::ConfigFor(job.variant).fpga_version == 0xF117 ||
+                           SimBoard::ConfigFor(job.variant).fpga_version == 0xF112
                        ? 4
                        : 0;
 
@@ -181,7 +181,7 @@ JobOutcome RunJob(const JobSpec& spec) {
     kv->Initialize();
     reset_time();
     kv->PowerUp();
-    for (JobOp op : spec.ops) {
+    for (JobOp op : job.ops) {
       OpOutcome oc;
       oc.op = op;
       reset_time();
@@ -215,17 +215,17 @@ JobOutcome RunJob(const JobSpec& spec) {
   for (auto& r : host.fail_reports)
     for (unsigned i = 0; i < 4; ++i)
       if (r.mask & ((1u << i) | (0x10u << i))) out.socket_passed[3 - i] = false;  // bit i = DUT i+1 = socket 4-i
-  for (unsigned s = 1; s <= spec.sockets; ++s)
-    if (spec.faults[s - 1].empty || host.SocketState(s) != 1) out.socket_passed[s - 1] = false;
+  for (unsigned s = 1; s <= job.sockets; ++s)
+    if (job.faults[s - 1].empty || host.SocketState(s) != 1) out.socket_passed[s - 1] = false;
 
-  if (!spec.dump_dir.empty() && out.error.empty()) {
+  if (!job.dump_dir.empty() && out.error.empty()) {
     std::string err;
-    if (!Dump(board, spec, &err)) out.error = err;
+    if (!Dump(board, job, &err)) out.error = err;
   }
   return out;
 }
 
-void PrintOutcome(const JobSpec& spec, const JobOutcome& out, std::ostream& os) {
+void PrintOutcome(const JobSpec& job, const JobOutcome& out, std::ostream& os) {
   os << "Event log:\n";
   for (auto l : out.event_log) {
     while (!l.empty() && (l.back() == '\n' || l.back() == '\r')) l.pop_back();
@@ -240,9 +240,9 @@ void PrintOutcome(const JobSpec& spec, const JobOutcome& out, std::ostream& os) 
   }
   if (!out.error.empty()) os << "Error: " << out.error << "\n";
   os << "Sockets:\n";
-  for (unsigned s = 1; s <= spec.sockets; ++s) {
+  for (unsigned s = 1; s <= job.sockets; ++s) {
     os << "  socket " << s << ": " << (out.socket_passed[s - 1] && out.error.empty() ? "pass" : "FAIL");
-    if (spec.faults[s - 1].empty) os << " (no device)";
+    if (job.faults[s - 1].empty) os << " (no device)";
     os << "\n";
     for (auto& r : out.fail_reports) {
       if (!(r.mask & ((1u << (4 - s)) | (0x10u << (4 - s))))) continue;

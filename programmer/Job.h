@@ -61,8 +61,8 @@ constexpr u32 kDevicePages = 1024u * 64u;
 // Empty when the image can be programmed; otherwise why not.
 std::string CheckImage(const std::vector<u8>& image);
 
-JobOutcome RunJob(const JobSpec& spec);
-void PrintOutcome(const JobSpec& spec, const JobOutcome& out, std::ostream& os);
+JobOutcome RunJob(const JobSpec& job);
+void PrintOutcome(const JobSpec& job, const JobOutcome& out, std::ostream& os);
 
 // The registry's entries as the module lists them: identifier and name.
 std::vector<std::pair<u32, std::string>> RegisteredSchemes();

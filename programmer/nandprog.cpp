@@ -32,19 +32,19 @@ std::vector<std::string> Split(const std::string& s, char sep) {
 }
 
 // "S:a:b:..." into the socket number and its numbers.
-bool ParseSocketSpec(const std::string& spec, size_t fields, unsigned* socket, std::vector<u32>* nums,
+bool ParseSocketArg(const std::string& job, size_t fields, unsigned* socket, std::vector<u32>* nums,
                      std::string* error) {
-  std::vector<std::string> parts = Split(spec, ':');
+  std::vector<std::string> parts = Split(job, ':');
   u32 s = 0;
   if (parts.size() != fields + 1 || !ParseNumber(parts[0], &s) || s < 1 || s > 4) {
-    *error = "\"" + spec + "\": expected socket 1..4 followed by " + std::to_string(fields) + " number(s), ':' between";
+    *error = "\"" + job + "\": expected socket 1..4 followed by " + std::to_string(fields) + " number(s), ':' between";
     return false;
   }
   nums->clear();
   for (size_t i = 1; i < parts.size(); ++i) {
     u32 v = 0;
     if (!ParseNumber(parts[i], &v)) {
-      *error = "\"" + spec + "\": \"" + parts[i] + "\" is not a number";
+      *error = "\"" + job + "\": \"" + parts[i] + "\" is not a number";
       return false;
     }
     nums->push_back(v);
@@ -72,12 +72,12 @@ int Fail(const std::string& msg) {
   return 2;
 }
 
-int RunAndReport(const JobSpec& spec) {
-  JobOutcome out = RunJob(spec);
-  PrintOutcome(spec, out, std::cout);
+int RunAndReport(const JobSpec& job) {
+  JobOutcome out = RunJob(job);
+  PrintOutcome(job, out, std::cout);
   if (!out.error.empty() && !out.ran) return Fail(out.error);
   if (!out.error.empty()) std::cerr << "nandprog: " << out.error << "\n";
-  return out.AllPassed(spec.sockets) ? 0 : 1;
+  return out.AllPassed(job.sockets) ? 0 : 1;
 }
 
 }  // namespace
@@ -121,22 +121,22 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  JobSpec spec;
-  spec.echo_debug = debug;
+  JobSpec job;
+  job.echo_debug = debug;
   if (*demo) {
-    spec.image = DemoImage(48 * 64);  // 48 blocks, about 6.2 MiB
-    spec.features["Bad block handling type"] = 1;
+    job.image = DemoImage(48 * 64);  // 48 blocks, about 6.2 MiB
+    job.features["Bad block handling type"] = 1;
     const u32 bad_blocks[4][2] = {{3, 17}, {0x20, 0x21}, {5, 40}, {1, 2}};
-    for (unsigned s = 0; s < 4; ++s) spec.faults[s].bad_blocks.assign(bad_blocks[s], bad_blocks[s] + 2);
+    for (unsigned s = 0; s < 4; ++s) job.faults[s].bad_blocks.assign(bad_blocks[s], bad_blocks[s] + 2);
     std::cout << "Demo: 48-block image, \"Skip Bad Blocks\", four sockets with factory bad blocks "
                  "(socket 1: 3, 17; socket 2: 32, 33; socket 3: 5, 40; socket 4: 1, 2)\n";
-    return RunAndReport(spec);
+    return RunAndReport(job);
   }
 
   std::ifstream f(image_path, std::ios::binary);
   if (!f) return Fail("cannot read the image file \"" + image_path + "\"");
-  spec.image.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-  std::string bad_image = CheckImage(spec.image);
+  job.image.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  std::string bad_image = CheckImage(job.image);
   if (!bad_image.empty()) return Fail("\"" + image_path + "\": " + bad_image);
 
   for (auto& kv : features) {
@@ -145,67 +145,67 @@ int main(int argc, char** argv) {
     if (eq == std::string::npos || eq == 0) return Fail("--feature \"" + kv + "\": expected NAME=VALUE");
     if (!ParseNumber(kv.substr(eq + 1), &v))
       return Fail("--feature \"" + kv.substr(0, eq) + "\": \"" + kv.substr(eq + 1) + "\" is not a number");
-    spec.features[kv.substr(0, eq)] = v;
+    job.features[kv.substr(0, eq)] = v;
   }
   for (auto& kv : text_features) {
     size_t eq = kv.find('=');
     if (eq == std::string::npos || eq == 0) return Fail("--text-feature \"" + kv + "\": expected NAME=TEXT");
-    spec.text_features[kv.substr(0, eq)] = kv.substr(eq + 1);
+    job.text_features[kv.substr(0, eq)] = kv.substr(eq + 1);
   }
   if (!ops.empty()) {
-    spec.ops.clear();
+    job.ops.clear();
     for (auto& o : ops) {
-      if (o == "erase") spec.ops.push_back(JobOp::Erase);
-      else if (o == "blank" || o == "blankcheck") spec.ops.push_back(JobOp::BlankCheck);
-      else if (o == "program") spec.ops.push_back(JobOp::Program);
-      else if (o == "verify") spec.ops.push_back(JobOp::Verify);
-      else if (o == "read") spec.ops.push_back(JobOp::Read);
+      if (o == "erase") job.ops.push_back(JobOp::Erase);
+      else if (o == "blank" || o == "blankcheck") job.ops.push_back(JobOp::BlankCheck);
+      else if (o == "program") job.ops.push_back(JobOp::Program);
+      else if (o == "verify") job.ops.push_back(JobOp::Verify);
+      else if (o == "read") job.ops.push_back(JobOp::Read);
       else return Fail("--op \"" + o + "\": unknown operation (erase, blank, program, verify, read)");
     }
   }
-  if (variant == "standard") spec.variant = SimBoard::kStandard;
-  else if (variant == "accelerated") spec.variant = SimBoard::kAccelF116;
-  else if (variant == "accelerated-f111") spec.variant = SimBoard::kAccelF111;
-  else if (variant == "quillfast") spec.variant = SimBoard::kQuillF117;
-  else if (variant == "quillfast-f112") spec.variant = SimBoard::kQuillF112;
+  if (variant == "standard") job.variant = SimBoard::kStandard;
+  else if (variant == "accelerated") job.variant = SimBoard::kAccelF116;
+  else if (variant == "accelerated-f111") job.variant = SimBoard::kAccelF111;
+  else if (variant == "quillfast") job.variant = SimBoard::kQuillF117;
+  else if (variant == "quillfast-f112") job.variant = SimBoard::kQuillF112;
   else return Fail("--fpga \"" + variant + "\": unknown FPGA variant");
-  spec.sockets = sockets;
+  job.sockets = sockets;
 
   std::string err;
   unsigned s = 0;
   std::vector<u32> n;
   for (auto& b : bad) {
-    if (!ParseSocketSpec(b, 1, &s, &n, &err)) return Fail("--bad " + err);
-    spec.faults[s - 1].bad_blocks.push_back(n[0]);
+    if (!ParseSocketArg(b, 1, &s, &n, &err)) return Fail("--bad " + err);
+    job.faults[s - 1].bad_blocks.push_back(n[0]);
   }
   for (auto& b : prog_fail) {
-    if (!ParseSocketSpec(b, 2, &s, &n, &err)) return Fail("--prog-fail " + err);
-    spec.faults[s - 1].prog_fail.push_back({n[0], n[1]});
+    if (!ParseSocketArg(b, 2, &s, &n, &err)) return Fail("--prog-fail " + err);
+    job.faults[s - 1].prog_fail.push_back({n[0], n[1]});
   }
   for (auto& b : erase_fail) {
-    if (!ParseSocketSpec(b, 1, &s, &n, &err)) return Fail("--erase-fail " + err);
-    spec.faults[s - 1].erase_fail.push_back(n[0]);
+    if (!ParseSocketArg(b, 1, &s, &n, &err)) return Fail("--erase-fail " + err);
+    job.faults[s - 1].erase_fail.push_back(n[0]);
   }
   for (auto& b : flips) {
-    if (!ParseSocketSpec(b, 4, &s, &n, &err)) return Fail("--bit-flip " + err);
-    spec.faults[s - 1].bit_flips.push_back({n[0], n[1], n[2], (u16)n[3]});
+    if (!ParseSocketArg(b, 4, &s, &n, &err)) return Fail("--bit-flip " + err);
+    job.faults[s - 1].bit_flips.push_back({n[0], n[1], n[2], (u16)n[3]});
   }
   for (unsigned w : wrong_id) {
     if (w < 1 || w > 4) return Fail("--wrong-id " + std::to_string(w) + ": socket must be 1..4");
-    spec.faults[w - 1].wrong_id = true;
+    job.faults[w - 1].wrong_id = true;
   }
   for (unsigned e : empty) {
     if (e < 1 || e > 4) return Fail("--empty " + std::to_string(e) + ": socket must be 1..4");
-    spec.faults[e - 1].empty = true;
+    job.faults[e - 1].empty = true;
   }
   for (unsigned k = 0; k < 4; ++k)
-    for (u32 b : spec.faults[k].bad_blocks)
+    for (u32 b : job.faults[k].bad_blocks)
       if (b >= 1024) return Fail("--bad " + std::to_string(k + 1) + ":" + std::to_string(b) + ": block beyond the device");
   if (!dump_dir.empty()) {
     struct stat st;
     if (stat(dump_dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
       return Fail("--dump-dir \"" + dump_dir + "\": not a folder");
-    spec.dump_dir = dump_dir;
+    job.dump_dir = dump_dir;
   }
-  return RunAndReport(spec);
+  return RunAndReport(job);
 }

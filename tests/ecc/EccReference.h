@@ -48,8 +48,8 @@ inline Parity parity(const u8* data, u32 length, u32 order = 0, u32 index_mask =
 
 // Evaluates a layout written bit by bit, most significant first: tokens LPnn, CPn,
 // T, 0 or 1, each optionally prefixed by "~"; "|" separates bytes for reading only.
-inline u64 layout(const Parity& p, const std::string& spec) {
-  std::istringstream in(spec);
+inline u64 layout(const Parity& p, const std::string& layout_text) {
+  std::istringstream in(layout_text);
   std::string tok;
   u64 v = 0;
   while (in >> tok) {

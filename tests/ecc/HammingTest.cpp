@@ -117,7 +117,7 @@ struct Layout {
   const char* name;
   u32 length;
   u32 order;
-  std::string spec;
+  std::string bits;
   Run run;
   u32 index_mask = 0xFFFFFFFFu;
 };
@@ -313,7 +313,7 @@ TEST(HammingLayouts, EveryRoutineMatchesItsBitLayoutOnRandomBlocks) {
         for (int k = 0; k < rep / 2 % 4 + 1; ++k) d[rng() % l.length] ^= (u8)(1u << (rng() % 8));
       const Bytes got = l.run(d.data());
       const ref::Parity r = ref::parity(d.data(), l.length, l.order, l.index_mask);
-      ASSERT_EQ(ref::bytes_value(got.data(), (u32)got.size()), ref::layout(r, l.spec)) << "rep " << rep;
+      ASSERT_EQ(ref::bytes_value(got.data(), (u32)got.size()), ref::layout(r, l.bits)) << "rep " << rep;
     }
   }
 }
