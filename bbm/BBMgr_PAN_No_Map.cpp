@@ -69,8 +69,12 @@ void BootMapsFree(u32* maps[MAX_SOCKET_NUM]) {
 
 }  // namespace BBPan
 
-BBMgrPAN_No_Map::BBMgrPAN_No_Map(BB_SCHEME_CTOR_ARGS)
-    : BadBlockMgr(BB_SCHEME_CTOR_PASS), m_dwBootAreaBlocks(0), m_dwBootReserveBlocks(0), m_pdwBootMap() {
+BBPanBootArea::BBPanBootArea(BB_SCHEME_CTOR_ARGS, const char* file)
+    : BadBlockMgr(BB_SCHEME_CTOR_PASS),
+      m_dwBootAreaBlocks(0),
+      m_dwBootReserveBlocks(0),
+      m_pdwBootMap(),
+      m_file(file) {
   for (const auto& row : findNumBootBlocks) {
     if (row[0] == m_page_size && row[1] == m_pages_per_block) {
       m_dwBootAreaBlocks = row[2];
@@ -79,40 +83,45 @@ BBMgrPAN_No_Map::BBMgrPAN_No_Map(BB_SCHEME_CTOR_ARGS)
     }
   }
   if (m_dwBootAreaBlocks == 0) {
-    Raise(EXC_BLOCK_RANGE, __LINE__, PAN_FILE, "Device with these parameters is not found in table");
+    Raise(EXC_BLOCK_RANGE, __LINE__, m_file, "Device with these parameters is not found in table");
     return;
   }
   if (!BBPan::BootMapsAllocate(m_pdwBootMap, m_dwBootAreaBlocks)) {
-    Raise(EXC_CONFIG, __LINE__, PAN_FILE, "No enough memory for boot area maps");
+    Raise(EXC_CONFIG, __LINE__, m_file, "No enough memory for boot area maps");
     return;
   }
 }
 
-BBMgrPAN_No_Map::~BBMgrPAN_No_Map() {
-  dbgprintf("BBMgrPAN_No_Map: dtor\n");
-  BBPan::BootMapsFree(m_pdwBootMap);
-}
+BBPanBootArea::~BBPanBootArea() { BBPan::BootMapsFree(m_pdwBootMap); }
 
-void BBMgrPAN_No_Map::Initialize() {
-  BadBlockMgr::Initialize();
+void BBPanBootArea::BootAreaSelect() {
   if (m_dev_blocks < m_dwBootAreaBlocks) {
-    Raise(EXC_CONFIG, __LINE__, PAN_FILE, "Device has fewer blocks than the boot area");
+    Raise(EXC_CONFIG, __LINE__, m_file, "Device has fewer blocks than the boot area");
     return;
   }
   bbcommon::DeselectBlocks(*this, m_dwBootAreaBlocks - m_dwBootReserveBlocks, m_dev_blocks, false, false);
 }
 
-u32 BBMgrPAN_No_Map::NumBlocksProgGet() {
+u32 BBPanBootArea::NumBlocksProgGet() {
   const u32 data = m_dwBootAreaBlocks - m_dwBootReserveBlocks;
   return m_img_blocks < data ? m_img_blocks : data;
 }
 
-void BBMgrPAN_No_Map::BlockNumTranslate(u32 block_num, u32 translated_block_nums[MAX_SOCKET_NUM]) {
+void BBPanBootArea::BlockNumTranslate(u32 block_num, u32 translated_block_nums[MAX_SOCKET_NUM]) {
   if (block_num >= m_dwBootAreaBlocks || !m_pdwBootMap[0]) {
-    Raise(EXC_BLOCK_RANGE, __LINE__, PAN_FILE, nullptr);
+    Raise(EXC_BLOCK_RANGE, __LINE__, m_file, nullptr);
     return;
   }
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) translated_block_nums[s] = m_pdwBootMap[s][block_num];
+}
+
+BBMgrPAN_No_Map::BBMgrPAN_No_Map(BB_SCHEME_CTOR_ARGS) : BBPanBootArea(BB_SCHEME_CTOR_PASS, PAN_FILE) {}
+
+BBMgrPAN_No_Map::~BBMgrPAN_No_Map() { dbgprintf("BBMgrPAN_No_Map: dtor\n"); }
+
+void BBMgrPAN_No_Map::Initialize() {
+  BadBlockMgr::Initialize();
+  BootAreaSelect();
 }
 
 int BBMgrPAN_No_Map::BadBlocksReadNotify() {

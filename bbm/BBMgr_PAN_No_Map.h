@@ -4,21 +4,37 @@
 #pragma once
 #include "BadBlockMgr.h"
 
-class BBMgrPAN_No_Map : public BadBlockMgr {
+// The part the boot-area replacement schemes share: the area and its reserve from
+// the page geometry, one map per socket, and translation through the maps. Raises
+// name the scheme's file.
+class BBPanBootArea : public BadBlockMgr {
+ public:
+  void BlockNumTranslate(u32 block_num, u32 translated_block_nums[MAX_SOCKET_NUM]) override;
+  u32 NumBlocksProgGet() override;
+  u32 NumBlocksReadGet() override { return NumBlocksProgGet(); }
+  ~BBPanBootArea() override;
+
+  u32 m_dwBootAreaBlocks;                // B
+  u32 m_dwBootReserveBlocks;             // R, the top of the boot area
+  u32* m_pdwBootMap[MAX_SOCKET_NUM];     // per socket, the physical block of each boot-area block
+
+ protected:
+  BBPanBootArea(BB_SCHEME_CTOR_ARGS, const char* file);
+  // After the base set-up: refuses a device smaller than the boot area, else
+  // deselects every block above the data part.
+  void BootAreaSelect();
+
+  const char* m_file;
+};
+
+class BBMgrPAN_No_Map : public BBPanBootArea {
  public:
   BBMgrPAN_No_Map(BB_SCHEME_CTOR_ARGS);
   static BadBlockMgr* Construct(BB_SCHEME_PARAMS* params) { return ConstructIn<BBMgrPAN_No_Map>(params); }
 
   void Initialize() override;
-  void BlockNumTranslate(u32 block_num, u32 translated_block_nums[MAX_SOCKET_NUM]) override;
-  u32 NumBlocksProgGet() override;
-  u32 NumBlocksReadGet() override { return NumBlocksProgGet(); }
   int BadBlocksReadNotify() override;
   ~BBMgrPAN_No_Map() override;
-
-  u32 m_dwBootAreaBlocks;                // B
-  u32 m_dwBootReserveBlocks;             // R, the top of the boot area
-  u32* m_pdwBootMap[MAX_SOCKET_NUM];     // per socket, the physical block of each boot-area block
 };
 
 // Shared by the boot-area replacement schemes.

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "BBMgr_PAN_No_Map.h"
 #include "BBListCount.h"
 #include "BBSchemeCommon.h"
 #include "BBSchemeRegistry.h"
@@ -12,66 +11,16 @@
 
 BB_SCHEME_UNIT(BBMgrPAN_No_Map_Config, "PAN No Map Config style", 0xa9, "..\\BBMgr_PAN_No_Map_Config");
 
-namespace {
-// Main-area words per page, pages per block, boot-area blocks, reserve blocks.
-const u32 findNumBootBlocks[][4] = {
-    {512, 32, 1024, 32},
-    {2048, 64, 512, 32},
-    {4096, 64, 256, 16},
-};
-}  // namespace
-
 BBMgrPAN_No_Map_Config::BBMgrPAN_No_Map_Config(BB_SCHEME_CTOR_ARGS)
-    : BadBlockMgr(BB_SCHEME_CTOR_PASS),
-      m_dwBootAreaBlocks(0),
-      m_dwBootReserveBlocks(0),
-      m_dwBootAllowedBad(0),
-      m_pdwBootMap() {
-  for (const auto& row : findNumBootBlocks) {
-    if (row[0] == m_page_size && row[1] == m_pages_per_block) {
-      m_dwBootAreaBlocks = row[2];
-      m_dwBootReserveBlocks = row[3];
-      break;
-    }
-  }
-  if (m_dwBootAreaBlocks == 0) {
-    Raise(EXC_BLOCK_RANGE, __LINE__, PANC_FILE, "Device with these parameters is not found in table");
-    return;
-  }
-  m_dwBootAllowedBad = m_dwBootReserveBlocks;
-  if (!BBPan::BootMapsAllocate(m_pdwBootMap, m_dwBootAreaBlocks)) {
-    Raise(EXC_CONFIG, __LINE__, PANC_FILE, "No enough memory for boot area maps");
-    return;
-  }
-}
+    : BBPanBootArea(BB_SCHEME_CTOR_PASS, PANC_FILE), m_dwBootAllowedBad(m_dwBootReserveBlocks) {}
 
-BBMgrPAN_No_Map_Config::~BBMgrPAN_No_Map_Config() {
-  dbgprintf("BBMgrPAN_No_Map_Config: dtor\n");
-  BBPan::BootMapsFree(m_pdwBootMap);
-}
+BBMgrPAN_No_Map_Config::~BBMgrPAN_No_Map_Config() { dbgprintf("BBMgrPAN_No_Map_Config: dtor\n"); }
 
 void BBMgrPAN_No_Map_Config::Initialize() {
   BadBlockMgr::Initialize();
   u32 value = 0;
   if (m_api_p && m_api_p->SFValueGet("# of Allowable Bad Blocks in Boot Area", &value)) m_dwBootAllowedBad = value;
-  if (m_dev_blocks < m_dwBootAreaBlocks) {
-    Raise(EXC_CONFIG, __LINE__, PANC_FILE, "Device has fewer blocks than the boot area");
-    return;
-  }
-  bbcommon::DeselectBlocks(*this, m_dwBootAreaBlocks - m_dwBootReserveBlocks, m_dev_blocks, false, false);
-}
-
-u32 BBMgrPAN_No_Map_Config::NumBlocksProgGet() {
-  const u32 data = m_dwBootAreaBlocks - m_dwBootReserveBlocks;
-  return m_img_blocks < data ? m_img_blocks : data;
-}
-
-void BBMgrPAN_No_Map_Config::BlockNumTranslate(u32 block_num, u32 translated_block_nums[MAX_SOCKET_NUM]) {
-  if (block_num >= m_dwBootAreaBlocks || !m_pdwBootMap[0]) {
-    Raise(EXC_BLOCK_RANGE, __LINE__, PANC_FILE, nullptr);
-    return;
-  }
-  for (int s = 0; s < MAX_SOCKET_NUM; ++s) translated_block_nums[s] = m_pdwBootMap[s][block_num];
+  BootAreaSelect();
 }
 
 int BBMgrPAN_No_Map_Config::BadBlocksReadNotify() {
