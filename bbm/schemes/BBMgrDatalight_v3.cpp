@@ -1,0 +1,302 @@
+#include "BBMgrDatalight_v3.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "BBSchemeCommon.h"
+#include "BBSchemeRegistry.h"
+#include "dbgport.h"
+
+#define DL3_FILE "BBMgr_Datalight_v3"
+
+BB_SCHEME_UNIT(BBMgrDatalight_v3, "Datalight FlashFX Pro 3.0", 0x4c, "..\\BBMgr_Datalight_v3");
+
+namespace {
+const u8 kSignature[8] = {0xDB, 0xC0, 0x95, 0x77, 0x7A, 0x5C, 0xF7, 0x2C};
+const u32 kMarkWords = 9;
+}  // namespace
+
+BBMgrDatalight_v3::BBMgrDatalight_v3(BB_SCHEME_CTOR_ARGS)
+    : BadBlockMgr(BB_SCHEME_CTOR_PASS),
+      m_RBAStartBlock(0),
+      m_RBABlocks(0),
+      m_UBAStartBlock(0),
+      m_UBABlocks(0),
+      m_BMPBufSize(0),
+      m_pBMPBuf(),
+      m_pFFPage(nullptr),
+      m_pSpecialBBmark(nullptr),
+      m_BMPPhyBlock(),
+      m_ecc(),
+      m_failed_mask(0) {
+  m_ecc.api = api_p;
+  m_ecc.file = DL3_FILE;
+}
+
+BBMgrDatalight_v3::~BBMgrDatalight_v3() {
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s)
+    for (int c = 0; c < 2; ++c) {
+      delete[] m_pBMPBuf[s][c];
+      m_pBMPBuf[s][c] = nullptr;
+    }
+  delete[] m_pFFPage;
+  m_pFFPage = nullptr;
+  if (m_pSpecialBBmark && m_api_p) m_api_p->MemFree(m_pSpecialBBmark);
+  m_pSpecialBBmark = nullptr;
+  dbgprintf("BBMgrDatalight_v3: dtor\n");
+}
+
+void BBMgrDatalight_v3::Initialize() {
+  const u32 N = m_dev_blocks;
+  m_blk_bad_max = (N * 24) >> 10;
+  BadBlockMgr::Initialize();
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s) m_bb_listed[s] = 0;
+
+  m_BMPBufSize = (m_page_size + m_spare_sz_words) * m_dev_word_size;
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s)
+    for (int c = 0; c < 2; ++c) {
+      if (!m_pBMPBuf[s][c]) m_pBMPBuf[s][c] = new (std::nothrow) u8[m_BMPBufSize];
+      if (!m_pBMPBuf[s][c]) {
+        Raise(EXC_CONFIG, __LINE__, DL3_FILE, "Malloc is not successful.");
+        return;
+      }
+      std::memset(m_pBMPBuf[s][c], 0xFF, m_BMPBufSize);
+    }
+  if (!m_pFFPage) m_pFFPage = new (std::nothrow) u8[m_BMPBufSize];
+  if (!m_pFFPage) {
+    Raise(EXC_CONFIG, __LINE__, DL3_FILE, "Malloc is not successful.");
+    return;
+  }
+  std::memset(m_pFFPage, 0xFF, m_BMPBufSize);
+
+  const u32 R = m_blk_bad_max;
+  m_RBAStartBlock = N - R;
+  m_RBABlocks = R;
+  m_UBAStartBlock = 0;
+  if (m_img_blocks > N) {
+    Raise(EXC_CONFIG, __LINE__, DL3_FILE, "Image blks exceed device blks");
+    return;
+  }
+  if (m_UBAStartBlock >= N) {
+    Raise(EXC_CONFIG, __LINE__, DL3_FILE, "UBA area exceeds device size.");
+    return;
+  }
+  if ((u64)m_RBAStartBlock + m_RBABlocks > N) {
+    Raise(EXC_CONFIG, __LINE__, DL3_FILE, "RBA area exceeds device size.");
+    return;
+  }
+  if (m_RBAStartBlock <= m_UBAStartBlock && (u64)m_UBAStartBlock <= (u64)m_RBAStartBlock + m_RBABlocks) {
+    Raise(EXC_CONFIG, __LINE__, DL3_FILE, "UBA start block is in RBA area.");
+    return;
+  }
+  // Every reserve block must have its entry in the page's map.
+  if (R > MapEntries()) {
+    Raise(EXC_CONFIG, __LINE__, DL3_FILE, "RBA area exceeds the map table of a page.");
+    return;
+  }
+
+  // An image shorter than the reserve leaves no user blocks (never a wrapped count).
+  u32 take = m_UBAStartBlock < m_RBAStartBlock ? m_RBABlocks + m_UBAStartBlock : m_UBAStartBlock;
+  m_UBABlocks = m_img_blocks > take ? m_img_blocks - take : 0;
+  if (m_api_p) {
+    m_api_p->BlockEnableSet(1, m_UBABlocks, true);
+    m_api_p->BlockEnableSet(1, m_UBABlocks + 1, true);
+    m_api_p->BlockEnableUpdate();
+  }
+
+  if (!m_pSpecialBBmark && HasSpecialBBmark() && m_api_p) {
+    m_pSpecialBBmark = static_cast<u16*>(m_api_p->MemAlloc(kMarkWords * sizeof(u16)));
+    if (m_pSpecialBBmark) {
+      if (m_dev_word_size == 1) {
+        Raise(EXC_CONFIG, __LINE__, DL3_FILE, "should not be calculating special BBMark if device has 8 bit words!?");
+        return;
+      }
+      if (m_dev_word_size != 2) {
+        Raise(EXC_CONFIG, __LINE__, DL3_FILE, "device data width specified niether 16 nor 8!?");
+        return;
+      }
+      static const u16 kTable[kMarkWords] = {3, 0, 3, 0, 0, 0, bbcommon::kMarkEnd, 0, 0};
+      for (u32 i = 0; i < kMarkWords; ++i) m_pSpecialBBmark[i] = kTable[i];
+    }
+  }
+
+  const u32 words = m_page_size + (m_prog_spare == 1 ? m_spare_sz_words : 0);
+  char line[64];
+  std::snprintf(line, sizeof line, "Max user data size = %d bytes",
+                (int)(words * m_dev_word_size * m_UBABlocks * m_pages_per_block));
+  PostLine(line);
+}
+
+u32 BBMgrDatalight_v3::BlockSizeCode() const {
+  const u32 bytes = m_page_size * m_pages_per_block * m_dev_word_size;
+  for (u32 code = 15; code <= 21; ++code)
+    if (bytes == (1u << code)) return code;
+  return bytes & 0xFFFF;
+}
+
+u32 BBMgrDatalight_v3::NumBlocksProgGet() { return m_UBABlocks + 2; }
+
+u32 BBMgrDatalight_v3::NumBlocksReadGet() { return m_UBABlocks; }
+
+u32 BBMgrDatalight_v3::NumWordsProgPerPageGet(u32 block, u32) {
+  return (m_prog_spare || block >= m_UBABlocks) ? m_page_size + m_spare_sz_words : m_page_size;
+}
+
+u32 BBMgrDatalight_v3::NumWordsReadPerPageGet(u32, u32) {
+  return m_prog_spare ? m_page_size + m_spare_sz_words : m_page_size;
+}
+
+void BBMgrDatalight_v3::BlockNumTranslate(u32 block_num, u32 translated_block_nums[MAX_SOCKET_NUM]) {
+  const u32 e = m_UBABlocks;
+  if (block_num == e || block_num == e + 1) {
+    for (int s = 0; s < MAX_SOCKET_NUM; ++s) translated_block_nums[s] = m_BMPPhyBlock[s] + (block_num - e);
+    return;
+  }
+  u32 p = block_num + m_UBAStartBlock;
+  if (m_UBAStartBlock <= m_RBAStartBlock && p >= m_RBAStartBlock) p += m_RBABlocks;
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
+    translated_block_nums[s] = p;
+    for (u32 i = 0; i < m_bb_listed[s]; ++i)
+      if (m_bb_list[s][i].dwBlock == p) {
+        translated_block_nums[s] = m_bb_list[s][i].dwExtra;
+        break;
+      }
+  }
+}
+
+void BBMgrDatalight_v3::PageDataGet(u32 block_num, u32 page, DATA_MODE_E& mode, u8* page_p[MAX_SOCKET_NUM],
+                                    ImagePageInfo& req) {
+  const u32 e = m_UBABlocks;
+  if (block_num < e) {
+    BadBlockMgr::PageDataGet(block_num, page, mode, page_p, req);
+    return;
+  }
+  if (page != 0) {
+    mode = DATA_MODE_SINGLE;
+    for (int s = 0; s < MAX_SOCKET_NUM; ++s) page_p[s] = m_pFFPage;
+    return;
+  }
+  const u32 bmp_copy = block_num - e;
+  if (bmp_copy >= 2) {
+    Raise(EXC_ASSERT, __LINE__, DL3_FILE, "assert failed: bmp_copy<2 && bmp_copy>=0");
+    return;
+  }
+  mode = DATA_MODE_PER_SOCKET;
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s) page_p[s] = m_pBMPBuf[s][bmp_copy];
+}
+
+int BBMgrDatalight_v3::BadBlocksReadNotify() {
+  if (BadBlockMgr::BadBlocksReadNotify()) return 1;
+  return BMPBufferGenerate() ? 1 : 0;
+}
+
+u32 BBMgrDatalight_v3::BlockMapGenerate(int s, u32* map, bool fromTop) {
+  const u32 N = m_dev_blocks;
+  const u32 R = m_blk_bad_max;
+  const u32 first = N - R;  // first reserve block
+  const u32 E = MapEntries();
+  for (u32 k = 0; k < E; ++k) map[k] = kFree;
+  BadBlkTable* list = m_bb_list[s];
+  const u32 n = m_bb_listed[s];
+
+  for (u32 i = n; i-- > 0;) {
+    const u32 b = list[i].dwBlock;
+    if (b < first) break;
+    if (b >= N) continue;
+    map[N - 1 - b] = kBadReserve;
+    char line[64];
+    std::snprintf(line, sizeof line, "RBA area bad blocks - Skt:%X Index:%X", (unsigned)s, (unsigned)(N - 1 - b));
+    PostLine(line);
+  }
+
+  u32 result = N - 1;
+  for (u32 k = 0; k + 3 <= R; ++k) {
+    if (map[k] == kFree && map[k + 1] == kFree) {
+      map[k] = kMapBlock;
+      map[k + 1] = kMapBlock;
+      result = N - 1 - k;
+      break;
+    }
+  }
+
+  s64 c = fromTop ? (s64)N - 1 : (s64)result - 2;
+  for (u32 i = 0; i < n; ++i) {
+    const u32 b = list[i].dwBlock;
+    if (b >= first) continue;
+    while (c >= (s64)first && map[N - 1 - (u32)c] != kFree) --c;
+    if (c < (s64)first) {
+      // A socket already failed by the count checks keeps its own blocks and
+      // does not end the job of the others.
+      if (m_failed_mask & (1u << s)) {
+        for (u32 j = i; j < n; ++j) list[j].dwExtra = list[j].dwBlock;
+        break;
+      }
+      Raise(EXC_CONFIG, __LINE__, DL3_FILE, "BlockMapGenerate found too many blocks!\n");
+      return result;
+    }
+    list[i].dwExtra = (u32)c;
+    map[N - 1 - (u32)c] = b | kReplaces;
+    --c;
+  }
+  return result;
+}
+
+void BBMgrDatalight_v3::WriteBMPPage(u8* page, const u32* map, u32 copy) {
+  std::memset(page, 0xFF, m_BMPBufSize);
+  std::memcpy(page, kSignature, sizeof kSignature);
+  u32 before = m_RBAStartBlock;
+  InsertParityBit(before, 1, 31);
+  u32 code = BlockSizeCode();
+  InsertParityBit(code, 1, 15);
+  u16 reserve = (u16)m_RBABlocks;
+  InsertParityBit(reserve, 1, 15);
+  le32_put(page + 8, before);
+  le16_put(page + 12, (u16)code);
+  le16_put(page + 14, copy ? 0xFFFF : 0x0000);
+  le32_put(page + 16, before);
+  le16_put(page + 20, (u16)code);
+  le16_put(page + 22, MainBytes() <= 512 ? 0x0200 : 0x0800);
+  le16_put(page + 26, reserve);
+  le16_put(page + 28, reserve);
+  const u32 E = MapEntries();
+  for (u32 k = 0; k < E; ++k) le32_put(page + kHeaderBytes + 4 * k, map[k]);
+  BBMgr_SwapEndian(page, m_BMPBufSize, nullptr, 0);
+}
+
+bool BBMgrDatalight_v3::BMPBufferGenerate() {
+  const u32 E = MapEntries();
+  const u32 R = m_blk_bad_max;
+  const u32 main = MainBytes();
+  u32* map = m_api_p ? static_cast<u32*>(m_api_p->MemAlloc(E * 4)) : nullptr;
+  if (!map) {
+    Raise(EXC_CONFIG, __LINE__, DL3_FILE, "Malloc is not successful.");
+    return true;
+  }
+  // Given back also when a raise unwinds.
+  struct HostBlock {
+    FlashProgAPI* api;
+    void* p;
+    ~HostBlock() { api->MemFree(p); }
+  } hold{m_api_p, map};
+  bool result = false;
+  m_failed_mask = 0;
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
+    const u32 n = m_bb_listed[s];
+    char line[96];
+    // Two reserve blocks hold the map pages.
+    if (n > R || (u64)n + 2 > m_RBABlocks) {
+      std::snprintf(line, sizeof line, "Reserved block array too small, need:%d blocks on DUT%d \n", (int)n, s + 1);
+      m_failed_mask |= (u8)(1u << s);
+      if (!bbcommon::FailSocket(*this, line, s, 0, 1)) result = true;
+    }
+    if ((n > 118 && main == 512) || (n > 502 && main == 2048) || (n > 1014 && main == 4096)) {
+      std::snprintf(line, sizeof line, "Map table is too small for %d blocks on DUT%d \n", (int)n, s + 1);
+      m_failed_mask |= (u8)(1u << s);
+      if (!bbcommon::FailSocket(*this, line, s, 0, 1)) result = true;
+    }
+    m_BMPPhyBlock[s] = BlockMapGenerate(s, map, true) - 1;
+    for (u32 c = 0; c < 2; ++c) WriteBMPPage(m_pBMPBuf[s][c], map, c);
+  }
+  return result;
+}
