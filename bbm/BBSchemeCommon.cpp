@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "BBListCount.h"
 #include "LM_Phapi.h"
 #include "dbgport.h"
 
@@ -22,15 +23,9 @@ bool IsListed(const BadBlockMgr& m, int s, u32 block) {
 u32 SkipWalk(const BadBlockMgr& m, int s, u32 block, u32 first) {
   u32 lower = first;
   u32 candidate = block;
-  const BadBlockMgr::BadBlkTable* list = m.m_bb_list[s];
-  if (!list) return candidate;
   u32 count;
   do {
-    count = 0;
-    for (u32 i = 0; i < m.m_bb_listed[s]; ++i) {
-      const u32 b = list[i].dwBlock;
-      if (lower <= b && b <= candidate) ++count;
-    }
+    count = bblist::CountIn(m, s, lower, candidate);
     lower = candidate + 1;
     candidate += count;
   } while (count != 0);
