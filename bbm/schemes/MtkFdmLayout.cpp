@@ -1,0 +1,154 @@
+#include "MtkFdmLayout.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "BBSchemeCommon.h"
+#include "Hamming.h"
+#include "dbgport.h"
+
+namespace mtkfdm {
+
+namespace {
+
+const u32 kRegionBlocks = 256;
+const u32 kRegionCapacity = 244;
+
+bool LargePage(const BadBlockMgr& m) { return m.m_page_size == 2048; }
+
+void PutSpare(const BadBlockMgr& m, u8* spare, u32 at, const u8* src, u32 n) {
+  if (at + n <= m.m_spare_sz_bytes) std::memcpy(spare + at, src, n);
+}
+
+}  // namespace
+
+u32 SectorCount(const BadBlockMgr& m, bool fs_page) {
+  u32 n = LargePage(m) ? (fs_page ? 2 : 4) : 1;
+  const u32 fit = m.m_mainarea_sz_bytes / 512;
+  return n < fit ? n : fit;
+}
+
+void SetSpareMTK(const BadBlockMgr& m, u8* page, bool fs_page, u32 value) {
+  u8* spare = page + m.m_mainarea_sz_bytes;
+  const bool large = LargePage(m);
+  const u32 sectors = SectorCount(m, fs_page);
+  for (u32 i = 0; i < sectors; ++i) {
+    u8 ecc[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+    ecc::BBMgr_MTK::GetECCVal(page + 512 * i, ecc);
+    const u32 at = fs_page ? (large ? 8 + 16 * i : 0) : (large ? 44 + 4 * i : 8);
+    PutSpare(m, spare, at, ecc, 4);
+  }
+  if (fs_page) {
+    u8 v[4];
+    le32_put(v, value);
+    PutSpare(m, spare, large ? 4 : 12, v, 4);
+    return;
+  }
+  // Sum of every little-endian spare word but the last, stored in the last.
+  const u32 words = m.m_spare_sz_bytes / 2;
+  if (words < 1) return;
+  u32 sum = 0;
+  for (u32 j = 0; j + 1 < words; ++j) sum += le16_get(spare + 2 * j);
+  le16_put(spare + 2 * (words - 1), (u16)sum);
+}
+
+void SetSpareVer2(const BadBlockMgr& m, u8* page, bool fs_page) {
+  u8* spare = page + m.m_mainarea_sz_bytes;
+  const bool large = LargePage(m);
+  const u32 sectors = SectorCount(m, fs_page);
+  for (u32 i = 0; i < sectors; ++i) {
+    const u32 slot = large ? 16 * i : 0;
+    for (u32 h = 0; h < 2; ++h) {
+      u8 ecc[3] = {0xFF, 0xFF, 0xFF};
+      ecc::BBMgr_MTK_FDM45::make_ecc_256_ECC2(ecc, page + 512 * i + 256 * h);
+      PutSpare(m, spare, slot + 8 + 3 * h, ecc, 3);
+    }
+    if (fs_page && slot + 16 <= m.m_spare_sz_bytes) {
+      u8 ecc[2] = {0xFF, 0xFF};
+      ecc::BBMgr_MTK_FDM45::make_ecc_8_ECC2(ecc, spare + slot);
+      PutSpare(m, spare, slot + 14, ecc, 2);
+    }
+  }
+}
+
+void PutMain32(const BadBlockMgr& m, u8* page, u32 at, u32 v) {
+  if (at + 4 <= m.m_mainarea_sz_bytes) le32_put(page + at, v);
+}
+void PutMain16(const BadBlockMgr& m, u8* page, u32 at, u16 v) {
+  if (at + 2 <= m.m_mainarea_sz_bytes) le16_put(page + at, v);
+}
+void PutMainBytes(const BadBlockMgr& m, u8* page, u32 at, const u8* src, u32 n) {
+  if (at + n <= m.m_mainarea_sz_bytes) std::memcpy(page + at, src, n);
+}
+void FillMain(const BadBlockMgr& m, u8* page, u32 at, u8 v, u32 n) {
+  if (at + n <= m.m_mainarea_sz_bytes) std::memset(page + at, v, n);
+}
+
+u64 ImageBlockBytes(const BadBlockMgr& m) { return (u64)m.m_pages_per_block * m.m_page_sz_bytes; }
+
+u32 BadIn(const BadBlockMgr& m, int s, u32 first, u32 count) {
+  const BadBlockMgr::BadBlkTable* list = m.m_bb_list[s];
+  if (!list) return 0;
+  u32 n = 0;
+  for (u32 i = 0; i < m.m_bb_listed[s]; ++i)
+    if (list[i].dwBlock >= first && list[i].dwBlock - first < count) ++n;
+  return n;
+}
+
+void MapFileSystem(const BadBlockMgr& m, int s, u32 F, u32 L, u32 R, u32* map, u32* bad_in_region, bool trace) {
+  if (!map || !bad_in_region) return;
+  // Cumulative capacities; a region with more than 244 bad blocks adds nothing.
+  s64 cap = 0;
+  for (u32 r = 0; r < R; ++r) {
+    bad_in_region[r] = BadIn(m, s, F + kRegionBlocks * r, kRegionBlocks);
+    if (trace) dbgprintf("m_BadBlksInRegion[%d][%d] = %d\n", s, (int)r, (int)bad_in_region[r]);
+  }
+  const u64 table = ImageBlockBytes(m) * ((u64)F + L + R);
+  u32 current = 0, placed = 0;
+  for (u32 i = 0; i < L && (u64)F + i < m.m_dev_blocks; ++i) {
+    u8 raw[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+    u8* p = raw;
+    if (!m.m_api_p || m.m_api_p->ImageBufGet(table + 4ull * i, &p, 4) != 4) continue;
+    const u32 v = be32_get(raw);
+    u32 t = 0;
+    cap = 0;
+    for (u32 r = 0; r < R; ++r) {
+      cap += (s64)kRegionCapacity - (s64)bad_in_region[r];
+      if (cap <= (s64)v) ++t;
+    }
+    // A value beyond the socket's capacity has no region.
+    if (t >= R) continue;
+    if (t != current) {
+      current = t;
+      placed = 0;
+    }
+    const u32 start = F + kRegionBlocks * t;
+    const u32 phys = bbcommon::SkipWalk(m, s, start + placed + 1, start);
+    ++placed;
+    if (phys - start >= kRegionBlocks || phys >= m.m_dev_blocks) continue;
+    map[F + i] = phys;
+  }
+  for (u32 r = 0; r < R; ++r) {
+    const u32 start = F + kRegionBlocks * r;
+    const u32 phys = bbcommon::SkipWalk(m, s, start, start);
+    if ((u64)F + L + r >= m.m_dev_blocks || phys - start >= kRegionBlocks || phys >= m.m_dev_blocks) continue;
+    map[F + L + r] = phys;
+    if (trace) dbgprintf("Make Pattern blk %d ==> %d\n", (int)(F + L + r), (int)phys);
+  }
+}
+
+bool CheckFileSystem(const BadBlockMgr& m, u32 F, u32 L, u32 R) {
+  bool stop = false;
+  const u32 allowed = kRegionCapacity * R - L;
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
+    const u32 c = BadIn(m, s, F, kRegionBlocks * R);
+    if (c <= allowed) continue;
+    char line[128];
+    std::snprintf(line, sizeof line, "Found too many bad blocks in FS area: %d, on DUT%d, max allowed is %d \n", (int)c,
+                  BadBlockMgr::SocketNumChange(s + 1), (int)allowed);
+    if (!bbcommon::FailSocket(m, line, s, 0, 1)) stop = true;
+  }
+  return stop;
+}
+
+}  // namespace mtkfdm

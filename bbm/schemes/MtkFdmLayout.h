@@ -1,0 +1,49 @@
+// Pieces the MediaTek flash-disk-manager schemes share: the MTK and Version 2
+// spare layouts of generated pages, the region layout of the file-system area
+// and bounded byte writers for page buffers.
+#pragma once
+#include "BadBlockMgr.h"
+
+namespace mtkfdm {
+
+// Main-area sectors covered by generated spare bytes: four on a 2048-word page
+// (two for a file-system page), else one. Sectors not held wholly by the main
+// area are left out.
+u32 SectorCount(const BadBlockMgr& m, bool fs_page);
+
+// MTK layout: 4-byte ECC of each sector, the little-endian value of a
+// file-system page, or the spare sum of a code page (last two spare bytes).
+void SetSpareMTK(const BadBlockMgr& m, u8* page, bool fs_page, u32 value);
+// Version 2 layout: two 3-byte ECC2 codes per sector slot, and on a file-system
+// page the 2-byte code of the slot's first eight bytes.
+void SetSpareVer2(const BadBlockMgr& m, u8* page, bool fs_page);
+
+// Writers into the main area of a page buffer; bytes past the main area are dropped.
+void PutMain32(const BadBlockMgr& m, u8* page, u32 at, u32 v);
+void PutMain16(const BadBlockMgr& m, u8* page, u32 at, u16 v);
+void PutMainBytes(const BadBlockMgr& m, u8* page, u32 at, const u8* src, u32 n);
+void FillMain(const BadBlockMgr& m, u8* page, u32 at, u8 v, u32 n);
+
+// Bytes of one image block.
+u64 ImageBlockBytes(const BadBlockMgr& m);
+
+// Listed bad blocks of socket s in [first, first + count).
+u32 BadIn(const BadBlockMgr& m, int s, u32 first, u32 count);
+
+// Entry of a map, 0xFFFFFFFF for a block outside the device or without a map.
+inline u32 MapAt(const BadBlockMgr& m, const u32* map, u32 block) {
+  return map && block < m.m_dev_blocks ? map[block] : 0xFFFFFFFFu;
+}
+
+// The file-system area of one socket: R regions of 256 blocks from F, a pattern
+// block first in each region, the L data blocks placed by the logical table
+// (big-endian words of the image block F + L + R). Fills map[F .. F+L+R-1] and
+// the per-region bad-block counts. `trace` posts the debug lines.
+void MapFileSystem(const BadBlockMgr& m, int s, u32 F, u32 L, u32 R, u32* map, u32* bad_in_region, bool trace);
+
+// The socket check of the file-system area: more listed bad blocks in the R
+// regions than 244 x R - L (unsigned) posts the line and fails the socket.
+// Returns true when a failure report was answered false.
+bool CheckFileSystem(const BadBlockMgr& m, u32 F, u32 L, u32 R);
+
+}  // namespace mtkfdm
