@@ -36,3 +36,14 @@ class StdNandIrqMask {
 // Bit-error allowances for one block: the page allowance, and with `block_too`
 // the four block allowances.
 void StdNandSetAllowances(StdNand& e, u32 block, bool block_too);
+
+// One page of the image as the scheme hands it to program or verify.
+struct StdNandImagePage {
+  u32 words;                       // words to write per page
+  BadBlockMgr::DATA_MODE_E mode;
+  u8* pages[STDNAND_SOCKETS];
+  u8 mask;                         // sockets with data: 0 none, 0xF all
+};
+
+// Fetches page `page` of logical block `block` with its word count and socket mask.
+StdNandImagePage StdNandImagePageGet(StdNand& e, ImagePageInfo& impi, u32 block, u32 page);

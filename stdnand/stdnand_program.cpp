@@ -35,6 +35,15 @@ u8 StdNand::CheckDutlife(BadBlockMgr::DATA_MODE_E mode, const u8** pages) {
   return mask == active ? 0xFF : mask;
 }
 
+StdNandImagePage StdNandImagePageGet(StdNand& e, ImagePageInfo& impi, u32 block, u32 page) {
+  StdNandImagePage pg = {};
+  pg.words = e.m_bb_mgr_p->NumWordsProgPerPageGet(block, page);
+  pg.mode = BadBlockMgr::DATA_MODE_SINGLE;
+  e.m_bb_mgr_p->PageDataGet(block, page, pg.mode, pg.pages, impi);
+  pg.mask = e.CheckDutlife(pg.mode, const_cast<const u8**>(pg.pages)) & 0xF;
+  return pg;
+}
+
 void StdNand::GenerateDevAddr(u32* die_blocks, u32 page, u32* out) {
   if (m_AleStyle > 7) return;
   const u32 first_row = m_AleStyle <= 1 ? 1 : 2;
@@ -109,26 +118,22 @@ int StdNand::ProgramBlock_Std(ImagePageInfo& impi, u32 block, u32* die_blocks) {
   int r = 0;
   for (u32 p = 0; p < m_PagesPerBlock && r == 0; ++p) {
     if (SkipPageAsFree(block, p)) continue;
-    const u32 words = m_bb_mgr_p->NumWordsProgPerPageGet(block, p);
-    BadBlockMgr::DATA_MODE_E mode = BadBlockMgr::DATA_MODE_SINGLE;
-    u8* pages[STDNAND_SOCKETS] = {};
-    m_bb_mgr_p->PageDataGet(block, p, mode, pages, impi);
-    const u8 mask = CheckDutlife(mode, const_cast<const u8**>(pages)) & 0xF;
-    if (mask == 0) continue;
-    if (mask != 0xF) SetDutsState(mask);
+    StdNandImagePage pg = StdNandImagePageGet(*this, impi, block, p);
+    if (pg.mask == 0) continue;
+    if (pg.mask != 0xF) SetDutsState(pg.mask);
     if (m_bCheckBBMarkInDataFile && !m_bImageMarksDone && IsMarkPage(*this, block, p))
-      CheckImageBadBlkmark(words, pages, mode, block, p, ImageMarkTable(*this, words));
+      CheckImageBadBlkmark(pg.words, pg.pages, pg.mode, block, p, ImageMarkTable(*this, pg.words));
     r = GetProgResult(block, die_blocks, p);
     if (r) return r;
     if (BlkAddSet(NAND_CMD_PROGRAM_SETUP, false, block, die_blocks, p, m_devparms_p->prog_polls, false)) return 2;
-    if (mode == BadBlockMgr::DATA_MODE_SINGLE)
-      PageProgramGang(pages[0], words);
-    else if (mode == BadBlockMgr::DATA_MODE_PER_SOCKET)
-      PageProgramSet(pages, words);
+    if (pg.mode == BadBlockMgr::DATA_MODE_SINGLE)
+      PageProgramGang(pg.pages[0], pg.words);
+    else if (pg.mode == BadBlockMgr::DATA_MODE_PER_SOCKET)
+      PageProgramSet(pg.pages, pg.words);
     CmdCycle(NAND_CMD_PROGRAM_CONFIRM);
     ShortPause(10);
     if (m_devparms_p->flags1 & 0x1000u) r = GetProgResult(block, die_blocks, p);
-    if (mask != 0xF) SetDutsState(0xFF);
+    if (pg.mask != 0xF) SetDutsState(0xFF);
   }
   return r;
 }
@@ -142,26 +147,23 @@ int StdNand::ProgramBlock_SM(ImagePageInfo& impi, u32 block, u32* die_blocks) {
   u32 p;
   for (p = 0; p < m_PagesPerBlock && r == 0; ++p) {
     if (SkipPageAsFree(block, p)) continue;
-    const u32 words = m_bb_mgr_p->NumWordsProgPerPageGet(block, p);
-    BadBlockMgr::DATA_MODE_E mode = BadBlockMgr::DATA_MODE_SINGLE;
-    u8* pages[STDNAND_SOCKETS] = {};
-    m_bb_mgr_p->PageDataGet(block, p, mode, pages, impi);
-    const u8 mask = CheckDutlife(mode, const_cast<const u8**>(pages)) & 0xF;
-    if (mask == 0) continue;
-    if (mask != 0xF) SetDutsState(mask);
+    StdNandImagePage pg = StdNandImagePageGet(*this, impi, block, p);
+    if (pg.mask == 0) continue;
+    if (pg.mask != 0xF) SetDutsState(pg.mask);
     if (m_bCheckBBMarkInDataFile && !m_bImageMarksDone && IsMarkPage(*this, block, p))
-      CheckImageBadBlkmark(words, pages, mode, block, p, ImageMarkTable(*this, words));
+      CheckImageBadBlkmark(pg.words, pg.pages, pg.mode, block, p, ImageMarkTable(*this, pg.words));
     u32 addr[5] = {};
     GenerateDevAddr(die_blocks, p, addr);
     api.SM_SetNandAddr(addr, half);
-    if (mode == BadBlockMgr::DATA_MODE_SINGLE) api.CopyData2BRAM(pages[0], half, words * StdNandWordBytes(*this));
+    if (pg.mode == BadBlockMgr::DATA_MODE_SINGLE)
+      api.CopyData2BRAM(pg.pages[0], half, pg.words * StdNandWordBytes(*this));
     r = GetProgResult(block, die_blocks, p);
-    if (mode == BadBlockMgr::DATA_MODE_SINGLE) {
-      api.SM_DataWriteBuff8(words, half);
-    } else if (mode == BadBlockMgr::DATA_MODE_PER_SOCKET) {
+    if (pg.mode == BadBlockMgr::DATA_MODE_SINGLE) {
+      api.SM_DataWriteBuff8(pg.words, half);
+    } else if (pg.mode == BadBlockMgr::DATA_MODE_PER_SOCKET) {
       api.SM_ResetSwitchMask();
       if (!BlkAddSet(NAND_CMD_PROGRAM_SETUP, false, block, die_blocks, p, m_devparms_p->prog_polls, false)) {
-        PageProgramSet(pages, words);
+        PageProgramSet(pg.pages, pg.words);
         CmdCycle(NAND_CMD_PROGRAM_CONFIRM);
         ShortPause(10);
         BusyWait((int)m_devparms_p->prog_polls, PROGRAM, (int)(p | block << 12), true);
@@ -169,7 +171,7 @@ int StdNand::ProgramBlock_SM(ImagePageInfo& impi, u32 block, u32* die_blocks) {
       api.SM_SetSwitchMask(2, 1);
     }
     half = !half;
-    if (mask != 0xF) SetDutsState(0xFF);
+    if (pg.mask != 0xF) SetDutsState(0xFF);
   }
   if (r == 0) r = GetProgResult(block, die_blocks, p);
   api.SM_ResetSwitchMask();

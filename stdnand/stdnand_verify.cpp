@@ -113,24 +113,20 @@ int StdNand::VerifyBlock_Std(ImagePageInfo& impi, u32 block, u32* die_blocks) {
   const u32 excluded = QueryExpOnChipECCState((int)block) ? m_PageSpareWords : 0;
   int result = 0;
   for (u32 p = 0; p < m_PagesPerBlock && result == 0; ++p) {
-    const u32 words = m_bb_mgr_p->NumWordsProgPerPageGet(block, p);
-    BadBlockMgr::DATA_MODE_E mode = BadBlockMgr::DATA_MODE_SINGLE;
-    u8* pages[STDNAND_SOCKETS] = {};
-    m_bb_mgr_p->PageDataGet(block, p, mode, pages, impi);
-    const u8 mask = CheckDutlife(mode, const_cast<const u8**>(pages)) & 0xF;
-    if (mask == 0) continue;
-    if (mask != 0xF) SetDutsState(mask);
+    StdNandImagePage pg = StdNandImagePageGet(*this, impi, block, p);
+    if (pg.mask == 0) continue;
+    if (pg.mask != 0xF) SetDutsState(pg.mask);
     {
       StdNandIrqMask irq((m_devparms_p->flags3 & 0x40000000u) != 0);
       result = PageReadSetup(block, die_blocks, p, 2, false);
     }
     if (result == 0) {
-      if (mode == BadBlockMgr::DATA_MODE_SINGLE)
-        result = PageVerifyGang(block, p, pages[0], words - excluded);
-      else if (mode == BadBlockMgr::DATA_MODE_PER_SOCKET)
-        result = PageVerifySet(block, p, pages, words - excluded);
+      if (pg.mode == BadBlockMgr::DATA_MODE_SINGLE)
+        result = PageVerifyGang(block, p, pg.pages[0], pg.words - excluded);
+      else if (pg.mode == BadBlockMgr::DATA_MODE_PER_SOCKET)
+        result = PageVerifySet(block, p, pg.pages, pg.words - excluded);
     }
-    if (mask != 0xF) SetDutsState(0xFF);
+    if (pg.mask != 0xF) SetDutsState(0xFF);
   }
   if ((m_devparms_p->flags2 & 0x10u) && ResetDie()) result = OP_VERIFY_FAIL;
   return result;
@@ -156,34 +152,31 @@ int StdNand::VerifyBlock_SM(ImagePageInfo& impi, u32 block, u32* die_blocks) {
     }
   };
   for (u32 p = 0; p < count && r == 0; ++p) {
-    const u32 words = m_bb_mgr_p->NumWordsProgPerPageGet(block, p);
-    BadBlockMgr::DATA_MODE_E mode = BadBlockMgr::DATA_MODE_SINGLE;
-    u8* pages[STDNAND_SOCKETS] = {};
-    m_bb_mgr_p->PageDataGet(block, p, mode, pages, impi);
-    const u8 mask = CheckDutlife(mode, const_cast<const u8**>(pages)) & 0xF;
-    if (mask == 0) continue;
-    if (mask != 0xF) SetDutsState(mask);
+    StdNandImagePage pg = StdNandImagePageGet(*this, impi, block, p);
+    if (pg.mask == 0) continue;
+    if (pg.mask != 0xF) SetDutsState(pg.mask);
     u32 addr[5] = {};
     GenerateDevAddr(die_blocks, p, addr);
     api.SM_SetNandAddr(addr, half);
-    if (mode == BadBlockMgr::DATA_MODE_SINGLE) api.CopyData2BRAM(pages[0], half, words * StdNandWordBytes(*this));
+    if (pg.mode == BadBlockMgr::DATA_MODE_SINGLE)
+      api.CopyData2BRAM(pg.pages[0], half, pg.words * StdNandWordBytes(*this));
     collect(p - 1, p);
-    if (mode == BadBlockMgr::DATA_MODE_SINGLE) {
-      api.SM_DataCompareBuff8(words - excluded, half, true);
+    if (pg.mode == BadBlockMgr::DATA_MODE_SINGLE) {
+      api.SM_DataCompareBuff8(pg.words - excluded, half, true);
       pending = true;
-    } else if (mode == BadBlockMgr::DATA_MODE_PER_SOCKET) {
+    } else if (pg.mode == BadBlockMgr::DATA_MODE_PER_SOCKET) {
       api.SM_ResetSwitchMask();
       const int setup = PageReadSetup(block, die_blocks, p, 2, false);
       if (setup) {
         r = setup;
       } else {
-        const int v = PageVerifySet(block, p, pages, words - excluded);
+        const int v = PageVerifySet(block, p, pg.pages, pg.words - excluded);
         if (v) r = v;
       }
       api.SM_SetSwitchMask(2, 1);
     }
     half = !half;
-    if (mask != 0xF) SetDutsState(0xFF);
+    if (pg.mask != 0xF) SetDutsState(0xFF);
   }
   if (r == 0) collect(count - 1, count);
   return r;
