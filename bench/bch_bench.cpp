@@ -9,6 +9,7 @@
 #include <random>
 
 #include "../tests/ecc_bch/BchReference.h"
+#include "BenchRate.h"
 #include "Bch.h"
 #include "Bch15.h"
 #include "BchCodes.h"
@@ -34,12 +35,6 @@ const std::vector<u8>& data() {
     return bchref::Random(rng, 1 << 16);
   }();
   return d;
-}
-
-void rate(benchmark::State& state, u64 bytes_per_iteration) {
-  const double bytes = (double)state.iterations() * (double)bytes_per_iteration;
-  state.SetBytesProcessed((int64_t)bytes);
-  state.counters["MB"] = benchmark::Counter(bytes / 1e6, benchmark::Counter::kIsRate);
 }
 
 bchref::Bits Coeffs(const ecc::bch::Generator& g) {

@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "BenchRate.h"
 #include "Crc.h"
 #include "EccReference.h"
 #include "Hamming.h"
@@ -16,12 +17,6 @@ const std::vector<u8>& data() {
     return ref::random_bytes(rng, 1 << 16);
   }();
   return d;
-}
-
-void rate(benchmark::State& state, u64 bytes_per_iteration) {
-  const double bytes = (double)state.iterations() * (double)bytes_per_iteration;
-  state.SetBytesProcessed((int64_t)bytes);
-  state.counters["MB"] = benchmark::Counter(bytes / 1e6, benchmark::Counter::kIsRate);
 }
 
 // One 512-byte sector per iteration, natural order (LE32 order costs the same).

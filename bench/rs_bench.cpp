@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "BenchRate.h"
 #include "RsCodes.h"
 
 using namespace ecc;
@@ -27,12 +28,6 @@ const std::vector<u8>& data() {
 }
 
 const u8* sector(u32 i) { return data().data() + (i % kSectors) * kStride; }
-
-void rate(benchmark::State& state, u64 bytes_per_iteration) {
-  const double bytes = (double)state.iterations() * (double)bytes_per_iteration;
-  state.SetBytesProcessed((int64_t)bytes);
-  state.counters["MB"] = benchmark::Counter(bytes / 1e6, benchmark::Counter::kIsRate);
-}
 
 void BM_RsImxCalcEcc(benchmark::State& state) {
   u8 spare[16];
