@@ -1,0 +1,34 @@
+// Plain skip placement from block 0; the two highest good blocks of each socket
+// carry two copies of the SG bad-block table (header page and bitmap page).
+#pragma once
+#include "BBMgr_Skip.h"
+#include "Hamming.h"
+
+class BBMgr_SG_BBT : public BBMgr_Skip {
+ public:
+  BBMgr_SG_BBT(BB_SCHEME_CTOR_ARGS);
+  static BadBlockMgr* Construct(BB_SCHEME_PARAMS* params) { return ConstructIn<BBMgr_SG_BBT>(params); }
+
+  void Initialize() override;
+  using BBMgr_Skip::BlockNumTranslate;
+  void BlockNumTranslate(u32 block_num, u32 translated_block_nums[MAX_SOCKET_NUM]) override;
+  u32 NumBlocksProgGet() override { return m_dev_blocks; }
+  void PageDataGet(u32 block_num, u32 page, DATA_MODE_E& mode, u8* page_p[MAX_SOCKET_NUM],
+                   ImagePageInfo& req) override;
+  void NewDevicesNotify() override;
+  int BadBlocksReadNotify() override;
+  ~BBMgr_SG_BBT() override;
+
+  static u8* NAND_m_Ecc1Calculate(const u32* data, u32* out, u32 length) {
+    return ecc::BBMgr_SG_BBT::NAND_m_Ecc1Calculate(data, out, length);
+  }
+
+  u32 m_dwMainBytes;
+  u32 m_dwSpareBytes;
+  u32 m_dwPageBytes;
+  u32 m_dwBlockBytes;
+  u32* m_dwBlockMap[MAX_SOCKET_NUM];
+  u32 m_dwSktBlock[MAX_SOCKET_NUM];
+  u8* m_pWorkSpace;
+  u32 m_dwHardwareECC;
+};

@@ -1,0 +1,81 @@
+#include "SgTable.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "BBSchemeCommon.h"
+#include "Hamming.h"
+
+namespace sgtable {
+
+void CheckGeometry(const BadBlockMgr& m, const char* file) {
+  const u32 main_bytes = m.m_dev_word_size * m.m_page_size;
+  const u32 spare_bytes = m.m_dev_word_size * m.m_spare_sz_words;
+  if (m.m_page_size != 2048 || spare_bytes < 16 || (u64)m.m_dev_blocks > 4ull * main_bytes)
+    bbcommon::Raise(m, EXC_CONFIG, __LINE__, file, "Not supported NAND GEOMETRY ");
+}
+
+u8* WorkSpace(const BadBlockMgr& m, u32 page_bytes, const char* text, const char* file) {
+  u8* ws = nullptr;
+  const u32 size = m.m_api_p->WorkSpaceGet(&ws);
+  const u64 need = 16ull * page_bytes > kWorkSpaceMin ? 16ull * page_bytes : kWorkSpaceMin;
+  if (!ws || size < need) {
+    char msg[200];
+    std::snprintf(msg, sizeof msg, "%sWork Space not large enough, check Database !!!", text ? text : "");
+    bbcommon::Raise(m, EXC_DATABASE, __LINE__, file, msg);
+    return nullptr;
+  }
+  return ws;
+}
+
+void Clear(u8* ws, u32 page_bytes, u32 zeroed) {
+  std::memset(ws, 0xFF, 16 * page_bytes);
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s)
+    for (u32 copy = 0; copy < 2; ++copy) std::memset(Page(ws, page_bytes, s, copy, 0), 0x00, zeroed);
+}
+
+u32 TopBlock(const BadBlockMgr& m, int s, u32 t) {
+  u32 want = m.m_dev_blocks - 1 - t;
+  for (u32 b = m.m_dev_blocks; b-- > 0;) {
+    if (bbcommon::IsListed(m, s, b)) continue;
+    if (want == 0) return b;
+    --want;
+  }
+  return kUnplaced;
+}
+
+void Build(const BadBlockMgr& m, u8* ws, u32 page_bytes, int s) {
+  for (u32 copy = 0; copy < 2; ++copy) {
+    u8* h = Page(ws, page_bytes, s, copy, 0);
+    h[0] = 0x42;
+    h[1] = 0x42;
+    h[2] = 0x54;
+    h[3] = 0x00;
+    std::memset(h + 4, 0, 4);
+    h[8] = (u8)copy;
+    std::memset(h + 9, 0, 4);
+    h[13] = 0x02;
+    h[14] = h[15] = 0;
+    le32_put(h + 16, m.m_bb_listed[s]);
+    u8* bits = Page(ws, page_bytes, s, copy, 1);
+    for (u32 i = 0; i < m.m_bb_listed[s]; ++i) {
+      const u32 b = m.m_bb_list[s][i].dwBlock;
+      if (b < m.m_dev_blocks) bits[b / 4] &= (u8) ~(3u << (2 * (b % 4)));
+    }
+  }
+}
+
+void HammingCodes(u8* page, u32 main_bytes) {
+  u8* spare = page + main_bytes;
+  for (u32 c = 0; c < 8; ++c) {
+    u32 out = 0;
+    u8 code[4];
+    ecc::BBMgr_SG_BBT::NAND_m_Ecc1Calculate(reinterpret_cast<const u32*>(page + 256 * c), &out, 256);
+    std::memcpy(code, &out, 4);
+    // The code is the halfword the routine wrote first; it goes low byte first.
+    spare[2 * c] = code[1];
+    spare[2 * c + 1] = code[0];
+  }
+}
+
+}  // namespace sgtable

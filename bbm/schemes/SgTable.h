@@ -1,0 +1,39 @@
+// The SG two-copy bad-block table: per socket a header page and a bitmap page in
+// each copy, copy 1 in the highest good block and copy 2 in the next one down.
+#pragma once
+#include "BadBlockMgr.h"
+
+namespace sgtable {
+
+// Work space bytes every scheme of the table asks for at least.
+const u32 kWorkSpaceMin = 33792;
+const u32 kUnplaced = 0xFFFFFFFFu;
+
+// Page image of socket s: copy 0 or 1, page 0 (header) or 1 (bitmap).
+inline u8* Page(u8* ws, u32 page_bytes, int s, u32 copy, u32 page) {
+  return ws + (u32)s * 4 * page_bytes + copy * 2 * page_bytes + page * page_bytes;
+}
+
+// 2048 main-area words and a spare area of at least 16 bytes; the bitmap of the
+// device's blocks must fit one main area. Raises 553 "Not supported NAND GEOMETRY ".
+void CheckGeometry(const BadBlockMgr& m, const char* file);
+
+// Work space of at least kWorkSpaceMin bytes and of four page images per socket;
+// raises 545 with `text` (none: the work-space sentence alone) otherwise.
+u8* WorkSpace(const BadBlockMgr& m, u32 page_bytes, const char* text, const char* file);
+
+// Header bytes [0, zeroed) 0x00, everything else of the four page images FF.
+void Clear(u8* ws, u32 page_bytes, u32 zeroed);
+
+// The physical block of top logical block t (m_dev_blocks - 1 or - 2): the
+// (m_dev_blocks - 1 - t)-th good block counted down from the top; kUnplaced when
+// the socket has none left.
+u32 TopBlock(const BadBlockMgr& m, int s, u32 t);
+
+// Headers and bitmaps of socket s from its list (the images cleared before).
+void Build(const BadBlockMgr& m, u8* ws, u32 page_bytes, int s);
+
+// The eight Hamming codes of a page image's main area into spare bytes 0 to 15.
+void HammingCodes(u8* page, u32 main_bytes);
+
+}  // namespace sgtable

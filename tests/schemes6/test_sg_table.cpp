@@ -1,0 +1,149 @@
+// SG two-copy bad-block table: placement of the copies, the header and bitmap
+// bytes, the spare codes and the refusals.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "BBMgr_SG_BBT.h"
+#include "Smp.h"
+
+using namespace s6;
+
+namespace {
+// 2048-byte main areas with 64 spare bytes on an 8-bit bus.
+BadBlockMgr::BB_SCHEME_PARAMS SgGeometry(u32 blocks, u32 max_bad) {
+  BadBlockMgr::BB_SCHEME_PARAMS g = SchemeKit::SmallGeometry();
+  g.dev_blocks = blocks;
+  g.img_blocks = blocks;
+  g.pages_per_block = 4;
+  g.max_bad_blocks = max_bad;
+  g.page_main_words = 2048;
+  g.page_spare_words = 64;
+  g.bus_width = 8;
+  return g;
+}
+
+std::vector<u8> PageOf(SchemeKit& kit, u32 block, u32 page, int s) {
+  BadBlockMgr::DATA_MODE_E mode = BadBlockMgr::DATA_MODE_SINGLE;
+  u8* pages[4] = {};
+  ImagePageInfo req = kit.WholeWindow();
+  kit.scheme->PageDataGet(block, page, mode, pages, req);
+  const u8* p = mode == BadBlockMgr::DATA_MODE_SINGLE ? pages[0] : pages[s];
+  return p ? std::vector<u8>(p, p + 2112) : std::vector<u8>();
+}
+}  // namespace
+
+// Bad blocks 5 and 1022 on socket 0, the last block on socket 2, none on socket 1.
+TEST(SG_BBT, CopiesHeadersBitmapsAndCodes) {
+  SchemeKit kit(SgGeometry(1024, 20));
+  kit.host.SetBlockDefault(1, false);
+  kit.Set("Hardware ECC", 0);
+  kit.MakeImage();
+  kit.Build(0xe3);
+  EXPECT_EQ(kit.mark_offset, 48u);
+  EXPECT_EQ(Selected(kit), (std::vector<u32>{1022, 1023}));
+  EXPECT_EQ(kit.host.evt_log.back(), "ECC config for BBT 0 \n");
+  ASSERT_EQ(kit.PowerUp({{{5, 1022}, {}, {1023}, {}}}), 0);
+  EXPECT_TRUE(kit.host.fail_reports.empty());
+
+  EXPECT_EQ(kit.Translate(1023), (std::array<u32, 4>{1023, 1023, 1022, 1023}));
+  EXPECT_EQ(kit.Translate(1022), (std::array<u32, 4>{1021, 1022, 1021, 1022}));
+  EXPECT_EQ(kit.Translate(5)[0], 6u);
+  EXPECT_EQ(kit.Translate(1003)[0], 1004u);
+  EXPECT_EQ(kit.Translate(1004)[1], 0xFFFFFFFFu);
+
+  const std::vector<u8> h1 = PageOf(kit, 1023, 0, 0), b1 = PageOf(kit, 1023, 1, 0);
+  const std::vector<u8> h2 = PageOf(kit, 1022, 0, 0), b2 = PageOf(kit, 1022, 1, 0);
+  ASSERT_EQ(h1.size(), 2112u);
+  const std::vector<u8> head = {0x42, 0x42, 0x54, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x02, 0, 0, 0x02, 0, 0, 0};
+  EXPECT_EQ(std::vector<u8>(h1.begin(), h1.begin() + 20), head);
+  for (u32 i = 20; i < 31; ++i) EXPECT_EQ(h1[i], 0x00) << i;
+  for (u32 i = 31; i < 2048; ++i) ASSERT_EQ(h1[i], 0xFF) << i;
+  for (u32 i = 0; i < 2048; ++i) {
+    const u8 want = i == 1 ? 0xF3 : i == 255 ? 0xCF : 0xFF;
+    ASSERT_EQ(b1[i], want) << i;
+  }
+  EXPECT_EQ(std::memcmp(b1.data(), b2.data(), 2112), 0);
+  for (u32 i = 0; i < 2048; ++i) ASSERT_EQ(h2[i], i == 8 ? 0x01 : h1[i]) << i;
+
+  // Eight codes, low byte first, over the finished main areas; FF after them.
+  for (const std::vector<u8>* p : {&h1, &b1, &h2}) {
+    for (u32 c = 0; c < 8; ++c) {
+      u32 out = 0;
+      BBMgr_SG_BBT::NAND_m_Ecc1Calculate(reinterpret_cast<const u32*>(p->data() + 256 * c), &out, 256);
+      u8 code[4];
+      std::memcpy(code, &out, 4);
+      EXPECT_EQ((*p)[2048 + 2 * c], code[1]);
+      EXPECT_EQ((*p)[2048 + 2 * c + 1], code[0]);
+    }
+    for (u32 i = 2064; i < 2112; ++i) ASSERT_EQ((*p)[i], 0xFF) << i;
+  }
+  EXPECT_NE(std::memcmp(h1.data() + 2048, h2.data() + 2048, 16), 0);
+
+  // Socket 1: count 0, bitmap all FF.
+  const std::vector<u8> h1s1 = PageOf(kit, 1023, 0, 1), b1s1 = PageOf(kit, 1023, 1, 1);
+  EXPECT_EQ(h1s1[16], 0x00);
+  for (u32 i = 0; i < 2048; ++i) ASSERT_EQ(b1s1[i], 0xFF) << i;
+  // Page 2 of the top block is the plain image; the blocks below the table are withheld.
+  kit.MakeImage();
+  BadBlockMgr::DATA_MODE_E mode;
+  u8* pages[4] = {};
+  ImagePageInfo req = kit.WholeWindow();
+  kit.scheme->PageDataGet(1023, 2, mode, pages, req);
+  EXPECT_EQ(pages[0], req.beg_data_p + ImageAt(kit, 1023, 2));
+  kit.scheme->PageDataGet(1010, 0, mode, pages, req);
+  EXPECT_EQ(mode, BadBlockMgr::DATA_MODE_PER_SOCKET);
+  for (int s = 0; s < 4; ++s) EXPECT_EQ(pages[s], nullptr);
+}
+
+// "Hardware ECC" nonzero leaves the spare areas FF; a second set of devices
+// starts from clean images.
+TEST(SG_BBT, HardwareEccAndNewDevices) {
+  SchemeKit kit(SgGeometry(64, 6));
+  kit.Set("Hardware ECC", 1);
+  kit.Build(0xe3);
+  ASSERT_EQ(kit.PowerUp({{{9}, {}, {}, {}}}), 0);
+  for (u32 b : {63u, 62u})
+    for (u32 p : {0u, 1u}) {
+      const std::vector<u8> page = PageOf(kit, b, p, 0);
+      for (u32 i = 2048; i < 2112; ++i) ASSERT_EQ(page[i], 0xFF) << b << "/" << p << "/" << i;
+    }
+  EXPECT_EQ(PageOf(kit, 63, 1, 0)[2], 0xF3);
+  ASSERT_EQ(kit.PowerUp({{{}, {}, {}, {}}}), 0);
+  EXPECT_EQ(PageOf(kit, 63, 1, 0)[2], 0xFF);
+  EXPECT_EQ(PageOf(kit, 63, 0, 0)[16], 0x00);
+}
+
+// Too many bad blocks to keep two good blocks above the image: the socket is
+// failed with its count and 0x4444.
+TEST(SG_BBT, TableBlocksThatCannotBePlaced) {
+  SchemeKit kit(SgGeometry(64, 6));
+  kit.Set("Hardware ECC", 0);
+  kit.Build(0xe3);
+  ASSERT_EQ(kit.PowerUp({{{}, {}, {}, {1, 2, 3, 4, 5}}}), 0);
+  ASSERT_EQ(kit.host.fail_reports.size(), 1u);
+  EXPECT_EQ(kit.host.fail_reports[0].mask, 0x8u);
+  EXPECT_EQ(kit.host.fail_reports[0].address, 5u);
+  EXPECT_EQ(kit.host.fail_reports[0].value, 0x4444u);
+}
+
+TEST(SG_BBT, Refusals) {
+  std::string msg;
+  SchemeKit wrong(SchemeKit::DeviceGeometry());
+  EXPECT_EQ(SchemeKit::RaiseCode([&] { wrong.Construct(0xe3); }, &msg), 553u);
+  EXPECT_EQ(msg, "Not supported NAND GEOMETRY ");
+
+  SchemeKit missing(SgGeometry(64, 6));
+  EXPECT_EQ(SchemeKit::RaiseCode([&] { missing.Build(0xe3); }, &msg), 553u);
+  EXPECT_EQ(msg, "Missing parameter: Hardware ECC");
+
+  SchemeKit small(SgGeometry(64, 6));
+  small.Set("Hardware ECC", 0);
+  small.host.SetWorkSpaceSize(33791);
+  EXPECT_EQ(SchemeKit::RaiseCode([&] { small.Build(0xe3); }, &msg), 545u);
+  EXPECT_EQ(msg, "ECC config for BBT 0 \nWork Space not large enough, check Database !!!");
+
+  // A bitmap of more blocks than one main area holds.
+  SchemeKit big(SgGeometry(8193, 6));
+  EXPECT_EQ(SchemeKit::RaiseCode([&] { big.Construct(0xe3); }), 553u);
+}
