@@ -1,0 +1,189 @@
+#include "BBMgrRBALGE25.h"
+
+#include <cstring>
+#include <vector>
+
+#include "BBRbaMap.h"
+#include "BBSchemeRegistry.h"
+#include "dbgport.h"
+
+#define THIS_FILE "..\\BBMgr_RBA_LGE25"
+
+BB_SCHEME_UNIT(BBMgrRBALGE25, "RBALGE25", 0x113, "..\\BBMgr_RBA_LGE25");
+
+BBMgrRBALGE25::BBMgrRBALGE25(BB_SCHEME_CTOR_ARGS)
+    : BadBlockMgr(BB_SCHEME_CTOR_PASS),
+      m_usRBAStart(0),
+      m_usRBABlkAmount(0),
+      m_usUBAStart(0),
+      m_usUBABlkAmount(0),
+      m_pBBTPage(),
+      m_stBadBlkInfo(),
+      m_dwBlockMap(),
+      m_dwBBTBlock(0),
+      m_dwBBTDupBlock(0),
+      m_PBankpage(nullptr) {}
+
+BBMgrRBALGE25::~BBMgrRBALGE25() {
+  dbgprintf("BBMgrRBALGE25: dtor\n");
+  rbamap::Release(*this, m_dwBlockMap, m_pBBTPage);
+  if (m_PBankpage && m_api_p) m_api_p->MemFree(m_PBankpage);
+  m_PBankpage = nullptr;
+}
+
+void BBMgrRBALGE25::Initialize() { InitializeAreas(1976, 1984, THIS_FILE); }
+
+void BBMgrRBALGE25::InitializeAreas(u32 bbt_block, u32 rba_start, const char* file) {
+  const u32 n = m_dev_blocks;
+  m_usUBAStart = 0;
+  m_dwBBTBlock = bbt_block;
+  m_usRBAStart = rba_start;
+  m_dwBBTDupBlock = bbt_block + 1;
+  m_usUBABlkAmount = bbt_block;
+  m_usRBABlkAmount = n - rba_start;
+  rbamap::Post(*this, "Device Total Blocks=%d, Reserved Area Blocks = %d", (int)n, (int)(n - rba_start));
+  rbamap::Post(*this, "User Block Start=%d", 0);
+  rbamap::CheckGeometry(*this, m_usUBAStart, m_usRBAStart, m_usRBABlkAmount, __LINE__, file);
+  if (m_blk_bad_max > m_usRBABlkAmount) m_blk_bad_max = m_usRBABlkAmount;
+  BadBlockMgr::Initialize();
+  rbamap::Allocate(*this, m_dwBlockMap, m_pBBTPage, 0x00, file);
+  if (!m_PBankpage) m_PBankpage = static_cast<u8*>(m_api_p->MemAlloc(m_page_sz_bytes));
+  if (!m_PBankpage) Raise(EXC_CONFIG, __LINE__, file, "No Enough memory allocated\n");
+  std::memset(m_PBankpage, 0x00, m_mainarea_sz_bytes);
+  std::memset(m_PBankpage + m_mainarea_sz_bytes, 0xFF, m_spare_sz_bytes);
+  SetSpareAreaValues(m_PBankpage, m_PBankpage + m_mainarea_sz_bytes);
+  for (u32 b = m_dwBBTBlock; b < n; ++b) m_api_p->BlockEnableSet(1, b, false);
+  m_api_p->BlockEnableUpdate();
+  m_api_p->BlockEnableSet(1, m_dwBBTBlock, true);
+  dbgprintf("%d devices set enabled for BBT program\n", (int)m_dwBBTBlock);
+  m_api_p->BlockEnableSet(1, m_dwBBTDupBlock, true);
+  dbgprintf("%d devices set enabled for BBT duplicate program\n", (int)m_dwBBTDupBlock);
+  m_api_p->BlockEnableUpdate();
+}
+
+void BBMgrRBALGE25::BlockNumTranslate(u32 block_num, u32 translated_block_nums[MAX_SOCKET_NUM]) {
+  rbamap::Translate(*this, m_dwBlockMap, block_num, translated_block_nums, THIS_FILE);
+}
+
+u32 BBMgrRBALGE25::NumBlocksProgGet() { return m_usUBABlkAmount + 2; }
+
+void BBMgrRBALGE25::PageDataGet(u32 block_num, u32 page, DATA_MODE_E& mode, u8* page_p[MAX_SOCKET_NUM],
+                                ImagePageInfo& req) {
+  rbamap::TableBlockPageData(*this, block_num, page, mode, page_p, req, m_dwBBTBlock, m_dwBBTDupBlock, m_pBBTPage,
+                             m_PBankpage);
+}
+
+int BBMgrRBALGE25::BadBlocksReadNotify() {
+  const int result = BadBlockMgr::BadBlocksReadNotify();
+  if (!result) {
+    MapBlocks();
+    BMPBufferGenerate();
+  }
+  return result;
+}
+
+void BBMgrRBALGE25::MapBlocks() {
+  const u32 n = m_dev_blocks;
+  dbgprintf("MapBlocks()\n");
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s) dbgprintf("BadBlockNum[%d] = %d\n", s, (int)m_bb_listed[s]);
+  dbgprintf("m_usRBAStart#%d\n", (int)m_usRBAStart);
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
+    const int d = SocketNumChange(s + 1);
+    BadBlkTable* list = m_bb_list[s];
+    const u32 listed = m_bb_listed[s];
+    BadBlkInfo& info = m_stBadBlkInfo[s];
+    info.dwSignature = 0x8192A5A7;
+    if (rbamap::Listed(*this, s, 0)) {
+      rbamap::Post(*this, "0 block is bad block on DUT%d \n", d);
+      m_api_p->SocketFailReport(AlgorithmTypes::READ, 1u << s, 0, 1);
+    }
+    u32 cnt = 0;
+    for (u32 i = 0; i < listed; ++i)
+      if (list[i].dwBlock < m_dwBBTBlock) ++cnt;
+    for (u32 i = 0; i < listed; ++i) list[i].dwExtra = list[i].dwBlock;
+    // Replacements from the device's top down, in list order.
+    std::vector<bool> given(listed, false);
+    u32 j = n - 1, k = 0;
+    while (k < listed && j >= m_usRBAStart) {
+      while (k < listed && list[k].dwBlock >= m_usRBAStart) ++k;
+      if (k >= listed) break;
+      while (j >= m_usRBAStart && rbamap::Listed(*this, s, j)) {
+        --j;
+        ++cnt;
+      }
+      if (j < m_usRBAStart) break;
+      list[k].dwExtra = j;
+      given[k] = true;
+      dbgprintf("Skt#%d: fill a Replace Block of Invalid Block:: InvalidBlock#%d, RelocatedBlock#%d\n", d,
+                (int)list[k].dwBlock, (int)j);
+      ++k;
+      --j;
+    }
+    info.dwBadBlkCnt = cnt;
+    info.dwReDirectBlkIdx = j;
+    dbgprintf("m_stBadBlkInfo[skt].dwBadBlkCnt : %4X (%4X)\n", (unsigned)cnt, (unsigned)k);
+    dbgprintf("m_stBadBlkInfo[skt].dwReDirectBlkIdx : %4X (%4X)\n", (unsigned)j, (unsigned)k);
+    u32* map = m_dwBlockMap[s];
+    for (u32 b = 0; b < n; ++b) map[b] = m_usUBAStart + b;
+    for (u32 i = 0; i < listed; ++i) {
+      if (!given[i] || list[i].dwBlock >= m_usRBAStart) continue;
+      map[list[i].dwBlock] = list[i].dwExtra;
+      dbgprintf("Skt#%d: Reserved alloc Blk#%d to Blk#%d\n", d, (int)list[i].dwBlock, (int)list[i].dwExtra);
+    }
+    // The table copies go to the lowest and highest good blocks of the band.
+    u32 copy1 = m_dwBBTBlock;
+    while (copy1 + 2 <= m_usRBAStart && rbamap::Listed(*this, s, copy1)) ++copy1;
+    if (copy1 + 2 > m_usRBAStart) Raise(EXC_CONFIG, __LINE__, THIS_FILE, ".");
+    u32 copy2 = m_usRBAStart - 1;
+    while (copy2 > copy1 && rbamap::Listed(*this, s, copy2)) --copy2;
+    if (copy2 <= copy1) Raise(EXC_CONFIG, __LINE__, THIS_FILE, ".");
+    map[m_dwBBTBlock] = copy1;
+    map[m_dwBBTDupBlock] = copy2;
+    dbgprintf("%d ==> %d\n", (int)m_dwBBTBlock, (int)copy1);
+    dbgprintf("%d ==> %d\n", (int)m_dwBBTDupBlock, (int)copy2);
+    dbgprintf("fill a dwBlockMap End\n");
+  }
+}
+
+void BBMgrRBALGE25::BMPBufferGenerate() {
+  dbgprintf("BBMgrRBA4LGE::BMPBufferGenerate()\n");
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
+    u8* page = m_pBBTPage[s];
+    const BadBlkInfo& info = m_stBadBlkInfo[s];
+    std::memset(page, 0x00, m_mainarea_sz_bytes);
+    dbgprintf("BBMgrRBA4LGE::Make BadBlock Table Data\n");
+    be32_put(page, info.dwSignature);
+    be32_put(page + 4, info.dwBadBlkCnt);
+    be32_put(page + 8, info.dwReDirectBlkIdx);
+    u32 at = 12;
+    for (u32 i = 0; i < m_bb_listed[s] && at + 8 <= m_mainarea_sz_bytes; ++i) {
+      const BadBlkTable& e = m_bb_list[s][i];
+      if (e.dwBlock >= m_usRBAStart) continue;
+      be32_put(page + at, e.dwBlock);
+      be32_put(page + at + 4, e.dwExtra);
+      at += 8;
+    }
+    std::memset(page + m_mainarea_sz_bytes, 0xFF, m_spare_sz_bytes);
+    SetSpareAreaValues(page, page + m_mainarea_sz_bytes);
+  }
+}
+
+// The sector code's parameters are the shared p_field_order (14), p_bch_level (4),
+// p_oob_size (16) and p_partial_page_size (512).
+void BBMgrRBALGE25::SetSpareAreaValues(u8* main, u8* spare) {
+  const int n = (int)((p_oob_size + p_partial_page_size) * 8);
+  const int k = n - (int)(p_field_order * p_bch_level);
+  const int len = k / 8;
+  const int nout = (int)(p_oob_size + p_partial_page_size) - len;
+  const u32 sectors = (m_mainarea_sz_bytes + 511) / 512;
+  for (u32 i = 0; i < sectors; ++i) {
+    // Only sectors with a whole 16-byte spare slot are coded.
+    if (16 * i + 16 > m_spare_sz_bytes) break;
+    u8 msg[521];
+    std::memset(msg, 0xFF, sizeof msg);
+    const u32 have = m_mainarea_sz_bytes - 512 * i < 512 ? m_mainarea_sz_bytes - 512 * i : 512;
+    std::memcpy(msg, main + 512 * i, have);
+    std::memcpy(msg + 512, spare + 16 * i, 9);
+    nand_calculate_ecc_BRCM_bch(msg, spare + 16 * i + 9, (int)p_field_order, n, k, (int)p_bch_level, len, nout);
+  }
+}

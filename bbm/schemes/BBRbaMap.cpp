@@ -1,0 +1,81 @@
+#include "BBRbaMap.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "dbgport.h"
+
+namespace rbamap {
+
+void Allocate(const BadBlockMgr& m, u32* maps[MAX_SOCKET_NUM], u8* pages[MAX_SOCKET_NUM], u8 fill, const char* file) {
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
+    if (!maps[s]) maps[s] = static_cast<u32*>(m.m_api_p->MemAlloc(4 * m.m_dev_blocks));
+    if (!maps[s]) m.m_api_p->ExceptionThrow(EXC_CONFIG, __LINE__, file, "No Enough memory allocated\n");
+    std::memset(maps[s], 0xFF, 4 * m.m_dev_blocks);
+    if (!pages[s]) pages[s] = static_cast<u8*>(m.m_api_p->MemAlloc(m.m_page_sz_bytes));
+    if (!pages[s]) m.m_api_p->ExceptionThrow(EXC_CONFIG, __LINE__, file, "No Enough memory allocated\n");
+    std::memset(pages[s], fill, m.m_page_sz_bytes);
+  }
+}
+
+void Release(const BadBlockMgr& m, u32* maps[MAX_SOCKET_NUM], u8* pages[MAX_SOCKET_NUM]) {
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
+    if (m.m_api_p) {
+      if (pages[s]) m.m_api_p->MemFree(pages[s]);
+      if (maps[s]) m.m_api_p->MemFree(maps[s]);
+    }
+    pages[s] = nullptr;
+    maps[s] = nullptr;
+  }
+}
+
+void CheckGeometry(const BadBlockMgr& m, u32 uba_start, u32 rba_start, u32 rba_amount, u32 line, const char* file) {
+  FlashProgAPI* api = m.m_api_p;
+  const u32 n = m.m_dev_blocks;
+  if (m.m_img_blocks > n) api->ExceptionThrow(EXC_CONFIG, line, file, "Image blks exceed device blks");
+  if (uba_start >= n) api->ExceptionThrow(EXC_CONFIG, line, file, "UBA area exceeds device size.");
+  if (rba_start >= n || (u64)rba_start + rba_amount > n)
+    api->ExceptionThrow(EXC_CONFIG, line, file, "RBA area exceeds device size.");
+  if (rba_start <= uba_start && (u64)uba_start <= (u64)rba_start + rba_amount)
+    api->ExceptionThrow(EXC_CONFIG, line, file, "UBA start block is in RBA area.");
+}
+
+void Translate(const BadBlockMgr& m, u32* const maps[MAX_SOCKET_NUM], u32 block, u32 out[MAX_SOCKET_NUM],
+               const char* file) {
+  if (block >= m.m_dev_blocks) m.m_api_p->ExceptionThrow(EXC_BLOCK_RANGE, __LINE__, file, nullptr);
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s) out[s] = maps[s][block];
+}
+
+void TableBlockPageData(BadBlockMgr& m, u32 block, u32 page, BadBlockMgr::DATA_MODE_E& mode,
+                        u8* page_p[MAX_SOCKET_NUM], ImagePageInfo& req, u32 bbt, u32 dup,
+                        u8* const pages[MAX_SOCKET_NUM], u8* fill) {
+  mode = BadBlockMgr::DATA_MODE_SINGLE;
+  m.BadBlockMgr::PageDataGet(block, page, mode, page_p, req);
+  mode = BadBlockMgr::DATA_MODE_SINGLE;
+  if (block != bbt && block != dup) return;
+  if (page == 0) {
+    dbgprintf("Map Block = %d\n", (int)block);
+    mode = BadBlockMgr::DATA_MODE_PER_SOCKET;
+    for (int s = 0; s < MAX_SOCKET_NUM; ++s) page_p[s] = pages[s];
+  } else if (fill) {
+    for (int s = 0; s < MAX_SOCKET_NUM; ++s) page_p[s] = fill;
+  }
+}
+
+bool Listed(const BadBlockMgr& m, int s, u32 block) {
+  for (u32 i = 0; i < m.m_bb_listed[s]; ++i)
+    if (m.m_bb_list[s][i].dwBlock == block) return true;
+  return false;
+}
+
+void Post(const BadBlockMgr& m, const char* format, ...) {
+  char line[160];
+  va_list ap;
+  va_start(ap, format);
+  std::vsnprintf(line, sizeof line, format, ap);
+  va_end(ap);
+  m.m_api_p->Post2EvtLog(line);
+}
+
+}  // namespace rbamap
