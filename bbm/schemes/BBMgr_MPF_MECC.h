@@ -1,0 +1,28 @@
+// QMP partitions with a flash bad-block table in the last used partition: the
+// primary and mirror table pages per socket, read back at power-up, the table
+// block programmed first.
+#pragma once
+#include "BBMgr_MPF_Table.h"
+
+class BBMgr_MPF_MECC : public BBMgr_MPF_Table {
+ public:
+  BBMgr_MPF_MECC(BB_SCHEME_CTOR_ARGS) : BBMgr_MPF_Table(BB_SCHEME_CTOR_PASS) {}
+  static BadBlockMgr* Construct(BB_SCHEME_PARAMS* params) { return ConstructIn<BBMgr_MPF_MECC>(params); }
+
+  void Initialize() override;
+  void PageDataGet(u32 block_num, u32 page, DATA_MODE_E& mode, u8* page_p[MAX_SOCKET_NUM],
+                   ImagePageInfo& req) override;
+  int BadBlocksReadNotify() override;
+  int BB_TableAnalyzeResult(int index, u16* page_bufs[MAX_SOCKET_NUM]) override;
+  ~BBMgr_MPF_MECC() override;
+
+  virtual void MapBlocks();
+
+ protected:
+  const char* ClassTag() const override { return "BBMgr_MPF_MECC"; }
+  virtual TableForm Form() const { return FORM_MECC; }
+  // The table partition's block: logical D - 1 onto the highest good block from End.
+  void PlaceTableBlock(int s, u32 j, const char* mapped_format);
+  // Everything after the settings of the first two steps, shared with the near copies.
+  void InitializeBody();
+};

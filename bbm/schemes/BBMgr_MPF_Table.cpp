@@ -1,0 +1,459 @@
+#include "BBMgr_MPF_Table.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "LM_Phapi.h"
+#include "RsCodes.h"
+#include "dbgport.h"
+
+#define MPFT_FILE "BBMgr_MPF_Table"
+
+namespace {
+const u8 kSigPrimary[4] = {0x42, 0x62, 0x74, 0x30};  // "Bbt0"
+const u8 kSigMirror[4] = {0x31, 0x74, 0x62, 0x42};   // "1tbB"
+const u8 kRefPrimary[9] = {0xC8, 0x7C, 0xA1, 0xAC, 0xF5, 0xD9, 0x62, 0xB7, 0xEB};
+const u8 kRefMirror[9] = {0xC8, 0x2B, 0x8B, 0xC6, 0x30, 0x9A, 0xEB, 0x9B, 0x35};
+const u8 kClearMask[4] = {0xFC, 0xF3, 0xCF, 0x3F};
+const u32 kCanonMaxBlocks = 4096;
+const char* const kNoMemory = "Malloc is not successful.";
+}  // namespace
+
+BBMgr_MPF_Table::BBMgr_MPF_Table(BB_SCHEME_CTOR_ARGS)
+    : BBMgr_Qualcomm(BB_SCHEME_CTOR_PASS),
+      m_dwPartStart(),
+      m_dwPartEnd(),
+      m_dwPartLength(),
+      m_dwPartSize(),
+      m_dwPartBadBlocks(),
+      m_pSpecialBBmark(nullptr),
+      m_dwBlockMap(),
+      m_pTablePage(),
+      m_iBBTFoundPage(-1),
+      m_BadBlockInfo_p(nullptr),
+      m_dwBBTFoundBlock(),
+      m_dwUsedParts(0),
+      m_dwBBTEnabled(0),
+      m_dwDebugLevel(1),
+      m_bDebugPortOnly(false) {
+  for (u32 j = 0; j < kSlots; ++j) m_dwPartStart[j] = m_dwPartEnd[j] = 0xFFFFFFFFu;
+}
+
+BBMgr_MPF_Table::~BBMgr_MPF_Table() {
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
+    if (m_dwBlockMap[s] && m_api_p) m_api_p->MemFree(m_dwBlockMap[s]);
+    m_dwBlockMap[s] = nullptr;
+    if (m_pTablePage[s] && m_api_p) m_api_p->MemFree(m_pTablePage[s]);
+    m_pTablePage[s] = nullptr;
+  }
+  if (m_pSpecialBBmark && m_api_p) m_api_p->MemFree(m_pSpecialBBmark);
+  m_pSpecialBBmark = nullptr;
+  if (m_BadBlockInfo_p && m_api_p) m_api_p->MemFree(m_BadBlockInfo_p);
+  m_BadBlockInfo_p = nullptr;
+}
+
+void BBMgr_MPF_Table::Log(u32 level, const char* format, ...) const {
+  if (!m_bDebugPortOnly && m_dwDebugLevel < level) return;
+  char line[200];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  if (m_bDebugPortOnly)
+    dbgprintf("%s\n", line);
+  else
+    PostLine(line);
+}
+
+// ---- Set-up ----
+
+void BBMgr_MPF_Table::AllocBuffers() {
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
+    if (!m_pTablePage[s] && m_api_p) m_pTablePage[s] = static_cast<u8*>(m_api_p->MemAlloc(m_page_sz_bytes));
+    if (!m_pTablePage[s]) {
+      Raise(EXC_CONFIG, __LINE__, MPFT_FILE, kNoMemory);
+      return;
+    }
+  }
+  if (!m_BadBlockInfo_p && m_api_p) m_BadBlockInfo_p = static_cast<u8*>(m_api_p->MemAlloc(m_dev_blocks));
+  if (!m_BadBlockInfo_p) Raise(EXC_CONFIG, __LINE__, MPFT_FILE, kNoMemory);
+}
+
+void BBMgr_MPF_Table::AllocMaps() {
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
+    if (!m_dwBlockMap[s] && m_api_p) m_dwBlockMap[s] = static_cast<u32*>(m_api_p->MemAlloc(4 * m_dev_blocks));
+    if (!m_dwBlockMap[s]) {
+      Raise(EXC_CONFIG, __LINE__, MPFT_FILE, kNoMemory);
+      return;
+    }
+    for (u32 b = 0; b < m_dev_blocks; ++b) m_dwBlockMap[s][b] = b;
+  }
+}
+
+void BBMgr_MPF_Table::ReadPartitions(const char* length_text) {
+  const u32 D = m_dev_blocks;
+  for (u32 j = 0; j < kSlots; ++j) {
+    char name[40];
+    std::snprintf(name, sizeof name, "QMP Partition %u Start", (unsigned)(j + 1));
+    SFValueGetPrivate(name, &m_dwPartStart[j], __LINE__, MPFT_FILE);
+    std::snprintf(name, sizeof name, "QMP Partition %u End", (unsigned)(j + 1));
+    SFValueGetPrivate(name, &m_dwPartEnd[j], __LINE__, MPFT_FILE);
+    std::snprintf(name, sizeof name, "QMP Partition %u Length", (unsigned)(j + 1));
+    SFValueGetPrivate(name, &m_dwPartLength[j], __LINE__, MPFT_FILE);
+    m_dwPartSize[j] = m_dwPartEnd[j] - m_dwPartStart[j] + 1;
+    // A used slot without an End is checked too: it would reach past the device.
+    if (m_dwPartEnd[j] == 0xFFFFFFFFu && m_dwPartStart[j] == 0xFFFFFFFFu) continue;
+    const char* fault = nullptr;
+    if (m_dwPartEnd[j] > D)
+      fault = "Partition End Address exceeds device size.";
+    else if (m_dwPartEnd[j] < m_dwPartStart[j])
+      fault = "Partition Start address exceeds end address.";
+    else if (m_dwPartSize[j] < m_dwPartLength[j])
+      fault = length_text;
+    else if (j >= 1 && m_dwPartStart[j] <= m_dwPartEnd[j - 1])
+      fault = "Partition overlap.";
+    if (fault) {
+      Raise(EXC_CONFIG, __LINE__, MPFT_FILE, fault);
+      return;
+    }
+  }
+  m_dwUsedParts = 0;
+  for (u32 j = 0; j < kSlots; ++j)
+    if (IsPartitionUsed(j)) m_dwUsedParts = j + 1;
+}
+
+void BBMgr_MPF_Table::SelectBlock(u32 block) const {
+  if (m_api_p && block < m_dev_blocks) m_api_p->BlockEnableSet(1, block, true);
+}
+
+void BBMgr_MPF_Table::SelectFirstBlocks(u32 slots) {
+  if (!m_api_p) return;
+  for (u32 b = 0; b < m_dev_blocks; ++b) m_api_p->BlockEnableSet(1, b, false);
+  for (u32 j = 0; j < slots && j < kSlots; ++j) {
+    if (!IsPartitionUsed(j)) continue;
+    for (u32 k = 0; k < m_dwPartLength[j]; ++k) SelectBlock(m_dwPartStart[j] + k);
+  }
+}
+
+void BBMgr_MPF_Table::BuildMarkTable() {
+  if (m_pSpecialBBmark) return;
+  if (m_api_p) m_pSpecialBBmark = static_cast<u16*>(m_api_p->MemAlloc(2 * kMarkCodes));
+  if (!m_pSpecialBBmark) {
+    Raise(EXC_CONFIG, __LINE__, MPFT_FILE, kNoMemory);
+    return;
+  }
+  for (u32 i = 0; i < kMarkCodes; ++i) m_pSpecialBBmark[i] = 0;
+  m_pSpecialBBmark[kMarkCodes - 1] = 15;
+  u32 valid = 0, offset = 0, masks = 0;
+  m_api_p->SFValueGet("Special BB Mark Valid", &valid);
+  m_api_p->SFValueGet("Bad Block Marker Offset", &offset);
+  m_api_p->SFValueGet("Bad Block Mark Masks", &masks);
+  // An offset on or past the end code is not a spare word of the table.
+  const bool mark = valid != 0 && offset < kMarkCodes - 1;
+  u16* t = m_pSpecialBBmark;
+  if (m_dev_word_size == 1) {
+    if (m_page_size == 512)
+      t[5] = 3;
+    else
+      t[0] = 3;
+    if (mark) t[offset] = 3;
+  } else if (m_dev_word_size == 2) {
+    t[0] = 1;
+    if (m_page_size == 256) t[5] = 1;
+    if (mark) {
+      t[offset] = 1;
+      const u16 code = masks == 1 ? 3 : masks == 2 ? 5 : 1;
+      t[offset] = t[0] = code;
+      if (m_page_size == 256) t[5] = code;
+    }
+  } else {
+    Raise(EXC_CONFIG, __LINE__, MPFT_FILE, "device data width specified nither 16 nor 8!?");
+  }
+}
+
+// ---- Mapping ----
+
+void BBMgr_MPF_Table::StartMaps(int s) {
+  for (u32 b = 0; b < m_dev_blocks; ++b) m_dwBlockMap[s][b] = b;
+  for (u32 j = 0; j < m_dwUsedParts; ++j) m_dwPartBadBlocks[s][j] = 0;
+}
+
+void BBMgr_MPF_Table::CountPartition(int s, u32 j, const char* short_text, bool reserve_rule) {
+  u32 n = 0;
+  for (u32 i = 0; i < m_bb_listed[s]; ++i) {
+    const u32 b = m_bb_list[s][i].dwBlock;
+    if (b >= m_dwPartStart[j] && b <= m_dwPartEnd[j]) ++n;
+  }
+  m_dwPartBadBlocks[s][j] = n;
+  const bool short_of_blocks = reserve_rule ? n > m_dwPartSize[j] - m_dwPartLength[j] : n >= m_dwPartSize[j];
+  if (!short_of_blocks) return;
+  char line[96];
+  std::snprintf(line, sizeof line, short_text, (int)j, (int)Shown(s));
+  PostLine(line);
+  if (m_api_p) m_api_p->SocketFailReport(AlgorithmTypes::READ, 1u << s, 0, 1);
+}
+
+void BBMgr_MPF_Table::SkipMap(int s, u32 j, const char* end_assert) {
+  if (m_dwPartEnd[j] >= m_dev_blocks) {
+    Raise(EXC_ASSERT, __LINE__, MPFT_FILE, end_assert);
+    return;
+  }
+  if ((s32)m_dwPartStart[j] < 0) {
+    Raise(EXC_ASSERT, __LINE__, MPFT_FILE, "assert failed: logBlock>=0");
+    return;
+  }
+  u32 cursor = 0;
+  while (cursor < m_bb_listed[s] && m_bb_list[s][cursor].dwBlock < m_dwPartStart[j]) ++cursor;
+  u32 p = m_dwPartStart[j];
+  for (u32 k = m_dwPartStart[j]; k <= m_dwPartEnd[j]; ++k) {
+    while (cursor < m_bb_listed[s] && m_bb_list[s][cursor].dwBlock == p) {
+      ++p;
+      ++cursor;
+    }
+    m_dwBlockMap[s][k] = p;
+    ++p;
+  }
+}
+
+void BBMgr_MPF_Table::PrintPartitionTable(int s, u32 slot) {
+  if (slot == 0) PostLine("Skt P StartB EndB Size BB");
+  if (!IsPartitionUsed(slot)) return;
+  char line[96];
+  std::snprintf(line, sizeof line, "%3X %1X %4d %4d %4d %4d", (unsigned)Shown(s), (unsigned)slot,
+                (int)m_dwPartStart[slot], (int)m_dwPartEnd[slot], (int)m_dwPartLength[slot],
+                (int)m_dwPartBadBlocks[s][slot]);
+  PostLine(line);
+}
+
+void BBMgr_MPF_Table::PrintMappedBlocks(int s) {
+  for (u32 i = 0; i < m_bb_listed[s]; ++i) {
+    const u32 b = m_bb_list[s][i].dwBlock;
+    if (b >= m_dev_blocks) continue;
+    char line[96];
+    std::snprintf(line, sizeof line, "SKT:%d, Blocks mapped %d --> %d", (int)Shown(s), (int)b,
+                  (int)m_dwBlockMap[s][b]);
+    PostLine(line);
+  }
+}
+
+// ---- Translation and the table block ----
+
+void BBMgr_MPF_Table::BlockNumTranslate(u32 block_num, u32 translated_block_nums[MAX_SOCKET_NUM]) {
+  if (block_num >= m_dev_blocks) {
+    Raise(EXC_INTERNAL, __LINE__, MPFT_FILE, "Wrong Block # Passed In");
+    return;
+  }
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s)
+    translated_block_nums[s] = m_dwBlockMap[s] ? m_dwBlockMap[s][block_num] : block_num;
+}
+
+u32 BBMgr_MPF_Table::GetPreProgBlock(u32, u32 translated_block_nums[MAX_SOCKET_NUM]) {
+  const u32 last = m_dev_blocks - 1;
+  BlockNumTranslate(last, translated_block_nums);
+  Log(0, "PreProgram (BB-table) Block # %d ", (int)last);
+  return last;
+}
+
+// ---- Table read-back ----
+
+int BBMgr_MPF_Table::BB_InitialHandleBBMark() {
+  m_iBBTFoundPage = -1;
+  if (m_BadBlockInfo_p) std::memset(m_BadBlockInfo_p, 0, m_dev_blocks);
+  return 1;
+}
+
+int BBMgr_MPF_Table::BB_TableQueryPage(int index, int& block, int& page) {
+  if (index < 0 || index >= 4) return 0;
+  block = (int)(m_dev_blocks - 4 + (u32)index);
+  page = 0;
+  return 1;
+}
+
+bool BBMgr_MPF_Table::BB_GetBadBlockInfo(u8* scan) {
+  if (!scan || m_iBBTFoundPage == -1 || !m_BadBlockInfo_p) return false;
+  const u16 active = ::ActiveDUTMaskGet();
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
+    if (!(active & (1u << s)) || m_dwBBTFoundBlock[s] != 0) continue;
+    char line[64];
+    std::snprintf(line, sizeof line, "Fresh and Reprogram devices are mixed %x", (unsigned)m_iBBTFoundPage);
+    PostLine(line);
+    if (m_api_p) m_api_p->SocketFailReport(AlgorithmTypes::READ, 1u << s, 0x4242, 1);
+  }
+  std::memcpy(scan, m_BadBlockInfo_p, m_dev_blocks);
+  return true;
+}
+
+void BBMgr_MPF_Table::SwapEndianBuff(u8* buf, u32 bytes) {
+  for (u32 i = 0; i + 1 < bytes; i += 2) {
+    const u8 a = buf[i];
+    buf[i] = buf[i + 1];
+    buf[i + 1] = a;
+  }
+}
+
+void BBMgr_MPF_Table::Flexmemcpy(u8* dst, const u16* src, u32 words, u32 width) {
+  if (width == 0) width = m_dev_word_size * 8;
+  if (words == 0) words = m_page_size + m_spare_sz_words;
+  if (width == 16) {
+    for (u32 i = 0; i < words; ++i) {
+      dst[2 * i] = (u8)(src[i] >> 8);
+      dst[2 * i + 1] = (u8)src[i];
+    }
+  } else if (width == 8) {
+    for (u32 i = 0; i < words; ++i) dst[i] = (u8)src[i];
+  } else {
+    Raise(EXC_CONFIG, __LINE__, MPFT_FILE, "Flexmemcpy Error\n");
+  }
+}
+
+void BBMgr_MPF_Table::OwnTableEntry(int s, u32 block, int index, u32) {
+  if (m_dwDebugLevel == 0 || !m_api_p) return;
+  Log(0, "BBmark found: s:%d b:%d i:%d, Enabling Erase & Program for BBTABLE block.", (int)Shown(s), (int)block,
+      index);
+  m_api_p->BlockEnableSet(0, m_dev_blocks - 1, true);
+  m_api_p->BlockEnableSet(1, m_dev_blocks - 1, true);
+  m_api_p->BlockEnableUpdate();
+}
+
+void BBMgr_MPF_Table::ReadTablePage(int index, u16* page_bufs[MAX_SOCKET_NUM], TableForm form) {
+  const u32 D = m_dev_blocks;
+  const u32 n = m_page_sz_bytes;
+  const u32 own = D - 4 + (u32)index;
+  const u16 active = ::ActiveDUTMaskGet();
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
+    if (!(active & (1u << s)) || !page_bufs[s] || !m_pTablePage[s]) continue;
+    u8* p = m_pTablePage[s];
+    Flexmemcpy(p, page_bufs[s], 0, 0);
+    BBMgr_SwapEndian(p, 0, nullptr, 0);
+    Log(2, "%s- Hello=>Dut:%d Page:%x indx:%d p_size:%x A_dut:%x dut:%x,%X %x", ClassTag(), s, (unsigned)own, index,
+        (unsigned)m_page_size, (unsigned)active, (unsigned)s, (unsigned)(n > 513 ? p[512] : 0),
+        (unsigned)(n > 513 ? p[513] : 0));
+    // A page too short for the signature holds no table.
+    if (n < kSector) continue;
+    if (std::memcmp(p + 512, kSigPrimary, 4) != 0 || p[516] != 0x01 || p[517] != 0xFF) continue;
+    Log(1, "BB-Signature found in device: %d  block: %d  index: %d", (int)Shown(s), (int)own, index);
+    for (u32 j = 0; j < m_mainarea_sz_bytes && 4 * (u64)j < D; ++j) {
+      u32 at;
+      if (form == FORM_IMX35) {
+        at = j + 16 * (j / kSectorData);
+      } else {
+        if (4 * (u64)j >= kCanonMaxBlocks) break;  // the form holds 4096 blocks
+        at = j < kSectorData ? j : j + 16;
+      }
+      if (at >= n) break;
+      const u8 v = p[at];
+      if (v == 0xFF) continue;
+      for (u32 k = 0; k < 4; ++k) {
+        if ((v >> (2 * k)) & 3) continue;
+        const u32 b = 4 * j + k;
+        if (b >= D) continue;
+        if (b == own)
+          OwnTableEntry(s, b, index, at - j);
+        else
+          m_BadBlockInfo_p[b] |= (u8)(1u << s);
+      }
+    }
+    m_dwBBTFoundBlock[s] = own;
+    m_iBBTFoundPage = index;
+  }
+}
+
+// ---- Table writer ----
+
+u32 BBMgr_MPF_Table::EntryByte(TableForm form, u32 block) {
+  if (form == FORM_IMX35) return block / 4 + 16 * (block / 2048);
+  return block < 2048 ? block / 4 : block / 4 + 16;
+}
+
+void BBMgr_MPF_Table::TableCode(TableForm form, const u8* page, u8* out, u32 offset) const {
+  if (form == FORM_IMX35)
+    ecc::BBMgr_GMPF_NFC_IMX35_BBT::ComputeNFC_ECC_IMX35(page, out, (int)offset);
+  else
+    ecc::BBMgr_GMPF_NFC_IMX25_BBT::ComputeNFC_ECC_IMX25(page, out, (int)offset);
+}
+
+void BBMgr_MPF_Table::BuildTablePage(int s, bool primary, TableForm form) {
+  const u32 n = m_page_sz_bytes;
+  u8* p = m_pTablePage[s];
+  if (!p || n < kSector) {
+    Raise(EXC_CONFIG, __LINE__, MPFT_FILE, "Page Size is not supported");
+    return;
+  }
+  const u32 built = primary ? 1 : 2;  // D minus the block being built
+  std::memset(p, 0xFF, n);
+  std::memcpy(p + 512, primary ? kSigPrimary : kSigMirror, 4);
+  p[516] = 0x01;
+  std::memcpy(p + 519, primary ? kRefPrimary : kRefMirror, 9);
+
+  // The code routine against the stored reference.
+  u8 code[9];
+  const u8 saved = p[519];
+  p[519] = 0xFF;
+  TableCode(form, p, code, 0);
+  p[519] = saved;
+  for (u32 k = 0; k < 9; ++k) {
+    if (p[519 + k] != code[k]) {
+      char line[80];
+      std::snprintf(line, sizeof line, "BB-TABLE ECC Calculation Error! %X %X %X ", (unsigned)k, (unsigned)p[519 + k],
+                    (unsigned)code[k]);
+      PostLine(line);
+      Raise(EXC_INTERNAL, __LINE__, MPFT_FILE, "Bbt0 Signature has wrong ECC value.");
+      return;
+    }
+    if (form == FORM_IMX35) p[519 + k] = 0xFF;
+  }
+  if (form == FORM_IMX35)
+    Log(1, "ecc-SanityChk blk:%d  %X %X %X %X %X %X %X %X %X", (int)(m_dev_blocks - built), code[0], code[1],
+        code[2], code[3], code[4], code[5], code[6], code[7], code[8]);
+  else if (!m_bDebugPortOnly)
+    Log(1, "ecc-SanityChk %X %X %X %X %X %X %X %X %X", code[0], code[1], code[2], code[3], code[4], code[5],
+        code[6], code[7], code[8]);
+
+  for (u32 i = 0; i < m_bb_listed[s]; ++i) {
+    const u32 b = m_bb_list[s][i].dwBlock;
+    if (b >= m_dev_blocks) continue;
+    const u32 at = EntryByte(form, b);
+    const bool fits = form == FORM_IMX35 ? at % kSector < kSectorData && at < n
+                                         : b < kCanonMaxBlocks && at < n;
+    if (!fits) {
+      // A bad block the page cannot record must not pass for good.
+      Raise(EXC_CONFIG, __LINE__, MPFT_FILE, "Bad block beyond the BB-table range.");
+      return;
+    }
+    p[at] &= kClearMask[b % 4];
+    if (m_bDebugPortOnly)
+      Log(0, "skt: %x Tbl:%x: Adding B.Blk# %4d loc:%4x dat:%2x %2x", (unsigned)Shown(s), (unsigned)built, (int)b,
+          (unsigned)at, (unsigned)p[at], (unsigned)(b % 4));
+    else
+      Log(2, "Dut: %x Tbl:%x: Adding B.Blk# %4d loc:%4x dat:%2x %2x", (unsigned)Shown(s), (unsigned)built, (int)b,
+          (unsigned)at, (unsigned)p[at], (unsigned)(b % 4));
+  }
+
+  if (form != FORM_IMX35) {
+    if (m_dev_word_size == 2) SwapEndianBuff(p, n);
+    TableCode(form, p, code, 0);
+    std::memcpy(p + 519, code, 9);
+    if (!m_bDebugPortOnly)
+      Log(2, "ecc-tbl0Check %X %X %X %X %X %X %X %X %X", code[0], code[1], code[2], code[3], code[4], code[5],
+          code[6], code[7], code[8]);
+    const bool second = form == FORM_MECC || m_dev_blocks / 4 > kSectorData;
+    if (second && n >= 2 * kSector) {
+      TableCode(form, p, code, kSector);
+      std::memcpy(p + kSector + 519, code, 9);
+      if (!m_bDebugPortOnly)
+        Log(1, "ecc-tbl1Check %X %X %X %X %X %X %X %X %X", code[0], code[1], code[2], code[3], code[4], code[5],
+            code[6], code[7], code[8]);
+    }
+    return;
+  }
+
+  static const u32 kLevels[4] = {1, 2, 3, 3};
+  for (u32 k = 0; k < 4 && (k + 1) * kSector <= n; ++k) {
+    TableCode(form, p, code, k * kSector);
+    std::memcpy(p + k * kSector + 519, code, 9);
+    Log(kLevels[k], "ecc-tbl%uCheck blk:%d  %X %X %X %X %X %X %X %X %X", (unsigned)k, (int)(m_dev_blocks - built),
+        code[0], code[1], code[2], code[3], code[4], code[5], code[6], code[7], code[8]);
+  }
+  if (m_dev_word_size == 2 && !(m_api_p && m_api_p->IsOptionSet(8))) SwapEndianBuff(p, n);
+}
