@@ -6,6 +6,7 @@
 #include "NANDHardwareAPI.h"
 #include "StdNand.h"
 #include "dbgport.h"
+#include "stdnand_ops.h"
 
 NandDieInfo* g_StdNandBuiltInDies = nullptr;
 
@@ -48,6 +49,16 @@ void StdNand::InitAPIParams(NAND_API_PARMS* p) {
   p->wait_states = m_WaitStates;
   p->two_byte_read = (m_devparms_p->flags1 & 0x11u) ? 1 : 0;
   p->busy_delay_us = m_uSdelayBusyPoll;
+}
+
+void StdNandInterfaceSetUp(StdNand& e) {
+  if (e.m_nand_api_p->SpeedUpInstalled()) {
+    NAND_API_PARMS parms;
+    e.InitAPIParams(&parms);
+    e.m_nand_api_p->SetFPGADefaults();
+    e.m_nand_api_p->SM_InitNandParameters(&parms);
+  }
+  e.m_nand_api_p->InitPins(e.m_pinCE, e.m_pinWE, e.m_pinOE, e.m_pinALE, e.m_pinCLE);
 }
 
 void StdNand::ReadMarkSettings() {
@@ -229,13 +240,7 @@ void StdNand::Initialize() {
   m_uSdelayBusyPoll = 50u * ((1u << n) - 1u);
   dbgprintf("m_uSdelayBusyPoll = #%d(uS)\n", (int)m_uSdelayBusyPoll);
 
-  if (m_nand_api_p->SpeedUpInstalled()) {
-    NAND_API_PARMS parms;
-    InitAPIParams(&parms);
-    m_nand_api_p->SetFPGADefaults();
-    m_nand_api_p->SM_InitNandParameters(&parms);
-  }
-  m_nand_api_p->InitPins(m_pinCE, m_pinWE, m_pinOE, m_pinALE, m_pinCLE);
+  StdNandInterfaceSetUp(*this);
 
   BadBlockMgr::GetAllBBSchemes();
 

@@ -1,5 +1,5 @@
-// Helpers shared by the engine's program, verify, read, blank-check, erase, OTP,
-// Quillfast and pre-programmed-block sources.
+// Helpers shared by the engine's set-up, power-up, program, verify, read,
+// blank-check, erase, OTP, Quillfast and pre-programmed-block sources.
 #pragma once
 #include "NANDHardwareAPI.h"
 #include "StdNand.h"
@@ -32,6 +32,9 @@ class StdNandIrqMask {
   StdNandIrqMask(const StdNandIrqMask&) = delete;
   StdNandIrqMask& operator=(const StdNandIrqMask&) = delete;
 };
+
+// Accelerator defaults and parameters (when one is installed), then the bus pins.
+void StdNandInterfaceSetUp(StdNand& e);
 
 // Bit-error allowances for one block: the page allowance, and with `block_too`
 // the four block allowances.

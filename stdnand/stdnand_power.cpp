@@ -6,6 +6,7 @@
 #include "StdNand.h"
 #include "dbgport.h"
 #include "ose.h"
+#include "stdnand_ops.h"
 
 namespace {
 bool SkipsPin179(u32 adapter) { return adapter == kAdapterNoPin179a || adapter == kAdapterNoPin179b; }
@@ -35,13 +36,7 @@ void StdNand::SetUpPrePowerUp() {
   for (u32& left : m_BlockErrorBitsLeft) left = 0xFFFFFFFFu;
   std::memset(m_PrimaryBadBlockInfo_p, 0, m_DevBlocks);
   std::memset(m_SecondaryBadBlockInfo_p, 0, m_DevBlocks);
-  if (m_nand_api_p->SpeedUpInstalled()) {
-    NAND_API_PARMS parms;
-    InitAPIParams(&parms);
-    m_nand_api_p->SetFPGADefaults();
-    m_nand_api_p->SM_InitNandParameters(&parms);
-  }
-  m_nand_api_p->InitPins(m_pinCE, m_pinWE, m_pinOE, m_pinALE, m_pinCLE);
+  StdNandInterfaceSetUp(*this);
   if (m_flash_api_p->IsPinSupported(m_pinSE)) m_flash_api_p->PinSet(m_pinSE, 0, 0, 0);
   m_flash_api_p->PinSet(12, 0, 0, 0);
   if (!SkipsPin179(m_devparms_p->adapter_no)) m_flash_api_p->PinSet(179, 0, 0, 0);
