@@ -63,6 +63,36 @@ void TableBlockPageData(BadBlockMgr& m, u32 block, u32 page, BadBlockMgr::DATA_M
   }
 }
 
+u32 HandOutDown(BadBlockMgr& m, int s, u32 first, u32 rba_start, u32 limit, u32& cnt, u32& missing,
+                std::vector<bool>& given, const char* who) {
+  (void)who;
+  BadBlockMgr::BadBlkTable* list = m.m_bb_list[s];
+  const u32 n = m.m_bb_listed[s];
+  given.assign(n, false);
+  for (u32 i = 0; i < n; ++i) list[i].dwExtra = list[i].dwBlock;
+  u32 j = first, k = 0;
+  while (k < n && j > rba_start) {
+    while (k < n && list[k].dwBlock > limit) ++k;
+    if (k >= n) break;
+    while (j > rba_start && Listed(m, s, j)) {
+      --j;
+      ++cnt;
+    }
+    if (j <= rba_start) break;
+    list[k].dwExtra = j;
+    given[k] = true;
+    dbgprintf("Skt#%d: fill a Replace Block of Invalid Block:: InvalidBlock#%d, RelocatedBlock#%d\n",
+              BadBlockMgr::SocketNumChange(s + 1), (int)list[k].dwBlock, (int)j);
+    ++k;
+    --j;
+    ++cnt;
+  }
+  missing = 0;
+  for (u32 i = 0; i < n; ++i)
+    if (!given[i] && list[i].dwBlock <= limit) ++missing;
+  return j;
+}
+
 bool Listed(const BadBlockMgr& m, int s, u32 block) {
   for (u32 i = 0; i < m.m_bb_listed[s]; ++i)
     if (m.m_bb_list[s][i].dwBlock == block) return true;

@@ -2,6 +2,8 @@
 // pages in host memory, the geometry checks, map translation and the table
 // blocks' page data.
 #pragma once
+#include <vector>
+
 #include "BadBlockMgr.h"
 
 namespace rbamap {
@@ -25,6 +27,15 @@ void Translate(const BadBlockMgr& m, u32* const maps[MAX_SOCKET_NUM], u32 block,
 void TableBlockPageData(BadBlockMgr& m, u32 block, u32 page, BadBlockMgr::DATA_MODE_E& mode,
                         u8* page_p[MAX_SOCKET_NUM], ImagePageInfo& req, u32 bbt, u32 dup,
                         u8* const pages[MAX_SOCKET_NUM], u8* fill);
+
+// Replacements on socket index s from candidate `first` downward while the
+// candidate stays above `rba_start`, one per listed block at or below `limit`,
+// in list order; listed candidates are passed over. `cnt` grows by one per
+// replacement and per candidate passed. Every entry's dwExtra starts as its own
+// block; `given` tells which entries received one. Returns the next candidate;
+// `missing` is the number of entries at or below `limit` left without one.
+u32 HandOutDown(BadBlockMgr& m, int s, u32 first, u32 rba_start, u32 limit, u32& cnt, u32& missing,
+                std::vector<bool>& given, const char* who);
 
 // Whether socket index s lists the block.
 bool Listed(const BadBlockMgr& m, int s, u32 block);
