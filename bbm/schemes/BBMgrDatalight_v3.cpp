@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "BBFlashFX3Page.h"
 #include "BBSchemeCommon.h"
 #include "BBSchemeRegistry.h"
 #include "dbgport.h"
@@ -13,7 +14,6 @@
 BB_SCHEME_UNIT(BBMgrDatalight_v3, "Datalight FlashFX Pro 3.0", 0x4c, "..\\BBMgr_Datalight_v3");
 
 namespace {
-const u8 kSignature[8] = {0xDB, 0xC0, 0x95, 0x77, 0x7A, 0x5C, 0xF7, 0x2C};
 const u32 kMarkWords = 9;
 }  // namespace
 
@@ -243,24 +243,8 @@ u32 BBMgrDatalight_v3::BlockMapGenerate(int s, u32* map, bool fromTop) {
 }
 
 void BBMgrDatalight_v3::WriteBMPPage(u8* page, const u32* map, u32 copy) {
-  std::memset(page, 0xFF, m_BMPBufSize);
-  std::memcpy(page, kSignature, sizeof kSignature);
-  u32 before = m_RBAStartBlock;
-  InsertParityBit(before, 1, 31);
-  u32 code = BlockSizeCode();
-  InsertParityBit(code, 1, 15);
-  u16 reserve = (u16)m_RBABlocks;
-  InsertParityBit(reserve, 1, 15);
-  le32_put(page + 8, before);
-  le16_put(page + 12, (u16)code);
-  le16_put(page + 14, copy ? 0xFFFF : 0x0000);
-  le32_put(page + 16, before);
-  le16_put(page + 20, (u16)code);
-  le16_put(page + 22, MainBytes() <= 512 ? 0x0200 : 0x0800);
-  le16_put(page + 26, reserve);
-  le16_put(page + 28, reserve);
-  const u32 E = MapEntries();
-  for (u32 k = 0; k < E; ++k) le32_put(page + kHeaderBytes + 4 * k, map[k]);
+  const ffx3::Fields f = {m_RBAStartBlock, BlockSizeCode(), false, m_RBABlocks};
+  ffx3::WritePage(m_ecc, page, m_BMPBufSize, MainBytes(), f, map, MapEntries(), copy);
   BBMgr_SwapEndian(page, m_BMPBufSize, nullptr, 0);
 }
 

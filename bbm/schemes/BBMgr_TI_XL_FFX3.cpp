@@ -1,0 +1,296 @@
+#include "BBMgr_TI_XL_FFX3.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "BBFlashFX3Page.h"
+#include "BBSchemeCommon.h"
+#include "BBSchemeRegistry.h"
+#include "dbgport.h"
+
+#define TI_FILE "BBMgr_TI_XL_FFX3"
+
+BB_SCHEME_UNIT(BBMgr_TI_XL_FFX3, "TI X-Loader and FFX3.0", 0x8d, "..\\BBMgr_TI_XL_FFX3");
+
+namespace {
+u32 FsEntry(const ecc::EccHost& host, u32 block, u32 fs_start) {
+  u32 v = block - fs_start;
+  ecc::BBMgr_TI_XL_FFX3::InsertParityBit(host, v, 1, 31);
+  return v;
+}
+}  // namespace
+
+BBMgr_TI_XL_FFX3::BBMgr_TI_XL_FFX3(BB_SCHEME_CTOR_ARGS)
+    : BadBlockMgr(BB_SCHEME_CTOR_PASS),
+      m_RBAStartBlock(0),
+      m_RBABlocks(0),
+      m_UBAStartBlock(0),
+      m_UBABlocks(0),
+      m_pBlockMap(),
+      m_Img1PadBlocks(0),
+      m_Img2PadBlocks(0),
+      m_Img1StartBlock(0),
+      m_Img2StartBlock(0),
+      m_FSStartBlock(0),
+      m_Img1Blocks(0),
+      m_Img2Blocks(0),
+      m_pSFName{"TI Parition: 1st Image Start Block", "TI Partition: 2nd Image Start Block",
+                "TI Partition: FS Image Start Block", "TI Partition: 1st Image Code Size (blocks)",
+                "TI Partition: 2nd Image Code Size (blocks)"},
+      m_BMPBufSize(0),
+      m_pBMPBuf(),
+      m_pFFPage(nullptr),
+      m_LastBlock(dev_blocks - 1),
+      m_BMPPhyBlock(),
+      m_ecc() {
+  m_ecc.api = api_p;
+  m_ecc.file = TI_FILE;
+}
+
+BBMgr_TI_XL_FFX3::~BBMgr_TI_XL_FFX3() {
+  dbgprintf("BBMgr_TI_XL_FFX3: dtor\n");
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
+    for (int c = 0; c < 2; ++c) {
+      delete[] m_pBMPBuf[s][c];
+      m_pBMPBuf[s][c] = nullptr;
+    }
+    if (m_pBlockMap[s] && m_api_p) m_api_p->MemFree(m_pBlockMap[s]);
+    m_pBlockMap[s] = nullptr;
+  }
+  delete[] m_pFFPage;
+  m_pFFPage = nullptr;
+}
+
+void BBMgr_TI_XL_FFX3::Initialize() {
+  BadBlockMgr::Initialize();
+  const u32 N = m_dev_blocks;
+  u32* const members[5] = {&m_Img1StartBlock, &m_Img2StartBlock, &m_FSStartBlock, &m_Img1Blocks, &m_Img2Blocks};
+  const u32 defaults[5] = {0, 53, 165, 52, 56};
+  for (int i = 0; i < 5; ++i) {
+    *members[i] = defaults[i];
+    u32 v = 0;
+    if (m_api_p->SFValueGet(m_pSFName[i], &v)) *members[i] = v;
+  }
+  const u32 S1 = m_Img1StartBlock, S2 = m_Img2StartBlock, F = m_FSStartBlock;
+  const u32 L1 = m_Img1Blocks, L2 = m_Img2Blocks;
+  char line[96];
+  std::snprintf(line, sizeof line, "1st ptn, start at blk #%d, total #%d blks\n", (int)S1, (int)L1);
+  PostLine(line);
+  std::snprintf(line, sizeof line, "2nd ptn, start at blk #%d, total #%d blks\n", (int)S2, (int)L2);
+  PostLine(line);
+  std::snprintf(line, sizeof line, "FFX ptn, start at blk #%d\n", (int)F);
+  PostLine(line);
+  // Each image must also fit its region, or it would run into the next one.
+  if (!(S1 < S2 && S2 < F) || (u64)S1 + L1 > S2 || (u64)S2 + L2 > F) {
+    Raise(EXC_CONFIG, __LINE__, TI_FILE, "Image 1 followed by 2 then File System");
+    return;
+  }
+  m_Img1PadBlocks = S2 - S1 - L1;
+  m_Img2PadBlocks = F - S2 - L2;
+
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
+    if (!m_pBlockMap[s]) m_pBlockMap[s] = static_cast<u32*>(m_api_p->MemAlloc(N * 4));
+    if (!m_pBlockMap[s]) {
+      Raise(EXC_CONFIG, __LINE__, TI_FILE, "Malloc is not successful.");
+      return;
+    }
+    for (u32 b = 0; b < N; ++b) m_pBlockMap[s][b] = 0;
+  }
+  for (u32 b = S1 + L1; b < S2; ++b) m_api_p->BlockEnableSet(1, b, false);
+  for (u32 b = S2 + L2; b < F; ++b) m_api_p->BlockEnableSet(1, b, false);
+
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s) m_bb_listed[s] = 0;
+  m_BMPBufSize = (m_page_size + m_spare_sz_words) * m_dev_word_size;
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s)
+    for (int c = 0; c < 2; ++c) {
+      if (!m_pBMPBuf[s][c]) m_pBMPBuf[s][c] = new (std::nothrow) u8[m_BMPBufSize];
+      if (!m_pBMPBuf[s][c]) {
+        Raise(EXC_CONFIG, __LINE__, TI_FILE, "Malloc is not successful.");
+        return;
+      }
+      std::memset(m_pBMPBuf[s][c], 0xFF, m_BMPBufSize);
+    }
+  if (!m_pFFPage) m_pFFPage = new (std::nothrow) u8[m_BMPBufSize];
+  if (!m_pFFPage) {
+    Raise(EXC_CONFIG, __LINE__, TI_FILE, "Malloc is not successful.");
+    return;
+  }
+  std::memset(m_pFFPage, 0xFF, m_BMPBufSize);
+
+  const u32 R = m_blk_bad_max;
+  m_RBAStartBlock = N - R;
+  m_RBABlocks = R;
+  m_UBAStartBlock = 0;
+  if (m_img_blocks > N) {
+    Raise(EXC_CONFIG, __LINE__, TI_FILE, "Image blks exceed device blks");
+    return;
+  }
+  if (m_UBAStartBlock >= N) {
+    Raise(EXC_CONFIG, __LINE__, TI_FILE, "UBA area exceeds device size.");
+    return;
+  }
+  if ((u64)m_RBAStartBlock + m_RBABlocks > N) {
+    Raise(EXC_CONFIG, __LINE__, TI_FILE, "RBA area exceeds device size.");
+    return;
+  }
+  if (m_RBAStartBlock <= m_UBAStartBlock && (u64)m_UBAStartBlock <= (u64)m_RBAStartBlock + m_RBABlocks) {
+    Raise(EXC_CONFIG, __LINE__, TI_FILE, "UBA start block is in RBA area.");
+    return;
+  }
+  const u32 take = m_UBAStartBlock < m_RBAStartBlock ? m_RBABlocks + m_UBAStartBlock : m_UBAStartBlock;
+  m_UBABlocks = m_img_blocks > take ? m_img_blocks - take : 0;
+  // The map blocks follow the file-system blocks of the image.
+  if (F > m_UBABlocks) {
+    Raise(EXC_CONFIG, __LINE__, TI_FILE, "FS Image start block exceeds the user area.");
+    return;
+  }
+  m_api_p->BlockEnableSet(1, m_UBABlocks, true);
+  m_api_p->BlockEnableSet(1, m_UBABlocks + 1, true);
+  m_api_p->BlockEnableUpdate();
+}
+
+u32 BBMgr_TI_XL_FFX3::NumBlocksProgGet() { return m_UBABlocks + 2; }
+
+u32 BBMgr_TI_XL_FFX3::NumBlocksReadGet() { return m_UBABlocks; }
+
+u32 BBMgr_TI_XL_FFX3::NumWordsProgPerPageGet(u32 block, u32) {
+  return (m_prog_spare || block >= m_UBABlocks) ? m_page_size + m_spare_sz_words : m_page_size;
+}
+
+u32 BBMgr_TI_XL_FFX3::NumWordsReadPerPageGet(u32, u32) {
+  return m_prog_spare ? m_page_size + m_spare_sz_words : m_page_size;
+}
+
+int BBMgr_TI_XL_FFX3::BadBlocksReadNotify() {
+  if (BadBlockMgr::BadBlocksReadNotify()) return 1;
+  const u32 S1 = m_Img1StartBlock, S2 = m_Img2StartBlock, F = m_FSStartBlock;
+  int result = 0;
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
+    u32 before = 0, a = 0, b = 0;
+    for (u32 i = 0; i < m_bb_listed[s]; ++i) {
+      const u32 blk = m_bb_list[s][i].dwBlock;
+      if (blk < S1) ++before;
+      if (blk <= S2) ++a;
+      // Image 2 also skips a bad block at its start.
+      if (blk >= S2 && blk <= F) ++b;
+    }
+    char line[128];
+    line[0] = '\0';
+    const int shown = SocketNumChange(s + 1);
+    if (before) {
+      // The blocks before image 1 would be pushed into its first block.
+      std::snprintf(line, sizeof line, "There are bad blocks before Image 1 on the device on DUT%d \n", shown);
+    } else if (a > m_Img1PadBlocks) {
+      std::snprintf(line, sizeof line,
+                    "There are too many bad blocks in Image 1 on the device need:%d blocks of padding on DUT%d \n",
+                    (int)a, shown);
+    } else if (b > m_Img2PadBlocks) {
+      std::snprintf(line, sizeof line,
+                    "There are too many bad blocks in Image 2 on the device need:%d blocks of padding on DUT%d \n",
+                    (int)b, shown);
+    }
+    if (line[0] && !bbcommon::FailSocket(*this, line, s, 0, 1)) result = 1;
+  }
+  if (result) return result;
+  MapBlocks();
+  return BMPBufferGenerate() ? 1 : 0;
+}
+
+void BBMgr_TI_XL_FFX3::MapBlocks() {
+  const u32 N = m_dev_blocks;
+  const u32 S1 = m_Img1StartBlock, S2 = m_Img2StartBlock, F = m_FSStartBlock;
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
+    u32* map = m_pBlockMap[s];
+    u32 p = 0;
+    auto next_good = [&]() {
+      while (p < N && bbcommon::IsListed(*this, s, p)) ++p;
+      const u32 got = p < N ? p : N - 1;  // only on a socket already failed
+      ++p;
+      return got;
+    };
+    for (u32 b = 0; b < S1; ++b) map[b] = next_good();
+    p = S1;
+    for (u32 b = S1; b < S1 + m_Img1Blocks; ++b) map[b] = next_good();
+    for (u32 b = S1 + m_Img1Blocks; b < S2; ++b) map[b] = 0;
+    p = S2;
+    for (u32 b = S2; b < S2 + m_Img2Blocks; ++b) map[b] = next_good();
+    for (u32 b = S2 + m_Img2Blocks; b < F; ++b) map[b] = 0;
+  }
+}
+
+bool BBMgr_TI_XL_FFX3::BMPBufferGenerate() {
+  const u32 N = m_dev_blocks;
+  const u32 R = m_blk_bad_max;
+  const u32 main = MainBytes();
+  const u32 E = ffx3::MapEntries(main);
+  const u32 P = N - m_FSStartBlock;
+  const u32 Q = (3 * P) >> 7;
+  std::vector<u32> map(E ? E : 1);
+  bool result = false;
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
+    const u32 n = m_bb_listed[s];
+    bool overflow = false, exhausted = false;
+    m_BMPPhyBlock[s] = ffx3::CompactMap(*this, s, map.data(), E, m_FSStartBlock, m_LastBlock, &FsEntry, m_ecc,
+                                        m_FSStartBlock, &overflow, &exhausted);
+    char line[96];
+    if (n > R || (u64)n + 2 > m_RBABlocks || exhausted) {
+      std::snprintf(line, sizeof line, "Reserved block array too small, need:%d blocks on DUT%d \n", (int)n, s + 1);
+      if (!bbcommon::FailSocket(*this, line, s, 0, 1)) result = true;
+    }
+    if ((n > 118 && main == 512) || (n > 502 && main == 2048) || (n > 1014 && main == 4096) || overflow) {
+      std::snprintf(line, sizeof line, "Map table is too small for %d blocks on DUT%d \n", (int)n, s + 1);
+      if (!bbcommon::FailSocket(*this, line, s, 0, 1)) result = true;
+    }
+    const ffx3::Fields f = {P - Q, (m_page_size * m_pages_per_block) & 0xFFFF, true, Q};
+    for (u32 c = 0; c < 2; ++c) {
+      ffx3::WritePage(m_ecc, m_pBMPBuf[s][c], m_BMPBufSize, main, f, map.data(), E, c);
+      BBMgr_SwapEndian(m_pBMPBuf[s][c], m_BMPBufSize, nullptr, 0);
+    }
+  }
+  return result;
+}
+
+void BBMgr_TI_XL_FFX3::BlockNumTranslate(u32 block_num, u32 translated_block_nums[MAX_SOCKET_NUM]) {
+  const u32 e = m_UBABlocks;
+  if (block_num < m_FSStartBlock) {
+    for (int s = 0; s < MAX_SOCKET_NUM; ++s) translated_block_nums[s] = m_pBlockMap[s][block_num];
+    return;
+  }
+  if (block_num == e || block_num == e + 1) {
+    for (int s = 0; s < MAX_SOCKET_NUM; ++s) translated_block_nums[s] = m_BMPPhyBlock[s] + (block_num - e);
+    return;
+  }
+  u32 p = block_num + m_UBAStartBlock;
+  if (m_UBAStartBlock <= m_RBAStartBlock && p >= m_RBAStartBlock) p += m_RBABlocks;
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
+    translated_block_nums[s] = p;
+    for (u32 i = 0; i < m_bb_listed[s]; ++i)
+      if (m_bb_list[s][i].dwBlock == p) {
+        translated_block_nums[s] = m_bb_list[s][i].dwExtra;
+        break;
+      }
+  }
+}
+
+void BBMgr_TI_XL_FFX3::PageDataGet(u32 block_num, u32 page, DATA_MODE_E& mode, u8* page_p[MAX_SOCKET_NUM],
+                                   ImagePageInfo& req) {
+  const u32 e = m_UBABlocks;
+  if (block_num < e) {
+    BadBlockMgr::PageDataGet(block_num, page, mode, page_p, req);
+    return;
+  }
+  if (page != 0) {
+    mode = DATA_MODE_SINGLE;
+    for (int s = 0; s < MAX_SOCKET_NUM; ++s) page_p[s] = m_pFFPage;
+    return;
+  }
+  const u32 bmp_copy = block_num - e;
+  if (bmp_copy >= 2) {
+    Raise(EXC_ASSERT, __LINE__, TI_FILE, "assert failed: bmp_copy<2 && bmp_copy>=0");
+    return;
+  }
+  mode = DATA_MODE_PER_SOCKET;
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s) page_p[s] = m_pBMPBuf[s][bmp_copy];
+}
