@@ -157,14 +157,13 @@ TEST(QmpV21Variant, FirstPartitionBlockForBlock) {
   // The unplaced block is not programmed on its socket.
   BadBlockMgr::DATA_MODE_E mode = BadBlockMgr::DATA_MODE_SINGLE;
   u8* pages[4] = {};
+  kit.host.image.assign((size_t)16 * 64 * kit.PageBytes(), 0x5A);
   ImagePageInfo w = kit.Window(0, 16);
-  std::vector<u8> img((size_t)16 * 64 * kit.PageBytes(), 0x5A);
-  w.beg_data_p = img.data();
-  w.end_data_p = img.data() + img.size() - 1;
+  const u8* img = kit.host.image.data();
   kit.scheme->PageDataGet(12, 3, mode, pages, w);
   EXPECT_EQ(mode, BadBlockMgr::DATA_MODE_PER_SOCKET);
   EXPECT_EQ(pages[1], nullptr);
-  for (int s : {0, 2, 3}) EXPECT_EQ(pages[s], img.data() + (12 * 64 + 3) * kit.PageBytes());
+  for (int s : {0, 2, 3}) EXPECT_EQ(pages[s], img + (12 * 64 + 3) * kit.PageBytes());
   kit.scheme->PageDataGet(13, 0, mode, pages, w);
   EXPECT_EQ(mode, BadBlockMgr::DATA_MODE_SINGLE);
 }
