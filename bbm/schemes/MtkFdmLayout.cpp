@@ -28,10 +28,13 @@ u32 SectorCount(const BadBlockMgr& m, bool fs_page) {
   return n < fit ? n : fit;
 }
 
-void SetSpareMTK(const BadBlockMgr& m, u8* page, bool fs_page, u32 value) {
+
+namespace {
+
+void SpareMTK(const BadBlockMgr& m, u8* page, bool large, u32 sectors, bool fs_page, bool with_value, u32 value) {
   u8* spare = page + m.m_mainarea_sz_bytes;
-  const bool large = LargePage(m);
-  const u32 sectors = SectorCount(m, fs_page);
+  const u32 fit = m.m_mainarea_sz_bytes / 512;
+  if (sectors > fit) sectors = fit;
   for (u32 i = 0; i < sectors; ++i) {
     u8 ecc[4] = {0xFF, 0xFF, 0xFF, 0xFF};
     ecc::BBMgr_MTK::GetECCVal(page + 512 * i, ecc);
@@ -39,12 +42,12 @@ void SetSpareMTK(const BadBlockMgr& m, u8* page, bool fs_page, u32 value) {
     PutSpare(m, spare, at, ecc, 4);
   }
   if (fs_page) {
+    if (!with_value) return;
     u8 v[4];
     le32_put(v, value);
     PutSpare(m, spare, large ? 4 : 12, v, 4);
     return;
   }
-  // Sum of every little-endian spare word but the last, stored in the last.
   const u32 words = m.m_spare_sz_bytes / 2;
   if (words < 1) return;
   u32 sum = 0;
@@ -52,10 +55,10 @@ void SetSpareMTK(const BadBlockMgr& m, u8* page, bool fs_page, u32 value) {
   le16_put(spare + 2 * (words - 1), (u16)sum);
 }
 
-void SetSpareVer2(const BadBlockMgr& m, u8* page, bool fs_page) {
+void SpareVer2(const BadBlockMgr& m, u8* page, bool large, u32 sectors, bool fs_page) {
   u8* spare = page + m.m_mainarea_sz_bytes;
-  const bool large = LargePage(m);
-  const u32 sectors = SectorCount(m, fs_page);
+  const u32 fit = m.m_mainarea_sz_bytes / 512;
+  if (sectors > fit) sectors = fit;
   for (u32 i = 0; i < sectors; ++i) {
     const u32 slot = large ? 16 * i : 0;
     for (u32 h = 0; h < 2; ++h) {
@@ -69,6 +72,27 @@ void SetSpareVer2(const BadBlockMgr& m, u8* page, bool fs_page) {
       PutSpare(m, spare, slot + 14, ecc, 2);
     }
   }
+}
+
+}  // namespace
+
+// Sum of every little-endian spare word but the last, stored in the last.
+void SetSpareMTK(const BadBlockMgr& m, u8* page, bool fs_page, u32 value) {
+  SpareMTK(m, page, LargePage(m), LargePage(m) ? (fs_page ? 2 : 4) : 1, fs_page, true, value);
+}
+
+void SetSpareVer2(const BadBlockMgr& m, u8* page, bool fs_page) {
+  SpareVer2(m, page, LargePage(m), LargePage(m) ? (fs_page ? 2 : 4) : 1, fs_page);
+}
+
+void SetSpareWCT(const BadBlockMgr& m, u8* page, bool fs_page, u32 value, bool with_value) {
+  const bool large = m.m_mainarea_sz_bytes == 2048;
+  SpareMTK(m, page, large, large ? 4 : 1, fs_page, with_value, value);
+}
+
+void SetSpareWCTVer2(const BadBlockMgr& m, u8* page, bool fs_page) {
+  const bool large = m.m_mainarea_sz_bytes == 2048;
+  SpareVer2(m, page, large, large ? 4 : 1, fs_page);
 }
 
 void PutMain32(const BadBlockMgr& m, u8* page, u32 at, u32 v) {

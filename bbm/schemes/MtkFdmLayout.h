@@ -18,6 +18,12 @@ void SetSpareMTK(const BadBlockMgr& m, u8* page, bool fs_page, u32 value);
 // page the 2-byte code of the slot's first eight bytes.
 void SetSpareVer2(const BadBlockMgr& m, u8* page, bool fs_page);
 
+// The WCT form of both layouts: sectors follow the main-area bytes (four on a
+// 2048-byte main area, for either page kind); `with_value` writes the value of
+// a file-system page in the MTK layout.
+void SetSpareWCT(const BadBlockMgr& m, u8* page, bool fs_page, u32 value, bool with_value);
+void SetSpareWCTVer2(const BadBlockMgr& m, u8* page, bool fs_page);
+
 // Writers into the main area of a page buffer; bytes past the main area are dropped.
 void PutMain32(const BadBlockMgr& m, u8* page, u32 at, u32 v);
 void PutMain16(const BadBlockMgr& m, u8* page, u32 at, u16 v);
