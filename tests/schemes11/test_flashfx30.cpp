@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "BBMgrDatalight_v3.h"
+#include "BBMgrDatalight_v3MVECC.h"
 #include "Kit11.h"
 
 using namespace kit11;
@@ -238,6 +239,62 @@ TEST(FlashFX30, ConfigurationErrors) {
     EXPECT_EQ(SchemeKit::RaiseCode([&] { GeneratedPage(kit, 252, 0, 0); }, &msg), 32u);
     EXPECT_EQ(msg, "assert failed: bmp_copy<2 && bmp_copy>=0");
   }
+}
+
+}  // namespace
+
+namespace {
+
+// 256 blocks, 2048 + 64 bytes: R = 6, map blocks logical 250 and 251.
+BadBlockMgr::BB_SCHEME_PARAMS Large16() { return Geometry(256, 4, 1024, 32, 16); }
+
+// MarvelECC: the compact map and a six-byte code per chunk at spare 40.
+TEST(FlashFX30MVECC, CompactMapAndChunkCodes) {
+  struct Case {
+    const char* name;
+    std::vector<u32> bad;
+    std::vector<std::pair<u32, u32>> entries;
+    u32 pair_low;
+    std::vector<std::pair<u32, u32>> translate;
+  };
+  const std::vector<Case> cases = {
+      {"no bad blocks", {}, {{0, kMap}, {1, kMap}}, 254, {{10, 10}}},
+      {"last block bad", {255}, {{0, kBad}, {1, kMap}, {2, kMap}}, 253, {}},
+      {"main blocks", {10, 20}, {{0, kMap}, {1, kMap}, {2, 10u | 0x80000000u}, {3, 20u | 0x80000000u}}, 254,
+       {{10, 253}, {20, 252}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SchemeKit kit(Large16());
+    ASSERT_TRUE(kit.Build(0x8e));
+    ASSERT_EQ(kit.PowerUp({{c.bad, {}, {}, {}}}), 0);
+    EXPECT_TRUE(kit.host.fail_reports.empty());
+    std::vector<u8> raw = GeneratedPage(kit, 250, 0, 0);
+    std::vector<u8> b = Logical(raw, 16);
+    EXPECT_EQ(Le32(b, 8), 250u | 0x80000000u);  // six ones: parity bit set
+    for (u32 k = 0; k < 504; ++k) {
+      u32 want = kFree;
+      for (auto& e : c.entries)
+        if (e.first == k) want = e.second;
+      ASSERT_EQ(Le32(b, 32 + 4 * k), want) << "entry " << k;
+    }
+    for (u32 m = 0; m < 4; ++m) {
+      u8 code[6];
+      BBMgrDatalight_v3MVECC::ECC_Monahans_6BYTE(&raw[512 * m], code, 2);
+      EXPECT_EQ(std::vector<u8>(b.begin() + 2088 + 6 * m, b.begin() + 2094 + 6 * m), std::vector<u8>(code, code + 6));
+    }
+    for (u32 i = 2048; i < 2088; ++i) ASSERT_EQ(b[i], 0xFF);
+    EXPECT_EQ(kit.Translate(250)[0], c.pair_low);
+    EXPECT_EQ(kit.Translate(251)[0], c.pair_low + 1);
+    for (auto& t : c.translate) EXPECT_EQ(kit.Translate(t.first)[0], t.second);
+  }
+}
+
+TEST(FlashFX30MVECC, SpareTooSmallForTheCodes) {
+  SchemeKit kit(Mid16());
+  std::string msg;
+  EXPECT_EQ(SchemeKit::RaiseCode([&] { kit.Build(0x8e); }, &msg), 553u);
+  EXPECT_EQ(msg, "Spare area too small for the map page codes.");
 }
 
 }  // namespace
