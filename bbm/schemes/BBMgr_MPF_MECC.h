@@ -3,6 +3,7 @@
 // block programmed first.
 #pragma once
 #include "BBMgr_MPF_Table.h"
+#include "Hamming.h"
 
 class BBMgr_MPF_MECC : public BBMgr_MPF_Table {
  public:
@@ -17,6 +18,9 @@ class BBMgr_MPF_MECC : public BBMgr_MPF_Table {
   ~BBMgr_MPF_MECC() override;
 
   virtual void MapBlocks();
+  static void ComputeECC_V1(const u8* sector, u8* ecc_out, int third) {
+    ecc::BBMgr_MPF_MECC::ComputeECC_V1(sector, ecc_out, third);
+  }
 
  protected:
   const char* ClassTag() const override { return "BBMgr_MPF_MECC"; }

@@ -237,6 +237,20 @@ void BBMgr_MPF_Table::PrintMappedBlocks(int s) {
   }
 }
 
+void BBMgr_MPF_Table::PrintMappedOrNotUsed(int s) {
+  for (u32 i = 0; i < m_bb_listed[s]; ++i) {
+    const u32 b = m_bb_list[s][i].dwBlock;
+    if (b >= m_dev_blocks) continue;
+    char line[96];
+    if (m_dwBlockMap[s][b] != b)
+      std::snprintf(line, sizeof line, "SKT:%d, Blocks mapped %d --> %d", (int)Shown(s), (int)b,
+                    (int)m_dwBlockMap[s][b]);
+    else
+      std::snprintf(line, sizeof line, "SKT:%d, Blocks mapped %d --> Not used", (int)Shown(s), (int)b);
+    PostLine(line);
+  }
+}
+
 // ---- Translation and the table block ----
 
 void BBMgr_MPF_Table::BlockNumTranslate(u32 block_num, u32 translated_block_nums[MAX_SOCKET_NUM]) {

@@ -90,6 +90,8 @@ class BBMgr_MPF_Table : public BBMgr_Qualcomm {
   void SkipMap(int s, u32 j, const char* end_assert);
   void PrintPartitionTable(int s, u32 slot);
   virtual void PrintMappedBlocks(int s);
+  // The mapped-block lines with "--> Not used" for a block left in place.
+  void PrintMappedOrNotUsed(int s);
   u32 Shown(int s) const { return (u32)SocketNumChange(s + 1); }
 
  private:
