@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "HostException.h"
+#include "HostRaise.h"
 #include "LM_Phapi.h"
 #include "MTI_29F1G16ABBDAH4_VFBGA63.h"
 #include "SimBoard.h"
@@ -141,14 +141,7 @@ class EngineJob {
   }
 
   // Runs f; the raise it made (code 0 when none).
-  SimHost::Raise RaiseOf(const std::function<void()>& f) {
-    const size_t before = host().raises.size();
-    try {
-      f();
-    } catch (const HostException&) {
-    }
-    return host().raises.size() > before ? host().raises.back() : SimHost::Raise{0, 0, "", "", false};
-  }
+  SimHost::Raise RaiseOf(const std::function<void()>& f) { return ::RaiseOf(host(), f); }
 };
 
 }  // namespace plain

@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "HostException.h"
+#include "HostRaise.h"
 #include "LM_Phapi.h"
 #include "NANDHardwareAPI.h"
 #include "SimBoard.h"
@@ -17,14 +17,7 @@ namespace kit {
 inline SimBoardConfig Config(SimBoard::Variant v) { return SimBoard::ConfigFor(v); }
 
 // Runs f and returns the raise it made (code 0 when none).
-inline SimHost::Raise RaiseOf(SimHost& host, const std::function<void()>& f) {
-  const size_t before = host.raises.size();
-  try {
-    f();
-  } catch (const HostException&) {
-  }
-  return host.raises.size() > before ? host.raises.back() : SimHost::Raise{0, 0, "", "", false};
-}
+using ::RaiseOf;
 
 class Bench {
  public:

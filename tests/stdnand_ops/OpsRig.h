@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "HostException.h"
+#include "HostRaise.h"
 #include "LM_Phapi.h"
 #include "MTI_29F1G16ABBDAH4_VFBGA63.h"
 #include "OpsScheme.h"
@@ -173,14 +173,7 @@ class OpsRig {
     return r;
   }
   u16 EnabledDuts() { return host().EnabledDutMask(); }
-  SimHost::Raise RaiseOf(const std::function<void()>& f) {
-    const size_t before = host().raises.size();
-    try {
-      f();
-    } catch (const HostException&) {
-    }
-    return host().raises.size() > before ? host().raises.back() : SimHost::Raise{0, 0, "", "", false};
-  }
+  SimHost::Raise RaiseOf(const std::function<void()>& f) { return ::RaiseOf(host(), f); }
   bool Posted(const std::string& line) {
     const auto& log = host().evt_log;
     return std::find(log.begin(), log.end(), line) != log.end();
