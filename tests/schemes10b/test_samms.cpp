@@ -72,7 +72,9 @@ TEST(SamsungWinCe, TableEntries) {
       ASSERT_EQ(Entry(t, b), want) << b;
     }
     for (auto& e : c.entries) {
-      if (e.first < 503) EXPECT_EQ(j.l.Phys(0, e.first), e.second);
+      if (e.first < 503) {
+        EXPECT_EQ(j.l.Phys(0, e.first), e.second);
+      }
     }
     // Full table pages carry the image's first spare area with the page's code.
     std::vector<u8> img0 = ImagePage(j.kit, 0, 0);
