@@ -80,12 +80,8 @@ int BBMgr_SG_BBT::BadBlocksReadNotify() {
     BBMgr_Skip::BlockNumTranslate(j, m_dwSktBlock);
     for (int s = 0; s < MAX_SOCKET_NUM; ++s) m_dwBlockMap[s][j] = m_dwSktBlock[s];
   }
+  sgtable::MapTop(*this, m_dwBlockMap, lower);
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
-    for (u32 t = m_dev_blocks - 1; t >= m_dev_blocks - 2; --t) m_dwBlockMap[s][t] = sgtable::TopBlock(*this, s, t);
-    // The table copies need two good blocks above the image.
-    const u32 copy2 = m_dwBlockMap[s][m_dev_blocks - 2];
-    if (copy2 == sgtable::kUnplaced || (lower > 0 && m_dwBlockMap[s][lower - 1] >= copy2))
-      bbcommon::FailSocket(*this, nullptr, s, m_bb_listed[s], 0x4444);
     sgtable::Build(*this, m_pWorkSpace, m_dwPageBytes, s);
     if (m_dwHardwareECC == 0)
       for (u32 copy = 0; copy < 2; ++copy)

@@ -79,3 +79,21 @@ void HammingCodes(u8* page, u32 main_bytes) {
 }
 
 }  // namespace sgtable
+
+namespace sgtable {
+
+void MapTop(const BadBlockMgr& m, u32* maps[MAX_SOCKET_NUM], u32 below) {
+  const u32 d = m.m_dev_blocks;
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
+    u32* map = maps[s];
+    map[d - 1] = TopBlock(m, s, d - 1);
+    map[d - 2] = TopBlock(m, s, d - 2);
+    const u32 copy2 = map[d - 2];
+    bool clash = copy2 == kUnplaced;
+    for (u32 k = 0; k < below && k < d - 2 && !clash; ++k)
+      if (map[k] != kUnplaced && map[k] >= copy2) clash = true;
+    if (clash) bbcommon::FailSocket(m, nullptr, s, m.m_bb_listed[s], 0x4444);
+  }
+}
+
+}  // namespace sgtable

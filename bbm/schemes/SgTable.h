@@ -37,3 +37,13 @@ void Build(const BadBlockMgr& m, u8* ws, u32 page_bytes, int s);
 void HammingCodes(u8* page, u32 main_bytes);
 
 }  // namespace sgtable
+
+namespace sgtable {
+
+// Maps top logical blocks m_dev_blocks - 1 and - 2 of every socket onto its two
+// highest good blocks. A socket without them, or whose blocks below the table
+// (`below` logical blocks from 0, entries kUnplaced ignored) reach them, is
+// reported failed with its count and 0x4444.
+void MapTop(const BadBlockMgr& m, u32* maps[MAX_SOCKET_NUM], u32 below);
+
+}  // namespace sgtable

@@ -54,4 +54,33 @@ inline s64 ImageAt(const SchemeKit& kit, u32 block, u32 page) {
   return ((s64)block * kit.params.pages_per_block + page) * kit.PageBytes();
 }
 
+// 2048-byte main areas with 64 spare bytes on an 8-bit bus.
+inline BadBlockMgr::BB_SCHEME_PARAMS SgGeometry(u32 blocks, u32 max_bad) {
+  BadBlockMgr::BB_SCHEME_PARAMS g = SchemeKit::SmallGeometry();
+  g.dev_blocks = blocks;
+  g.img_blocks = blocks;
+  g.pages_per_block = 4;
+  g.max_bad_blocks = max_bad;
+  g.page_main_words = 2048;
+  g.page_spare_words = 64;
+  g.bus_width = 8;
+  return g;
+}
+
+struct Slot {
+  u32 start, end, length;  // blocks
+};
+
+// The 64 QMP settings with attributes; slots past the list are empty.
+inline void SetQmp(SchemeKit& kit, const std::vector<Slot>& slots) {
+  for (u32 j = 0; j < 16; ++j) {
+    const std::string n = "QMP Partition " + std::to_string(j + 1) + " ";
+    const Slot sl = j < slots.size() ? slots[j] : Slot{0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+    kit.Set(n + "Start", sl.start);
+    kit.Set(n + "End", sl.end);
+    kit.Set(n + "Length", sl.length);
+    kit.Set(n + "Attribute", 0);
+  }
+}
+
 }  // namespace s6

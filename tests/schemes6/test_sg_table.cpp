@@ -10,19 +10,6 @@
 using namespace s6;
 
 namespace {
-// 2048-byte main areas with 64 spare bytes on an 8-bit bus.
-BadBlockMgr::BB_SCHEME_PARAMS SgGeometry(u32 blocks, u32 max_bad) {
-  BadBlockMgr::BB_SCHEME_PARAMS g = SchemeKit::SmallGeometry();
-  g.dev_blocks = blocks;
-  g.img_blocks = blocks;
-  g.pages_per_block = 4;
-  g.max_bad_blocks = max_bad;
-  g.page_main_words = 2048;
-  g.page_spare_words = 64;
-  g.bus_width = 8;
-  return g;
-}
-
 std::vector<u8> PageOf(SchemeKit& kit, u32 block, u32 page, int s) {
   BadBlockMgr::DATA_MODE_E mode = BadBlockMgr::DATA_MODE_SINGLE;
   u8* pages[4] = {};
