@@ -9,7 +9,11 @@
 #include "MtkFdmLayout.h"
 #include "dbgport.h"
 
-#define WCT_FILE "..\\BBMgr_MTK_WCT"
+#define WCT_FILE m_file
+#define WCT_TRACE(...)                \
+  do {                                \
+    if (!m_v306) dbgprintf(__VA_ARGS__); \
+  } while (0)
 
 BB_SCHEME_UNIT(BBMgr_MTK_WCT, "MTK WCT/SE2/CS5 Style", 0xb2, "..\\BBMgr_MTK_WCT");
 
@@ -21,7 +25,7 @@ const u32 kRecordBytes = 10;
 const char kSuperHeader[] = "MTK_FOTA_SUPER_BLOCK_HEADER_V01";
 }  // namespace
 
-BBMgr_MTK_WCT::BBMgr_MTK_WCT(BB_SCHEME_CTOR_ARGS)
+BBMgr_MTK_WCT::BBMgr_MTK_WCT(BB_SCHEME_CTOR_ARGS, bool v306)
     : BBMgr_Qualcomm(BB_SCHEME_CTOR_PASS),
       m_ecc_version(0),
       m_fmd_version(0),
@@ -41,6 +45,10 @@ BBMgr_MTK_WCT::BBMgr_MTK_WCT(BB_SCHEME_CTOR_ARGS)
       m_ex_header1(0),
       m_ex_addr(0),
       m_logical_remap_blk(nullptr),
+      m_v306(v306),
+      m_file(v306 ? "..\\BBMgr_MTK_WCT_V306" : "..\\BBMgr_MTK_WCT"),
+      m_ex_header_record(nullptr),
+      m_u_image_index(kNone),
       m_logical_remap_num(0) {
   for (u32 i = 0; i < MTK_WCT_PARTITIONS; ++i)
     m_dwPartitionStartBlock[i] = m_dwPartitionSize[i] = m_dwPartitionAttribute[i] = m_dwPartitionMaxblocks[i] = 0;
@@ -49,7 +57,7 @@ BBMgr_MTK_WCT::BBMgr_MTK_WCT(BB_SCHEME_CTOR_ARGS)
     m_page_buf[s] = m_ex_header_data[s] = m_remap_records[s] = nullptr;
     m_remap_count[s] = 0;
   }
-  dbgprintf("BBMgr_MTK_WCT: ctor\n");
+  WCT_TRACE("BBMgr_MTK_WCT: ctor\n");
 }
 
 void BBMgr_MTK_WCT::FreeBuffers() {
@@ -71,10 +79,12 @@ void BBMgr_MTK_WCT::FreeBuffers() {
   m_logical_remap_blk = nullptr;
   delete[] m_pattern_data;
   m_pattern_data = nullptr;
+  delete[] m_ex_header_record;
+  m_ex_header_record = nullptr;
 }
 
 BBMgr_MTK_WCT::~BBMgr_MTK_WCT() {
-  dbgprintf("BBMgr_MTK_WCT: dtor\n");
+  WCT_TRACE("BBMgr_MTK_WCT: dtor\n");
   FreeBuffers();
 }
 
@@ -164,7 +174,7 @@ void BBMgr_MTK_WCT::BlockNumTranslate(u32 block_num, u32 translated_block_nums[M
     const u32 phys = Map(s, block_num);
     if (phys == kNone) {
       translated_block_nums[s] = m_dev_blocks - 1;
-      if (s == 0) dbgprintf("unused %d blk has called\n", (int)block_num);
+      if (s == 0) WCT_TRACE("unused %d blk has called\n", (int)block_num);
     } else {
       translated_block_nums[s] = phys;
     }
@@ -175,7 +185,7 @@ void BBMgr_MTK_WCT::BlockNumTranslate(u32 block_num, u32 translated_block_nums[M
 
 void BBMgr_MTK_WCT::Initialize() {
   BadBlockMgr::Initialize();
-  dbgprintf("BBMgr_MTK_WCT: Initialize\n");
+  WCT_TRACE("BBMgr_MTK_WCT: Initialize\n");
   FlashProgAPI* api = m_api_p;
   auto get = [api](const char* name, u32 def) {
     u32 v = def;
@@ -186,8 +196,8 @@ void BBMgr_MTK_WCT::Initialize() {
   m_ecc_version = get("ECC Version", 0);
   m_Feature = get("Feature set", 0);
   m_map_table_offset = get("Map Table Offset", 0);
-  dbgprintf("m_Feature = 0x%4X\n", (unsigned)m_Feature);
-  dbgprintf("FMD Version = 0x%4X\n", (unsigned)m_fmd_version);
+  WCT_TRACE("m_Feature = 0x%4X\n", (unsigned)m_Feature);
+  WCT_TRACE("FMD Version = 0x%4X\n", (unsigned)m_fmd_version);
 
   m_has_fs = 0;
   m_region_num = 0;
@@ -200,10 +210,16 @@ void BBMgr_MTK_WCT::Initialize() {
     m_ex_header0 = (u16)(w & 0xFFFF);
     m_ex_header1 = (u16)(w >> 16);
     m_ex_addr = get("Ex-Header Addr", 0);
-    dbgprintf("m_ex_header0 = 0x%4X\n", (unsigned)m_ex_header0);
-    dbgprintf("m_ex_header1 = 0x%4X\n", (unsigned)m_ex_header1);
-    dbgprintf("m_ex_addr = 0x%4X\n", (unsigned)m_ex_addr);
+    WCT_TRACE("m_ex_header0 = 0x%4X\n", (unsigned)m_ex_header0);
+    WCT_TRACE("m_ex_header1 = 0x%4X\n", (unsigned)m_ex_header1);
+    WCT_TRACE("m_ex_addr = 0x%4X\n", (unsigned)m_ex_addr);
     m_FS_Start_L = m_dev_blocks;
+    if (m_v306) {
+      delete[] m_ex_header_record;
+      m_ex_header_record = new (std::nothrow) u8[MTK_WCT_EXHDR_BYTES];
+      if (!m_ex_header_record) Raise(EXC_CONFIG, __LINE__, WCT_FILE, "Not Enough Available Memory.");
+      std::memset(m_ex_header_record, 0xFF, MTK_WCT_EXHDR_BYTES);
+    }
   } else {
     m_FS_Start_L = get("FielSystem Start Block", kNone);
     if (m_FS_Start_L == kNone) {
@@ -222,7 +238,7 @@ void BBMgr_MTK_WCT::Initialize() {
   if (max_partitions == 0) Raise(EXC_CONFIG, __LINE__, WCT_FILE, "Image Error: Number of Partitions set to 0.");
   if (max_partitions > MTK_WCT_PARTITIONS)
     Raise(EXC_CONFIG, __LINE__, WCT_FILE, "Image Error: Number of Partitions exceeds 16.");
-  if (!ex_mode) m_num_code_partitions = max_partitions;
+  if (!ex_mode || m_v306) m_num_code_partitions = max_partitions;
   bool fs_found = false;
   for (u32 i = 0; i < MTK_WCT_PARTITIONS; ++i) {
     m_dwPartitionStartBlock[i] = kNone;
@@ -245,12 +261,12 @@ void BBMgr_MTK_WCT::Initialize() {
       m_num_code_partitions = i;
       m_has_fs = 1;
     }
-    dbgprintf("m_dwPartitionMaxblocks[%d] = %4X, MFlash = %X\n", (int)i, (unsigned)m_dwPartitionMaxblocks[i],
+    WCT_TRACE("m_dwPartitionMaxblocks[%d] = %4X, MFlash = %X\n", (int)i, (unsigned)m_dwPartitionMaxblocks[i],
               (unsigned)(m_dwPartitionAttribute[i] & 1));
   }
   m_header_blocks = m_dwPartitionStartBlock[0] < m_dev_blocks ? m_dwPartitionStartBlock[0] : 0;
   m_num_fs_partitions = max_partitions - m_num_code_partitions;
-  dbgprintf("max_partitions = %d, m_num_code_partitions = %d, m_num_fs_partitions = %d\n", (int)max_partitions,
+  WCT_TRACE("max_partitions = %d, m_num_code_partitions = %d, m_num_fs_partitions = %d\n", (int)max_partitions,
             (int)m_num_code_partitions, (int)m_num_fs_partitions);
 
   auto oom = [this]() { Raise(EXC_CONFIG, __LINE__, WCT_FILE, "Not Enough Available Memory."); };
@@ -269,19 +285,19 @@ void BBMgr_MTK_WCT::Initialize() {
     std::memset(m_pattern_data, 0xFF, m_page_sz_bytes);
     if (m_map_table_offset >= m_page_sz_bytes)
       ImageRead(m_map_table_offset - m_page_sz_bytes, m_pattern_data, m_page_sz_bytes);
-    dbgprintf("Make m_pattern_data : %4X\n", (unsigned)m_map_table_offset);
+    WCT_TRACE("Make m_pattern_data : %4X\n", (unsigned)m_map_table_offset);
   }
 
   const u32 H = m_header_blocks;
   for (u32 b = 0; b < H; ++b) {
-    dbgprintf("header_blk = %d does not programmed\n", (int)b);
+    WCT_TRACE("header_blk = %d does not programmed\n", (int)b);
     api->BlockEnableSet(1, b, false);
   }
-  api->BlockEnableUpdate();
+  if (!m_v306) api->BlockEnableUpdate();
 
   if (m_has_fs) {
     if (Fmd5()) {
-      dbgprintf("Make MakeFSData\n");
+      WCT_TRACE("Make MakeFSData\n");
       if (ex_mode) {
         const u32 st = m_dwPartitionStartBlock[m_num_code_partitions];
         m_FS_Start_L = st < m_dev_blocks ? st : m_dev_blocks;
@@ -290,14 +306,14 @@ void BBMgr_MTK_WCT::Initialize() {
     } else {
       const u64 P = (u64)m_FS_Start_L + m_logical_blk_num;
       for (u64 b = P; b < P + m_region_num && b < m_dev_blocks; ++b) {
-        dbgprintf("pattern block %d programmed\n", (int)b);
+        WCT_TRACE("pattern block %d programmed\n", (int)b);
         api->BlockEnableSet(1, (u32)b, true);
       }
-      api->BlockEnableUpdate();
+      if (!m_v306) api->BlockEnableUpdate();
       for (u64 b = P + m_region_num; b < m_dev_blocks; ++b) api->BlockEnableSet(1, (u32)b, false);
-      api->BlockEnableUpdate();
+      if (!m_v306) api->BlockEnableUpdate();
     }
-    dbgprintf("Make m_dwReMapIndex\n");
+    WCT_TRACE("Make m_dwReMapIndex\n");
     for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
       if (Fmd5()) {
         const u32 bytes = kRecordBytes * (m_blk_bad_max ? m_blk_bad_max : 1);
@@ -316,16 +332,28 @@ void BBMgr_MTK_WCT::Initialize() {
   for (u32 i = 0; i < m_num_code_partitions; ++i) {
     const u32 start = m_dwPartitionStartBlock[i];
     if (start >= m_dev_blocks) continue;
-    dbgprintf("m_dwPartitionStartBlock %d programmed\n", (int)start);
+    WCT_TRACE("m_dwPartitionStartBlock %d programmed\n", (int)start);
     api->BlockEnableSet(1, start, true);
     const u64 part_end = (u64)start + m_dwPartitionSize[i];
     const u64 next_st = i + 1 < m_num_code_partitions ? m_dwPartitionStartBlock[i + 1] : m_FS_Start_L;
-    dbgprintf("part_end = %d ~ next_st = %d does not programmed\n", (int)part_end, (int)next_st);
+    WCT_TRACE("part_end = %d ~ next_st = %d does not programmed\n", (int)part_end, (int)next_st);
     for (u64 b = part_end; b < next_st && b < m_dev_blocks; ++b) api->BlockEnableSet(1, (u32)b, false);
     api->BlockEnableUpdate();
   }
+  if (m_v306) api->BlockEnableUpdate();
 
-  if (ex_mode) {
+  if (ex_mode && m_v306) {
+    m_u_image_index = kNone;
+    const bool b_last = (LastCodeAttr() & 0x80) != 0;
+    for (u32 i = 0; i + 1 < m_num_code_partitions && i < MTK_WCT_PARTITIONS; ++i) {
+      const u32 attr = m_dwPartitionAttribute[i];
+      if (attr & 0x80) Raise(EXC_CONFIG, __LINE__, WCT_FILE, "B-Image is not the last code image");
+      if (attr & 0x10) {
+        if (!b_last) Raise(EXC_CONFIG, __LINE__, WCT_FILE, "U-Image is not the last code image");
+        m_u_image_index = i;
+      }
+    }
+  } else if (ex_mode) {
     for (int s = 0; s < MAX_SOCKET_NUM; ++s)
       if (!m_ex_header_data[s]) {
         if (!(m_ex_header_data[s] = new (std::nothrow) u8[MTK_WCT_EXHDR_BYTES])) oom();
@@ -334,7 +362,7 @@ void BBMgr_MTK_WCT::Initialize() {
     for (u32 i = 0; i + 1 < m_num_code_partitions; ++i)
       if (m_dwPartitionAttribute[i] & 0x10) Raise(EXC_CONFIG, __LINE__, WCT_FILE, "U-Image is not the last code image");
   }
-  dbgprintf("end of BBMgr_MTK_WCT: Initialize\n");
+  WCT_TRACE("end of BBMgr_MTK_WCT: Initialize\n");
 }
 
 // ---- FMD5 regions ----
@@ -342,12 +370,12 @@ void BBMgr_MTK_WCT::Initialize() {
 void BBMgr_MTK_WCT::MakeFSData() {
   const bool ex_mode = Feature() == 1;
   const u32 disk_loop = ex_mode ? m_num_fs_partitions : 1;
-  dbgprintf("disk_loop = %d\n", (int)disk_loop);
+  WCT_TRACE("disk_loop = %d\n", (int)disk_loop);
   FlashProgAPI* api = m_api_p;
   u32 regions = 0;
   for (int pass = 0; pass < 2; ++pass) {
     if (pass == 1) {
-      dbgprintf("m_region_num = %d \n", (int)regions);
+      WCT_TRACE("m_region_num = %d \n", (int)regions);
       m_region_num = (u16)regions;
       if (m_logical_remap_blk) api->MemFree(m_logical_remap_blk);
       m_logical_remap_blk = static_cast<u32*>(api->MemAlloc(8 * (regions ? regions : 1)));
@@ -360,7 +388,7 @@ void BBMgr_MTK_WCT::MakeFSData() {
       const u32 part = m_num_code_partitions + d;
       const u32 disk_start = ex_mode ? (part < MTK_WCT_PARTITIONS ? m_dwPartitionStartBlock[part] : kNone) : m_FS_Start_L;
       const u32 disk_num_blks = ex_mode ? (part < MTK_WCT_PARTITIONS ? m_dwPartitionSize[part] : 0) : m_logical_blk_num;
-      dbgprintf("disk_start = %d, disk_num_blks = %d, \n", (int)disk_start, (int)disk_num_blks);
+      WCT_TRACE("disk_start = %d, disk_num_blks = %d, \n", (int)disk_start, (int)disk_num_blks);
       if (disk_start >= m_dev_blocks) continue;
       for (u64 idx = 0; idx < disk_num_blks;) {
         const u64 first = (u64)disk_start + idx;
@@ -370,27 +398,27 @@ void BBMgr_MTK_WCT::MakeFSData() {
         const u64 table_blk = first + w0;
         if (pass == 0) {
           for (u64 b = first; b < table_blk && b < m_dev_blocks; ++b) api->BlockEnableSet(1, (u32)b, false);
-          api->BlockEnableUpdate();
+          if (!m_v306) api->BlockEnableUpdate();
           if (table_blk < m_dev_blocks) api->BlockEnableSet(1, (u32)table_blk, true);
           api->BlockEnableUpdate();
           ++regions;
         } else if (r < m_logical_remap_num) {
           m_logical_remap_blk[2 * r] = (u32)table_blk;
           m_logical_remap_blk[2 * r + 1] = w7;
-          dbgprintf("region_num = %d \n", (int)r);
-          dbgprintf("m_logical_remap_blk[%d].log_blk_num = %d \n", (int)r, (int)table_blk);
-          dbgprintf("m_logical_remap_blk[%d].mapping_table_size = %d \n", (int)r, (int)w7);
+          WCT_TRACE("region_num = %d \n", (int)r);
+          WCT_TRACE("m_logical_remap_blk[%d].log_blk_num = %d \n", (int)r, (int)table_blk);
+          WCT_TRACE("m_logical_remap_blk[%d].mapping_table_size = %d \n", (int)r, (int)w7);
           ++r;
         }
         idx += (u64)w0 + w3 + 1;
-        dbgprintf("logical_blk_idx = %d \n", (int)idx);
+        WCT_TRACE("logical_blk_idx = %d \n", (int)idx);
       }
     }
   }
 }
 
 int BBMgr_MTK_WCT::FMD5MapBlocks() {
-  dbgprintf("BBMgr_MTK_WCT: FMD5MapBlocks\n");
+  WCT_TRACE("BBMgr_MTK_WCT: FMD5MapBlocks\n");
   int result = 0;
   const bool ex_mode = Feature() == 1;
   const u32 H = m_header_blocks;
@@ -405,7 +433,7 @@ int BBMgr_MTK_WCT::FMD5MapBlocks() {
     for (u32 n = 0; n < size0; ++n) {
       last0 = Good(s, 0, n);
       SetMap(s, H + n, last0);
-      dbgprintf("m_dwBlockMap[%d][%d] = %d \n", s, (int)(H + n), (int)last0);
+      WCT_TRACE("m_dwBlockMap[%d][%d] = %d \n", s, (int)(H + n), (int)last0);
     }
     u32 remap_idx = 0;
     for (u32 i = 0; i < table_limit; ++i) {
@@ -419,7 +447,7 @@ int BBMgr_MTK_WCT::FMD5MapBlocks() {
     const u32 fs_start = ex_mode && m_num_code_partitions < MTK_WCT_PARTITIONS
                              ? m_dwPartitionStartBlock[m_num_code_partitions]
                              : m_FS_Start_L;
-    dbgprintf("remap_idx = %d, m_dwPartitionStartBlock[1] = %d, fs_start_blk = %d \n", (int)remap_idx,
+    WCT_TRACE("remap_idx = %d, m_dwPartitionStartBlock[1] = %d, fs_start_blk = %d \n", (int)remap_idx,
               (int)m_dwPartitionStartBlock[1], (int)fs_start);
     for (u32 p = 1; p < m_num_code_partitions && p < MTK_WCT_PARTITIONS; ++p) {
       if (p >= 2 && m_dwPartitionMaxblocks[p - 1]) {
@@ -439,20 +467,30 @@ int BBMgr_MTK_WCT::FMD5MapBlocks() {
         }
         ++remap_idx;
       }
+      const u32 st = m_dwPartitionStartBlock[p], sz = m_dwPartitionSize[p];
+      if (m_v306 && (m_dwPartitionAttribute[p] & 0x40) && sz > 1 && (u64)st + sz <= m_dev_blocks) {
+        const u32 map0 = m_dwBlockMap[s][st], idx0 = m_remap_idx[s][st];
+        for (u32 b = st; b + 1 < st + sz; ++b) {
+          m_dwBlockMap[s][b] = m_dwBlockMap[s][b + 1];
+          m_remap_idx[s][b] = m_remap_idx[s][b + 1];
+        }
+        m_dwBlockMap[s][st + sz - 1] = map0;
+        m_remap_idx[s][st + sz - 1] = idx0;
+      }
     }
     if (!m_has_fs) continue;
 
     // FS regions: data blocks from the region table, bad ones from the reserve entries.
     m_remap_count[s] = 0;
-    if (m_remap_records[s]) std::memset(m_remap_records[s], 0xFF, kRecordBytes * (m_blk_bad_max ? m_blk_bad_max : 1));
+    if (m_remap_records[s] && !m_v306) std::memset(m_remap_records[s], 0xFF, kRecordBytes * (m_blk_bad_max ? m_blk_bad_max : 1));
     const u32 disk_loop = ex_mode ? m_num_fs_partitions : 1;
-    dbgprintf("disk_loop = %d\n", (int)disk_loop);
+    WCT_TRACE("disk_loop = %d\n", (int)disk_loop);
     u32 region = 0;
     for (u32 d = 0; d < disk_loop; ++d) {
       const u32 part = m_num_code_partitions + d;
       const u32 disk_start = ex_mode ? (part < MTK_WCT_PARTITIONS ? m_dwPartitionStartBlock[part] : kNone) : m_FS_Start_L;
       const u32 disk_num_blks = ex_mode ? (part < MTK_WCT_PARTITIONS ? m_dwPartitionSize[part] : 0) : m_logical_blk_num;
-      dbgprintf("disk_start = %d, disk_num_blks = %d, \n", (int)disk_start, (int)disk_num_blks);
+      WCT_TRACE("disk_start = %d, disk_num_blks = %d, \n", (int)disk_start, (int)disk_num_blks);
       if (disk_start >= m_dev_blocks) continue;
       for (u64 idx = 0; idx < disk_num_blks; ++region) {
         const u64 first = (u64)disk_start + idx;
@@ -461,10 +499,10 @@ int BBMgr_MTK_WCT::FMD5MapBlocks() {
         const u32 w0 = RawWord(rec), groups = RawWord(rec + 4), phys_num = RawWord(rec + 8);
         const u32 data_num = RawWord(rec + 12), rvd_start = RawWord(rec + 20), rvd_log = RawWord(rec + 24);
         const u32 G = groups && groups <= 256 ? groups : 1;
-        dbgprintf("Region.GroupNum = %d\n", (int)groups);
-        dbgprintf("PhysicalBlkNum = %d, DataBlknum = %d\n", (int)phys_num, (int)data_num);
-        dbgprintf("RvdBlkStartLogAddr = %d, RvdBlkStartAddr = %d\n", (int)rvd_log, (int)rvd_start);
-        dbgprintf("Region.DataBlknum = %d\n", (int)data_num);
+        WCT_TRACE("Region.GroupNum = %d\n", (int)groups);
+        WCT_TRACE("PhysicalBlkNum = %d, DataBlknum = %d\n", (int)phys_num, (int)data_num);
+        WCT_TRACE("RvdBlkStartLogAddr = %d, RvdBlkStartAddr = %d\n", (int)rvd_log, (int)rvd_start);
+        WCT_TRACE("Region.DataBlknum = %d\n", (int)data_num);
         u32 rvd[256];
         for (u32 g = 0; g < 256; ++g) rvd[g] = rvd_start;
         const u64 table_blk = first + w0;
@@ -514,7 +552,7 @@ int BBMgr_MTK_WCT::FMD5MapBlocks() {
         // The region's mapping-table block: searched down from the last entry.
         s64 k = (s64)phys_num - 1;
         for (;;) {
-          dbgprintf("remap_idx = %d  RvdBlkIdx[0]  = %d \n", (int)k, (int)rvd[0]);
+          WCT_TRACE("remap_idx = %d  RvdBlkIdx[0]  = %d \n", (int)k, (int)rvd[0]);
           if ((s64)rvd[0] >= k) {
             char line[128];
             std::snprintf(line, sizeof line,
@@ -526,10 +564,10 @@ int BBMgr_MTK_WCT::FMD5MapBlocks() {
           const u32 e = entry((u32)k);
           --k;
           if (e == kNone || bbcommon::IsListed(*this, s, e >> 8)) continue;
-          dbgprintf("physical_blk = %d  \n", (int)e);
+          WCT_TRACE("physical_blk = %d  \n", (int)e);
           if ((e & 0xFF) == 0) {
             if (table_blk < m_dev_blocks) SetMap(s, (u32)table_blk, e >> 8);
-            dbgprintf("FS map block : m_dwBlockMap[%d][%d] = %d  \n", s, (int)table_blk, (int)(e >> 8));
+            WCT_TRACE("FS map block : m_dwBlockMap[%d][%d] = %d  \n", s, (int)table_blk, (int)(e >> 8));
             break;
           }
         }
@@ -543,7 +581,7 @@ int BBMgr_MTK_WCT::FMD5MapBlocks() {
 // ---- FMD4 ----
 
 int BBMgr_MTK_WCT::FMD4MapBlocks() {
-  dbgprintf("BBMgr_MTK_WCT: FMD4MapBlocks\n");
+  WCT_TRACE("BBMgr_MTK_WCT: FMD4MapBlocks\n");
   int result = 0;
   const u32 H = m_header_blocks;
   const u32 ncp = m_num_code_partitions < MTK_WCT_PARTITIONS ? m_num_code_partitions : MTK_WCT_PARTITIONS;
@@ -601,7 +639,7 @@ int BBMgr_MTK_WCT::FMD4MapBlocks() {
       if (Fail(s, "Format 3 does not use FMD4x \n")) result = 1;
       return result;
     }
-    dbgprintf("m_FS_Start_L  = %d, m_logical_blk_num = %d, m_FS_Start_P  = %d\n", (int)m_FS_Start_L,
+    WCT_TRACE("m_FS_Start_L  = %d, m_logical_blk_num = %d, m_FS_Start_P  = %d\n", (int)m_FS_Start_L,
               (int)m_logical_blk_num, (int)m_FS_Start_P);
     const u32 R = m_region_num;
     u32* bad = m_BadBlksInRegion[s];
@@ -621,9 +659,9 @@ int BBMgr_MTK_WCT::FMD4MapBlocks() {
       cap += (s64)kRegionCapacity - (s64)bad[i];
       offset[i] = cap;
       placed[i] = 0;
-      dbgprintf("m_BadBlksInRegion[%d][%d] = %d\n", s, (int)i, (int)bad[i]);
-      dbgprintf("logical_blk_Offset[%d] = %d\n", (int)i, (int)cap);
-      dbgprintf("region_start[%d] = %d\n", (int)i, (int)start);
+      WCT_TRACE("m_BadBlksInRegion[%d][%d] = %d\n", s, (int)i, (int)bad[i]);
+      WCT_TRACE("logical_blk_Offset[%d] = %d\n", (int)i, (int)cap);
+      WCT_TRACE("region_start[%d] = %d\n", (int)i, (int)start);
     }
     const u64 P = (u64)m_FS_Start_L + m_logical_blk_num;
     auto pattern = [&](u32 q, const char* fmt) {
@@ -631,7 +669,7 @@ int BBMgr_MTK_WCT::FMD4MapBlocks() {
       const u32 phys = Good(s, start, 0);
       if (phys - start >= kRegionBlocks) return;
       set(P + q, phys);
-      if (fmt) dbgprintf(fmt, (int)q, (int)(P + q), (int)phys);
+      if (fmt) WCT_TRACE(fmt, (int)q, (int)(P + q), (int)phys);
     };
     u32 cur = 0;
     for (u32 j = 0; j < m_logical_blk_num; ++j) {
@@ -657,7 +695,7 @@ int BBMgr_MTK_WCT::FMD4MapBlocks() {
 }
 
 int BBMgr_MTK_WCT::BadBlocksReadNotify() {
-  dbgprintf("BBMgr_MTK_WCT: BadBlocksReadNotify\n");
+  WCT_TRACE("BBMgr_MTK_WCT: BadBlocksReadNotify\n");
   int result = BadBlockMgr::BadBlocksReadNotify();
   if (result) return result;
   if (m_has_fs && Feature() != 1) {
@@ -673,7 +711,7 @@ int BBMgr_MTK_WCT::BadBlocksReadNotify() {
   }
   if (result) return result;
   result = Fmd5() ? FMD5MapBlocks() : FMD4MapBlocks();
-  if (result == 0 && Feature() == 1) MakeExHeaderPage();
+  if (result == 0 && Feature() == 1 && !m_v306) MakeExHeaderPage();
   return result;
 }
 
@@ -701,9 +739,17 @@ void BBMgr_MTK_WCT::BootPatch(u8* page, int s) {
   const u32 H = m_header_blocks;
   for (u32 u = 0; u < 8; ++u) {
     const u32 at = 64 * u;
-    if (ex_mode && m_ex_header_data[s] && at + 28 <= m_mainarea_sz_bytes) {
+    u8 fresh[MTK_WCT_EXHDR_BYTES];
+    const u8* rec = m_ex_header_data[s];
+    if (ex_mode && m_v306) {
+      std::memset(fresh, 0xFF, sizeof fresh);
+      GetExtBlkData(fresh);
+      MakeExHeaderPage(fresh, s);
+      rec = fresh;
+    }
+    if (ex_mode && rec && at + 28 <= m_mainarea_sz_bytes) {
       u32 x = 0;
-      for (u32 w = 0; w < MTK_WCT_EXHDR_BYTES / 4; ++w) x ^= le32_get(m_ex_header_data[s] + 4 * w);
+      for (u32 w = 0; w < MTK_WCT_EXHDR_BYTES / 4; ++w) x ^= le32_get(rec + 4 * w);
       le32_put(page + at + 24, le32_get(page + at + 24) ^ x);
     }
     for (u32 q = 1; q <= 6; ++q) {
@@ -737,12 +783,18 @@ void BBMgr_MTK_WCT::MakeListHeaderPage(u8* page, int socket) {
 void BBMgr_MTK_WCT::MakeListPage(u8* page, int socket) {
   const u32 F = Feature();
   const u32 n = m_num_code_partitions;
-  const bool u_image = F == 1 && (LastCodeAttr() & 0x10);
+  // Ex-header mode leaves the last code partition out when it is the U-Image
+  // (the B-Image for V306); V306 also leaves out a U-Image ahead of it.
+  const bool u_image = F == 1 && (LastCodeAttr() & (m_v306 ? 0x80 : 0x10));
   const u32 a = F == 3 ? 1 : 2;
   const u32 L = u_image ? n - 1 : n;
-  const s32 count = (s32)n - (F == 3 ? 1 : 2) - (u_image ? 1 : 0);
+  s32 count = (s32)n - (F == 3 ? 1 : 2) - (u_image ? 1 : 0);
+  const u32 u = m_u_image_index;
+  const bool skip_u = m_v306 && F == 1 && u > 0 && u < L;
+  if (skip_u) --count;
   for (u32 e = 0; e < 10; ++e) {
     const u32 k = a + e, at = 16 * e;
+    if (skip_u && k == u) continue;
     u32 v = 0;
     const bool located = k < L && !(F == 1 && e == 0);
     if (located) v = Loc(socket, m_dwPartitionStartBlock[k]);
@@ -762,15 +814,20 @@ void BBMgr_MTK_WCT::MakeSpacePage(u8* page, int socket) {
   const u32 F = Feature();
   const u32 n = m_num_code_partitions;
   const bool u_last = (LastCodeAttr() & 0x10) != 0;
+  const bool b_last = (LastCodeAttr() & 0x80) != 0;
+  const bool out_last = F == 1 && (m_v306 ? b_last : u_last);
   const u32 a = F == 1 ? 3 : 2;
-  const u32 L = F == 1 && u_last ? n - 1 : n;
-  const s32 count = F == 1 ? (s32)n - (u_last ? 4 : 3) : (s32)n - 2;
+  const u32 L = out_last ? n - 1 : n;
+  s32 count = F == 1 ? (s32)n - (out_last ? 4 : 3) : (s32)n - 2;
+  const u32 u = m_u_image_index;
+  const bool skip_u = m_v306 && F == 1 && u > 0 && u < L;
+  if (skip_u) --count;
   mtkfdm::PutMain32(*this, page, 4, (u32)count);
   for (u32 e = 0; e < 14; ++e) {
     const u32 k = a + e;
     const u32 at = e < 10 ? 8 + 12 * e : 144 + 12 * (e - 10);
     u32 first = 0, last = 0, reach = 0;
-    if (k < L) {
+    if (k < L && !(skip_u && k == u)) {
       first = Loc(socket, m_dwPartitionStartBlock[k]);
       last = Loc(socket, (u32)((u64)m_dwPartitionStartBlock[k] + m_dwPartitionSize[k] - 1));
       reach = m_dwPartitionMaxblocks[k] ? first + m_dwPartitionMaxblocks[k] - 1 : last;
@@ -780,10 +837,11 @@ void BBMgr_MTK_WCT::MakeSpacePage(u8* page, int socket) {
     mtkfdm::PutMain32(*this, page, at + 8, reach);
   }
   mtkfdm::FillMain(*this, page, 128, 0xFF, 16);
-  if (u_last && n) {
-    const u32 st = m_dwPartitionStartBlock[n - 1];
-    mtkfdm::PutMain32(*this, page, 128, Loc(socket, st));
-    mtkfdm::PutMain32(*this, page, 132, Loc(socket, (u32)((u64)st + m_dwPartitionSize[n - 1] - 1)));
+  if (m_v306) {
+    if (skip_u) ExHeaderSlot(page, 128, u, socket);
+    if (b_last && n) ExHeaderSlot(page, 136, n - 1, socket);
+  } else if (u_last && n) {
+    ExHeaderSlot(page, 128, n - 1, socket);
   }
   mtkfdm::FillMain(*this, page, 192, 0, 76);
   if (m_mainarea_sz_bytes >= 272) {
@@ -794,16 +852,52 @@ void BBMgr_MTK_WCT::MakeSpacePage(u8* page, int socket) {
   Spare(page, false, 0);
 }
 
-void BBMgr_MTK_WCT::MakeExHeaderPage() {
+// Locations of a partition's first and last block.
+void BBMgr_MTK_WCT::ExHeaderSlot(u8* page, u32 at, u32 part, int s) {
+  const u32 st = m_dwPartitionStartBlock[part];
+  mtkfdm::PutMain32(*this, page, at, Loc(s, st));
+  mtkfdm::PutMain32(*this, page, at + 4, Loc(s, (u32)((u64)st + m_dwPartitionSize[part] - 1)));
+}
+
+void BBMgr_MTK_WCT::MakeExHeaderPage(u8* record, int socket) {
   const u32 first = m_ex_header0 == 0 ? 0 : m_dwPartitionStartBlock[1];
   const u32 last = (u32)((u64)m_dwPartitionStartBlock[1] + m_dwPartitionSize[1] - 1);
+  for (u32 q = 0; q < 10 && (u64)first + q <= last; ++q) le32_put(record + 32 + 4 * q, Loc(socket, first + q));
+  le32_put(record + 72, Loc(socket, last));
+}
+
+void BBMgr_MTK_WCT::MakeExHeaderPage() {
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
-    u8* rec = m_ex_header_data[s];
-    if (!rec) continue;
-    GetExtBlkData(rec);
-    for (u32 q = 0; q < 10 && (u64)first + q <= last; ++q) le32_put(rec + 32 + 4 * q, Loc(s, first + q));
-    le32_put(rec + 72, Loc(s, last));
+    if (!m_ex_header_data[s]) continue;
+    GetExtBlkData(m_ex_header_data[s]);
+    MakeExHeaderPage(m_ex_header_data[s], s);
   }
+}
+
+void BBMgr_MTK_WCT::ExHeaderPlacementV306(u8* page, int s, u32 page_num, bool& generated) {
+  const u32 M = m_mainarea_sz_bytes;
+  const u32 p0 = m_ex_addr / M, o = m_ex_addr - p0 * M;
+  const bool split = o + MTK_WCT_EXHDR_BYTES > M;
+  u8* rec = m_ex_header_record;
+  generated = page_num == p0 || (split && page_num == p0 + 1);
+  if (!generated) return;
+  if (!split) {
+    MakeExHeaderPage(page + o, s);
+  } else if (rec) {
+    const u32 head = M - o;
+    u32 tail = MTK_WCT_EXHDR_BYTES - head;
+    if (tail > M) tail = M;
+    if (page_num == p0) {
+      std::memcpy(rec, page + o, head);
+      MakeExHeaderPage(rec, s);
+      std::memcpy(page + o, rec, head);
+    } else {
+      std::memcpy(rec + head, page, tail);
+      MakeExHeaderPage(rec, s);
+      std::memcpy(page, rec + head, tail);
+    }
+  }
+  Spare(page, false, 0);
 }
 
 void BBMgr_MTK_WCT::ExHeaderPlacement(u8* page, int s, u32 page_num, bool& generated) {
@@ -845,7 +939,7 @@ void BBMgr_MTK_WCT::MakeMappingTablePage(u8* page, int socket, int page_num, u8 
     if (at >= lo && at < hi && at - lo + 2 <= M) {
       page[at - lo] = r[8];
       page[at - lo + 1] = r[9];
-      dbgprintf("skt = %d, page_num = %d, remap_data_idx = %d, page_data_p = 0x%X%X\n", socket, page_num,
+      WCT_TRACE("skt = %d, page_num = %d, remap_data_idx = %d, page_data_p = 0x%X%X\n", socket, page_num,
                 (int)(at - lo), r[8], r[9]);
     }
     if (size >= 16 && (u64)size - 16 >= lo && (u64)size - 16 < hi) {
@@ -853,7 +947,7 @@ void BBMgr_MTK_WCT::MakeMappingTablePage(u8* page, int socket, int page_num, u8 
       if (t + 2 <= M) {
         page[t] = r[6];
         page[t + 1] = r[7];
-        dbgprintf("skt = %d, page_num = %d, remap_data_idx = %d, page_data_p = 0x%X%X\n", socket, page_num, (int)t,
+        WCT_TRACE("skt = %d, page_num = %d, remap_data_idx = %d, page_data_p = 0x%X%X\n", socket, page_num, (int)t,
                   r[6], r[7]);
       }
     }
@@ -904,7 +998,8 @@ void BBMgr_MTK_WCT::PageDataGet(u32 block_num, u32 page, DATA_MODE_E& mode, u8* 
       kind = page == 0 ? LIST_HEADER : page == 1 ? SPACE : LIST;
     } else {
       for (u32 i = F == 3 ? 2 : F == 2 ? 3 : 4; i < ncp; ++i)
-        if (m_dwPartitionStartBlock[i] == block_num && (m_dwPartitionAttribute[i] & 1)) {
+        if (m_dwPartitionStartBlock[i] == block_num &&
+            (m_dwPartitionAttribute[i] & (m_v306 && F == 1 ? 0x41 : 0x01))) {
           kind = ADDRESS;
           arg = i;
           from_page1 = F == 1 && (m_dwPartitionAttribute[i] & 0x20);
@@ -930,7 +1025,12 @@ void BBMgr_MTK_WCT::PageDataGet(u32 block_num, u32 page, DATA_MODE_E& mode, u8* 
       case LIST: MakeListPage(buf, s); break;
       case SPACE: MakeSpacePage(buf, s); break;
       case ADDRESS: generated = BlockAddressPage(buf, s, arg, page, from_page1); break;
-      case EXHDR: ExHeaderPlacement(buf, s, page, generated); break;
+      case EXHDR:
+        if (m_v306)
+          ExHeaderPlacementV306(buf, s, page, generated);
+        else
+          ExHeaderPlacement(buf, s, page, generated);
+        break;
       case NONE: break;
     }
     if (!generated) return;  // the same answer on every socket: image page

@@ -13,7 +13,7 @@
 
 class BBMgr_MTK_WCT : public BBMgr_Qualcomm {
  public:
-  BBMgr_MTK_WCT(BB_SCHEME_CTOR_ARGS);
+  BBMgr_MTK_WCT(BB_SCHEME_CTOR_ARGS) : BBMgr_MTK_WCT(BB_SCHEME_CTOR_PASS, false) {}
   static BadBlockMgr* Construct(BB_SCHEME_PARAMS* params) { return ConstructIn<BBMgr_MTK_WCT>(params); }
 
   void Initialize() override;
@@ -44,6 +44,8 @@ class BBMgr_MTK_WCT : public BBMgr_Qualcomm {
   void MakeSpacePage(u8* page, int socket);
   void MakeMappingTablePage(u8* page, int socket, int page_num, u8 region);
   void MakeExHeaderPage();
+  // The location fields of one socket's ex-header record.
+  void MakeExHeaderPage(u8* record, int socket);
   void SetSpareAreaValues(const u8* main, u8* spare, bool fs_page, int value);
   void SetSpareAreaValues_Ver2(const u8* main, u8* spare, bool fs_page, int value);
 
@@ -78,6 +80,15 @@ class BBMgr_MTK_WCT : public BBMgr_Qualcomm {
   bool Fmd5() const { return m_fmd_version == 0x500; }
   u32 Feature() const { return m_Feature & 3; }
 
+ protected:
+  // The V306 form: a silent debug port, a B-Image after the U-Image, rotated
+  // partitions and the ex-header record built while pages are generated.
+  BBMgr_MTK_WCT(BB_SCHEME_CTOR_ARGS, bool v306);
+  const bool m_v306;
+  const char* const m_file;
+  u8* m_ex_header_record;  // V306, ex-header mode: 128 bytes shared by the sockets
+  u32 m_u_image_index;     // V306: U-Image ahead of a B-Image; 0xFFFFFFFF = none
+
  private:
   u32 m_remap_count[MAX_SOCKET_NUM];  // records written per socket
   u32 m_logical_remap_num;            // regions m_logical_remap_blk holds
@@ -92,6 +103,8 @@ class BBMgr_MTK_WCT : public BBMgr_Qualcomm {
   void BootPatch(u8* page, int s);
   bool BlockAddressPage(u8* page, int s, u32 part, u32 page_num, bool from_page1);
   void ExHeaderPlacement(u8* page, int s, u32 page_num, bool& generated);
+  void ExHeaderPlacementV306(u8* page, int s, u32 page_num, bool& generated);
+  void ExHeaderSlot(u8* page, u32 at, u32 part, int s);
   void PatternPage(u8* page, int s, u32 region);
   bool Fail(int s, const char* line);
   u32 LastCodeAttr() const;
