@@ -1,0 +1,138 @@
+#include "BBMgr_GMPF_NFC_IMX27_BBT.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "BBSchemeRegistry.h"
+#include "LM_Phapi.h"
+#include "dbgport.h"
+
+#define IMX27_FILE "BBMgr_GMPF_NFC_IMX27_BBT"
+
+BB_SCHEME_UNIT(BBMgr_GMPF_NFC_IMX27_BBT, "Generic MPF IMX27 BBT", 0x10e, "..\\BBMgr_GMPF_NFC_IMX27_BBT");
+
+namespace {
+// Shared by every object of the class and kept from one object to the next.
+s32 max_partitions = 0;
+u32 alg_debug = 0;
+
+const u8 kSigPrimary[4] = {0x42, 0x62, 0x74, 0x30};
+const u8 kSigMirror[4] = {0x31, 0x74, 0x62, 0x42};
+const u32 kReserved = 4;
+}  // namespace
+
+s32& BBMgr_GMPF_NFC_IMX27_BBT::MaxPartitions() const { return max_partitions; }
+u32& BBMgr_GMPF_NFC_IMX27_BBT::AlgDebug() const { return alg_debug; }
+
+BBMgr_GMPF_NFC_IMX27_BBT::~BBMgr_GMPF_NFC_IMX27_BBT() { dbgprintf("BBMgr_GMPF_NFC_IMX27_BBT: dtor\n"); }
+
+void BBMgr_GMPF_NFC_IMX27_BBT::Initialize() {
+  char line[120];
+  std::snprintf(line, sizeof line, "%s was built on %s %s", BuildName(), __DATE__, __TIME__);
+  PostLine(line);
+  BadBlockMgr::Initialize();
+  AllocBuffers();
+  ReadSlots();
+  const u32 D = m_dev_blocks;
+  // The four reserved blocks lie behind every partition.
+  if (D < kReserved + 1 || (m_dwUsedParts && m_dwPartEnd[m_dwUsedParts - 1] > D - 5)) {
+    Raise(EXC_CONFIG, __LINE__, IMX27_FILE, "There are no enough blocks for BBTs.");
+    return;
+  }
+  m_dwBBTEnabled = 1;  // every used slot is data
+  SelectFirstBlocks(m_dwUsedParts);
+  SelectBlock(D - 1);
+  SelectBlock(D - 2);
+  if (m_api_p) m_api_p->BlockEnableUpdate();
+  AllocMaps();
+  BuildMarkTable();
+}
+
+void BBMgr_GMPF_NFC_IMX27_BBT::MapBlocks() {
+  ReadAlgDebug();
+  BBMgr_MPF_MECC::MapBlocks();
+  const u32 D = m_dev_blocks;
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
+    if (!m_dwBlockMap[s]) continue;
+    u32 taken = 0;
+    for (u32 b = D - 1; b + kReserved >= D && taken < 2; --b) {
+      bool listed = false;
+      for (u32 i = 0; i < m_bb_listed[s] && !listed; ++i) listed = m_bb_list[s][i].dwBlock == b;
+      if (listed) continue;
+      m_dwBlockMap[s][D - 1 - taken] = b;
+      ++taken;
+    }
+    char line[96];
+    if (taken < 2) {
+      std::snprintf(line, sizeof line, "Too many bad (%d) blocks in BBTs reserved blocks on DUT%d", (int)(4 - taken),
+                    (int)Shown(s));
+      PostLine(line);
+      if (m_api_p) m_api_p->SocketFailReport(AlgorithmTypes::READ, 1u << s, 4 - taken, 0x5555);
+    } else {
+      std::snprintf(line, sizeof line, "SKT:%d BBT[0] mapped %d --> %d, BBT[1] mapped %d --> %d\n", (int)Shown(s),
+                    (int)(D - 1), (int)m_dwBlockMap[s][D - 1], (int)(D - 2), (int)m_dwBlockMap[s][D - 2]);
+      PostLine(line);
+    }
+  }
+}
+
+int BBMgr_GMPF_NFC_IMX27_BBT::BadBlocksReadNotify() {
+  if (BadBlockMgr::BadBlocksReadNotify()) return 1;
+  MapBlocks();
+  ReadAlgDebug();
+  if (!AlgDebug()) return 0;
+  const u16 active = ::ActiveDUTMaskGet();
+  for (int s = MAX_SOCKET_NUM - 1; s >= 0; --s) {
+    if (!(active & (1u << s))) continue;
+    for (u32 j = 0; j < m_dwUsedParts; ++j) PrintPartitionTable(s, j);
+  }
+  return 0;
+}
+
+void BBMgr_GMPF_NFC_IMX27_BBT::NewDevicesNotify() {
+  BadBlockMgr::NewDevicesNotify();
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s) m_dwBBTFoundBlock[s] = 0;
+}
+
+u32 BBMgr_GMPF_NFC_IMX27_BBT::GetPreProgBlock(u32 index, u32 translated_block_nums[MAX_SOCKET_NUM]) {
+  const u32 block = m_dev_blocks - 1 - (index ? 1 : 0);
+  BlockNumTranslate(block, translated_block_nums);
+  char line[80];
+  std::snprintf(line, sizeof line, "GMPF_NFC_IMX_ECC- PreProgram (BB-table) Block # %d ", (int)block);
+  PostLine(line);
+  return block;
+}
+
+void BBMgr_GMPF_NFC_IMX27_BBT::PageDataGet(u32 block_num, u32 page, DATA_MODE_E& mode, u8* page_p[MAX_SOCKET_NUM],
+                                           ImagePageInfo& req) {
+  BadBlockMgr::PageDataGet(block_num, page, mode, page_p, req);
+  mode = DATA_MODE_SINGLE;
+  const u32 D = m_dev_blocks;
+  if (block_num != D - 1 && block_num != D - 2) return;
+  if (page != 0) {
+    page_p[0] = nullptr;  // the table blocks' other pages stay erased
+    return;
+  }
+  mode = DATA_MODE_PER_SOCKET;
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
+    std::memset(m_pTablePage[s], 0xFF, m_page_bytes);
+    PatchTablePage(s, m_pTablePage[s], block_num == D - 1);
+    page_p[s] = m_pTablePage[s];
+  }
+}
+
+bool BBMgr_GMPF_NFC_IMX27_BBT::TakesPage(int s, const u8* p) const {
+  const u32 S = SigOffset();
+  if (p[S + 4] != 0x01 || p[S + 5] != 0xFF) return false;
+  if (std::memcmp(p + S, kSigPrimary, 4) == 0) return true;
+  return m_dwBBTFoundBlock[s] == 0 && std::memcmp(p + S, kSigMirror, 4) == 0;
+}
+
+int BBMgr_GMPF_NFC_IMX27_BBT::BB_TableAnalyzeResult(int index, u16* page_bufs[MAX_SOCKET_NUM]) {
+  if (!BBMgr_GMPF_NFC_IMX_ECC_BBT::BB_TableAnalyzeResult(index, page_bufs)) return 0;
+  // Read on while a socket in the job has no table yet.
+  const u16 active = ::ActiveDUTMaskGet();
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s)
+    if ((active & (1u << s)) && m_dwBBTFoundBlock[s] == 0) return 1;
+  return 0;
+}
