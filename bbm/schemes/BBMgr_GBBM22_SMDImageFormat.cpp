@@ -100,7 +100,7 @@ void BBMgr_GBBM22_SMDImageFormat::InitializePartInfo() {
 
 void BBMgr_GBBM22_SMDImageFormat::Initialize() {
   const char* file = FileName();
-  InitializePartInfo();
+  ReadPartitions();
   u32 rba_blocks = 0;
   SFValueGetPrivate("Unlocked area: Start block", &m_UnlockedAreaStartBlk, __LINE__, file);
   SFValueGetPrivate(m_spec_func_RBA_size, &rba_blocks, __LINE__, file);
@@ -109,30 +109,12 @@ void BBMgr_GBBM22_SMDImageFormat::Initialize() {
   BadBlockMgr::Initialize();
 
   m_PageBufSize = m_dev_word_size * (m_page_size + m_spare_sz_words);
-  u8* space = nullptr;
-  const u32 space_bytes = m_api_p->WorkSpaceGet(&space);
-  if (!space || (u64)space_bytes < (u64)kKinds * MAX_SOCKET_NUM * m_PageBufSize)
-    Fail("Work space too small for the page buffers");
-  for (u32 g = 0; g < kKinds; ++g)
-    for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
-      u8* p = space + (size_t)(g * MAX_SOCKET_NUM + s) * m_PageBufSize;
-      std::memset(p, 0xFF, m_PageBufSize);
-      switch (kSpaceOrder[g]) {
-        case 0: m_pULockPCHBuf[s] = p; break;
-        case 1: m_pXSRPartiBuf[s] = p; break;
-        case 2: m_pLockPCHDBuf[s] = p; break;
-        case 3: m_pUnlockedMapBuf[s] = p; break;
-        case 4: m_pLockedMapBuf[s] = p; break;
-        case 5: m_pULockPCH2Buf[s] = p; break;
-        default: m_pEPIABuf[s] = p; break;
-      }
-    }
+  AllocatePages();
   for (int s = 0; s < MAX_SOCKET_NUM; ++s)
     if (!m_pComposeBuf[s]) m_pComposeBuf[s] = NewPage();
   if (!m_pBlankBuf) m_pBlankBuf = NewPage();
   if (!m_pPartTable) m_pPartTable = new (std::nothrow) u32[4 * kPartitionsMax];
-  if (!m_EPIAInf) m_EPIAInf = new (std::nothrow) u8[kEpiaBytes];
-  if (!m_pPartTable || !m_EPIAInf) Fail("Not Enough Available Memory.");
+  if (!m_pPartTable) Fail("Not Enough Available Memory.");
   std::memset(m_pPartTable, 0, 4 * kPartitionsMax * sizeof(u32));
 
   char line[96];
@@ -147,17 +129,7 @@ void BBMgr_GBBM22_SMDImageFormat::Initialize() {
   std::snprintf(line, sizeof line, "m_UnlockedAreaStartBlk=%d", (int)m_UnlockedAreaStartBlk);
   PostLine(line);
 
-  SFValueGetPrivate("EPIAID", &m_dwEPIAID, __LINE__, file);
-  SFValueGetPrivate("EPIASize", &m_dwEPIASize, __LINE__, file);
-  std::memset(m_EPIAInf, 0xFF, kEpiaBytes);
-  for (u32 k = 0; k < 2; ++k) {
-    char* text = nullptr;
-    if (m_api_p->SFStringGet(k == 0 ? "EPIAInf1" : "EPIAInf2", &text) && text) {
-      // A shorter text leaves the rest of its field 0xFF.
-      const size_t n = strnlen(text, 252);
-      std::memcpy(m_EPIAInf + 252 * k, text, n);
-    }
-  }
+  ReadEpia();
 
   const u32 N = m_dev_blocks, R = m_usRBAStartNo, C = m_usRBABlkAmount, U = m_usUBAStartNo;
   const u32 L = m_UnlockedAreaStartBlk;
@@ -187,6 +159,45 @@ void BBMgr_GBBM22_SMDImageFormat::Initialize() {
     m_api_p->BlockEnableSet(0, b, true);
   }
   m_api_p->BlockEnableUpdate();
+}
+
+void BBMgr_GBBM22_SMDImageFormat::AllocatePages() {
+  u8* space = nullptr;
+  const u32 space_bytes = m_api_p->WorkSpaceGet(&space);
+  if (!space || (u64)space_bytes < (u64)kKinds * MAX_SOCKET_NUM * m_PageBufSize)
+    Fail("Work space too small for the page buffers");
+  for (u32 g = 0; g < kKinds; ++g)
+    for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
+      u8* p = space + (size_t)(g * MAX_SOCKET_NUM + s) * m_PageBufSize;
+      std::memset(p, 0xFF, m_PageBufSize);
+      switch (kSpaceOrder[g]) {
+        case 0: m_pULockPCHBuf[s] = p; break;
+        case 1: m_pXSRPartiBuf[s] = p; break;
+        case 2: m_pLockPCHDBuf[s] = p; break;
+        case 3: m_pUnlockedMapBuf[s] = p; break;
+        case 4: m_pLockedMapBuf[s] = p; break;
+        case 5: m_pULockPCH2Buf[s] = p; break;
+        default: m_pEPIABuf[s] = p; break;
+      }
+    }
+}
+
+void BBMgr_GBBM22_SMDImageFormat::ReadEpia() {
+  const char* file = FileName();
+  if (!m_EPIAInf) m_EPIAInf = new (std::nothrow) u8[kEpiaBytes];
+  if (!m_EPIAInf) Fail("Not Enough Available Memory.");
+  SFValueGetPrivate("EPIAID", &m_dwEPIAID, __LINE__, file);
+  SFValueGetPrivate("EPIASize", &m_dwEPIASize, __LINE__, file);
+  std::memset(m_EPIAInf, 0xFF, kEpiaBytes);
+  for (u32 k = 0; k < 2; ++k) {
+    char* text = nullptr;
+    if (m_api_p->SFStringGet(k == 0 ? "EPIAInf1" : "EPIAInf2", &text) && text) {
+      // A shorter text leaves the rest of its field 0xFF.
+      const size_t n = strnlen(text, 252);
+      std::memcpy(m_EPIAInf + 252 * k, text, n);
+    }
+  }
+
 }
 
 u32 BBMgr_GBBM22_SMDImageFormat::NumWordsProgPerPageGet(u32 block, u32 page) {
@@ -282,31 +293,39 @@ int BBMgr_GBBM22_SMDImageFormat::CalculateReplacementBlks() {
   return result;
 }
 
-int BBMgr_GBBM22_SMDImageFormat::PCBBufferGenerate() {
+void BBMgr_GBBM22_SMDImageFormat::BuildPartTable() {
   std::memset(m_pPartTable, 0, 4 * kPartitionsMax * sizeof(u32));
   for (u32 q = 0; q < m_NumOfPartEntry; ++q)
     for (u32 f = 0; f < 4; ++f) m_pPartTable[4 * q + f] = m_PartValues[f * kPartitionsMax + q];
+}
+
+int BBMgr_GBBM22_SMDImageFormat::PCBBufferGenerate() {
+  BuildPartTable();
   int result = CalculateReplacementBlks();
   if (result) return result;
   char line[96];
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
-    for (u32 k = 0; k < kKinds; ++k) std::memset(KindBuf(k, s), 0xFF, m_PageBufSize);
-    if (m_bb_listed[s] > kMapEntriesMax) {
+    for (u32 k = 0; k < KindCount(); ++k) std::memset(KindBuf(k, s), 0xFF, m_PageBufSize);
+    if (m_bb_listed[s] > MapLimit()) {
       std::snprintf(line, sizeof line, "Map table is too small for %d blocks on DUT%d \n", (int)m_bb_listed[s],
                     s + 1);
       if (!bbcommon::FailSocket(*this, line, s, 0, 1)) result = 1;
       continue;
     }
-    BuildPcb(m_pULockPCHBuf[s], "ULOCKPCH", m_second_UPCB_blk[s]);
-    BuildParti(m_pXSRPartiBuf[s]);
-    BuildPcb(m_pLockPCHDBuf[s], "LOCKPCHD", m_second_LPCB_blk[s]);
-    BuildMap(m_pUnlockedMapBuf[s], s, m_UnlockedAreaStartBlk, m_usRBAStartNo);
-    BuildMap(m_pLockedMapBuf[s], s, 0, m_UnlockedAreaStartBlk);
-    BuildPcb(m_pULockPCH2Buf[s], "ULOCKPCH", m_first_UPCB_blk[s]);
-    BuildEpia(m_pEPIABuf[s]);
-    for (u32 k = 0; k < kKinds; ++k) FinishPage(KindBuf(k, s), (u8)k);
+    BuildSocketPages(s);
   }
   return result;
+}
+
+void BBMgr_GBBM22_SMDImageFormat::BuildSocketPages(int s) {
+  BuildPcb(m_pULockPCHBuf[s], "ULOCKPCH", m_second_UPCB_blk[s]);
+  BuildParti(m_pXSRPartiBuf[s]);
+  BuildPcb(m_pLockPCHDBuf[s], "LOCKPCHD", m_second_LPCB_blk[s]);
+  BuildMap(m_pUnlockedMapBuf[s], s, m_UnlockedAreaStartBlk, m_usRBAStartNo);
+  BuildMap(m_pLockedMapBuf[s], s, 0, m_UnlockedAreaStartBlk);
+  BuildPcb(m_pULockPCH2Buf[s], "ULOCKPCH", m_first_UPCB_blk[s]);
+  BuildEpia(m_pEPIABuf[s]);
+  for (u32 k = 0; k < kKinds; ++k) FinishPage(KindBuf(k, s), (u8)k);
 }
 
 void BBMgr_GBBM22_SMDImageFormat::BuildPcb(u8* page, const char* signature, u32 block) const {
@@ -318,7 +337,7 @@ void BBMgr_GBBM22_SMDImageFormat::BuildPcb(u8* page, const char* signature, u32 
 }
 
 void BBMgr_GBBM22_SMDImageFormat::BuildMap(u8* page, int s, u32 lo, u32 hi) const {
-  const u32 sectors = m_mainarea_sz_bytes / kSector;
+  const u32 sectors = MapSectors();
   for (u32 k = 0; k < sectors; ++k) {
     u8* sec = page + kSector * k;
     sec[0] = 0xFE, sec[1] = 0xFC, sec[2] = 0x01, sec[3] = 0x00;
@@ -339,8 +358,9 @@ void BBMgr_GBBM22_SMDImageFormat::BuildMap(u8* page, int s, u32 lo, u32 hi) cons
 void BBMgr_GBBM22_SMDImageFormat::BuildParti(u8* page) const {
   std::memcpy(page, "XSRPARTI", 8);
   le32_put(page + 8, 0x00011000);
-  le32_put(page + 12, m_NumOfPartEntry);
-  for (u32 q = 0; q < m_NumOfPartEntry; ++q)
+  const u32 count = PartiCount();
+  le32_put(page + 12, count);
+  for (u32 q = 0; q < count && q < kPartitionsMax; ++q)
     for (u32 f = 0; f < 4; ++f) le32_put(page + 16 + 16 * q + 4 * f, m_pPartTable[4 * q + f]);
 }
 
@@ -392,7 +412,7 @@ void BBMgr_GBBM22_SMDImageFormat::SetSpareAreaValues(u8* page, u8* spare, u8 kin
 
 void BBMgr_GBBM22_SMDImageFormat::SetSpareAreaValuesLargeDW(u8* page, u8* spare, u8 kind) {
   (void)page;
-  if (kind >= kKinds) {
+  if (kind >= KindCount()) {
     dbgprintf("special_block = %d\n", (int)kind);
     Raise(EXC_INTERNAL, __LINE__, FileName(), "Not a special block.");
     return;
@@ -448,7 +468,7 @@ void BBMgr_GBBM22_SMDImageFormat::PageDataGet(u32 b, u32 page, DATA_MODE_E& mode
   }
   mode = DATA_MODE_PER_SOCKET;
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) page_p[s] = m_pBlankBuf;
-  const bool upcb1 = d == 2, upcb2 = d == 3, lpcb = d == 4;
+  const bool upcb1 = d == 2, lpcb = d == 4;
   if (m_page_size == 512 && m_dev_word_size == 1) {
     for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
       if (upcb1) page_p[s] = page < 2 ? m_pULockPCHBuf[s] : page < 4 ? m_pBlankBuf : m_pUnlockedMapBuf[s];
@@ -479,6 +499,11 @@ void BBMgr_GBBM22_SMDImageFormat::PageDataGet(u32 b, u32 page, DATA_MODE_E& mode
     Raise(EXC_INTERNAL, __LINE__, FileName(), "Under development.");
     return;
   }
+  LargeSpecialPages(d, page, page_p);
+}
+
+void BBMgr_GBBM22_SMDImageFormat::LargeSpecialPages(u32 d, u32 page, u8* page_p[MAX_SOCKET_NUM]) {
+  const bool upcb1 = d == 2, upcb2 = d == 3, lpcb = d == 4;
   const bool wide_page = m_page_size == 2048;
   if (page > 1 || (upcb2 && !wide_page) || d == 5) return;
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {

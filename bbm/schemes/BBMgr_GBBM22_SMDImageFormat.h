@@ -34,7 +34,7 @@ class BBMgr_GBBM22_SMDImageFormat : public BadBlockMgr {
 
   void InitializePartInfo();
   void SetSpareAreaValues(u8* page, u8* spare, u8 kind);
-  void SetSpareAreaValuesLargeDW(u8* page, u8* spare, u8 kind);
+  virtual void SetSpareAreaValuesLargeDW(u8* page, u8* spare, u8 kind);
 
   u8 m_ucBusWidth;
   u32 m_usRBAStartNo;
@@ -68,6 +68,17 @@ class BBMgr_GBBM22_SMDImageFormat : public BadBlockMgr {
  protected:
   virtual const char* FileName() const { return "BBMgr_GBBM22_SMDImageFormat"; }
   const char* m_dtor_line;
+  // Hooks of the family members built on this scheme.
+  virtual void ReadPartitions() { InitializePartInfo(); }
+  virtual void AllocatePages();
+  virtual void ReadEpia();
+  virtual void BuildPartTable();
+  virtual u32 PartiCount() const { return m_NumOfPartEntry; }
+  virtual u32 MapLimit() const { return kMapEntriesMax; }
+  virtual u32 MapSectors() const { return m_mainarea_sz_bytes / 512; }
+  virtual u32 KindCount() const { return kKinds; }
+  virtual void BuildSocketPages(int s);
+  virtual void LargeSpecialPages(u32 d, u32 page, u8* page_p[MAX_SOCKET_NUM]);
   u8* KindBuf(u32 kind, int s) const;
   void Fail(const char* message) const;
   u8* NewPage();

@@ -1,0 +1,153 @@
+#include "BBMgr_GBBM2_PIA_RFS121.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "BBSchemeRegistry.h"
+#include "dbgport.h"
+
+BB_SCHEME_UNIT(BBMgr_GBBM2_PIA_RFS121, "Samsung GBBM2.2 For PIA File", 0x4d, "..\\BBMgr_GBBM2_PIA_RFS121");
+
+namespace {
+const u32 kSector = 512;
+const u32 kPiece = 16;
+const u32 kLargeData = 2048;
+}  // namespace
+
+BBMgr_GBBM2_PIA_RFS121::BBMgr_GBBM2_PIA_RFS121(BB_SCHEME_CTOR_ARGS)
+    : BBMgr_GBBM22_SMDImageFormat(BB_SCHEME_CTOR_PASS), m_partition_num(0) {
+  m_dtor_line = "BBMgr_GBBM2_PIA_RFS121: dtor\n";
+  dbgprintf("BBMgr_GBBM2_PIA_RFS121::ctor\n");
+}
+
+BBMgr_GBBM2_PIA_RFS121::~BBMgr_GBBM2_PIA_RFS121() {
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s)
+    for (u32 k = 0; k < kPiaKinds; ++k) {
+      u8*& p = k == 0 ? m_pULockPCHBuf[s]
+               : k == 1 ? m_pXSRPartiBuf[s]
+               : k == 2 ? m_pLockPCHDBuf[s]
+               : k == 3 ? m_pUnlockedMapBuf[s]
+                        : m_pLockedMapBuf[s];
+      delete[] p;
+      p = nullptr;
+    }
+}
+
+void BBMgr_GBBM2_PIA_RFS121::ReadPartitions() {
+  const char* file = FileName();
+  if (!m_PartValues) m_PartValues = new (std::nothrow) u32[4 * kPartitionsMax];
+  if (!m_PartValues) Fail("Not Enough Available Memory.");
+  std::memset(m_PartValues, 0, 4 * kPartitionsMax * sizeof(u32));
+  static const char* const kField[4] = {"ID", "Attribute", "Start", "Length"};
+  char name[48];
+  u32 count = 0;
+  for (u32 N = 1; N <= kPartitionsMax; ++N) {
+    bool missing = false;
+    for (u32 f = 0; f < 4 && !missing; ++f) {
+      std::snprintf(name, sizeof name, "Partition %u %s", (unsigned)N, kField[f]);
+      try {
+        SFValueGetPrivate(name, &m_PartValues[f * kPartitionsMax + N - 1], __LINE__, file);
+      } catch (...) {
+        // A missing setting ends the partition list.
+        missing = true;
+      }
+    }
+    if (missing) break;
+    count = N;
+  }
+  // Nothing of a half-read entry stands.
+  for (u32 i = count; i < kPartitionsMax; ++i)
+    for (u32 f = 0; f < 4; ++f) m_PartValues[f * kPartitionsMax + i] = 0;
+  auto v = [&](u32 f, u32 i) { return m_PartValues[f * kPartitionsMax + i]; };
+  if (count < kPartitionsMax) {
+    char line[192];
+    std::snprintf(line, sizeof line, "Partition info number is %d \n", (int)count);
+    PostLine(line);
+    const u32 last = count ? count - 1 : 0;
+    std::snprintf(line, sizeof line,
+                  "Last partition info = %d, ID = %4X, Attribute = %4X, Start = %4X, m_Length = %4X, \n", (int)count,
+                  (unsigned)v(0, last), (unsigned)v(1, last), (unsigned)v(2, last), (unsigned)v(3, last));
+    PostLine(line);
+  }
+  u32 num = 1;
+  for (u32 i = 0; i < count; ++i)
+    if (v(2, i) && v(3, i)) ++num;
+  // The table and the page hold 31 entries.
+  if (num > kPartitionsMax) num = kPartitionsMax;
+  m_partition_num = (u8)num;
+  dbgprintf("m_partition_num = %d\n", (int)m_partition_num);
+}
+
+void BBMgr_GBBM2_PIA_RFS121::AllocatePages() {
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
+    u8** const bufs[kPiaKinds] = {&m_pULockPCHBuf[s], &m_pXSRPartiBuf[s], &m_pLockPCHDBuf[s],
+                                  &m_pUnlockedMapBuf[s], &m_pLockedMapBuf[s]};
+    for (u32 k = 0; k < kPiaKinds; ++k)
+      if (!*bufs[k]) *bufs[k] = NewPage();
+  }
+}
+
+void BBMgr_GBBM2_PIA_RFS121::BuildPartTable() {
+  const u32 block_bytes = m_pages_per_block * m_page_size * m_dev_word_size;
+  std::memset(m_pPartTable, 0, 4 * kPartitionsMax * sizeof(u32));
+  for (u32 q = 0; q < m_partition_num; ++q) {
+    u32* e = m_pPartTable + 4 * q;
+    e[0] = m_PartValues[q];
+    e[1] = m_PartValues[kPartitionsMax + q];
+    u32 in_bytes = 0;
+    SFValueGetPrivate("Partition Table Format start size", &in_bytes, __LINE__, FileName());
+    const u32 start = m_PartValues[2 * kPartitionsMax + q], length = m_PartValues[3 * kPartitionsMax + q];
+    e[2] = in_bytes ? start / block_bytes : start;
+    e[3] = in_bytes ? length / block_bytes : length;
+  }
+}
+
+void BBMgr_GBBM2_PIA_RFS121::BuildSocketPages(int s) {
+  BuildPcb(m_pULockPCHBuf[s], "ULOCKPCH", m_second_UPCB_blk[s]);
+  BuildParti(m_pXSRPartiBuf[s]);
+  BuildPcb(m_pLockPCHDBuf[s], "LOCKPCHD", m_first_LPCB_blk[s]);
+  BuildMap(m_pUnlockedMapBuf[s], s, m_UnlockedAreaStartBlk, m_usRBAStartNo);
+  BuildMap(m_pLockedMapBuf[s], s, 0, m_UnlockedAreaStartBlk);
+  for (u32 k = 0; k < kPiaKinds; ++k) FinishPage(KindBuf(k, s), (u8)k);
+}
+
+void BBMgr_GBBM2_PIA_RFS121::SetSpareAreaValuesLargeDW(u8* page, u8* spare, u8 kind) {
+  if (kind >= kPiaKinds) {
+    dbgprintf("special_block = %d\n", (int)kind);
+    Raise(EXC_INTERNAL, __LINE__, FileName(), "Not a special block.");
+    return;
+  }
+  static const u8 head[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF};
+  std::memcpy(spare, head, sizeof head);
+  GetECC(page, spare + 8);
+  std::memset(spare + 12, 0xFF, 4);
+}
+
+void BBMgr_GBBM2_PIA_RFS121::LargeSpecialPages(u32 d, u32 page, u8* page_p[MAX_SOCKET_NUM]) {
+  const bool upcb1 = d == 2, lpcb = d == 4;
+  if (page > 1 || !(upcb1 || lpcb)) return;
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
+    u8* dst = m_pComposeBuf[s];
+    std::memset(dst, 0xFF, m_PageBufSize);
+    const u8* first = page == 0 ? (upcb1 ? m_pULockPCHBuf[s] : m_pLockPCHDBuf[s])
+                                : (upcb1 ? m_pUnlockedMapBuf[s] : m_pLockedMapBuf[s]);
+    for (u32 j = 0; j < 2; ++j) {
+      std::memcpy(dst + kSector * j, first, kSector);
+      std::memcpy(dst + kLargeData + kPiece * j, first + m_mainarea_sz_bytes, kPiece);
+    }
+    if (page == 0 && lpcb) {
+      for (u32 j = 2; j < 4; ++j) {
+        std::memcpy(dst + kSector * j, m_pXSRPartiBuf[s], kSector);
+        std::memcpy(dst + kLargeData + kPiece * j, m_pXSRPartiBuf[s] + m_mainarea_sz_bytes, kPiece);
+      }
+    } else if (page == 1) {
+      // Sectors 2 and 3 hold the map header only.
+      for (u32 j = 2; j < 4; ++j) {
+        std::memcpy(dst + kSector * j, first, 4);
+        std::memcpy(dst + kLargeData + kPiece * j, first + m_mainarea_sz_bytes, kPiece);
+      }
+    }
+    page_p[s] = dst;
+  }
+}
