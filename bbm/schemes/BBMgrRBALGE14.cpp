@@ -1,0 +1,201 @@
+#include "BBMgrRBALGE14.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "BBRbaMap.h"
+#include "BBSchemeRegistry.h"
+#include "dbgport.h"
+
+#define THIS_FILE "..\\BBMgr_RBA_LGE14"
+
+BB_SCHEME_UNIT(BBMgrRBALGE14, "RBALGE14", 0x115, "..\\BBMgr_RBA_LGE14");
+
+namespace {
+const u32 kChunk = 528;
+const u32 kChunkData = 512;
+}  // namespace
+
+BBMgrRBALGE14::BBMgrRBALGE14(BB_SCHEME_CTOR_ARGS)
+    : BadBlockMgr(BB_SCHEME_CTOR_PASS),
+      m_usRBAStart(0),
+      m_usRBABlkAmount(0),
+      m_usUBAStart(0),
+      m_usUBABlkAmount(0),
+      m_pBBTPage(),
+      m_stBadBlkInfo(),
+      m_dwBlockMap(),
+      m_dwBBTBlock(0),
+      m_dwBBTDupBlock(0),
+      m_PBankpage(nullptr) {}
+
+BBMgrRBALGE14::~BBMgrRBALGE14() {
+  dbgprintf("BBMgrRBALGE14: dtor\n");
+  rbamap::Release(*this, m_dwBlockMap, m_pBBTPage);
+  if (m_PBankpage && m_api_p) m_api_p->MemFree(m_PBankpage);
+  m_PBankpage = nullptr;
+}
+
+void BBMgrRBALGE14::Initialize() {
+  const u32 n = m_dev_blocks;
+  m_usUBAStart = 1;
+  m_usRBAStart = 960;
+  m_usRBABlkAmount = n - 960;
+  m_usUBABlkAmount = 959;
+  m_dwBBTBlock = 0;
+  m_dwBBTDupBlock = 0;
+  rbamap::Post(*this, "Device Total Blocks=%d, Reserved Area Blocks = %d", (int)n, (int)(n - 960));
+  rbamap::Post(*this, "User Block Start=%d", 1);
+  rbamap::CheckGeometry(*this, m_usUBAStart, m_usRBAStart, m_usRBABlkAmount, __LINE__, THIS_FILE);
+  // The chunks of 512 data and 16 spare bytes must fill the page.
+  if (m_page_sz_bytes % kChunk != 0 || m_mainarea_sz_bytes != (m_page_sz_bytes / kChunk) * kChunkData)
+    Raise(EXC_CONFIG, __LINE__, THIS_FILE, "Only pages of 512 + 16 byte sectors supported");
+  if (m_blk_bad_max > m_usRBABlkAmount) m_blk_bad_max = m_usRBABlkAmount;
+  BadBlockMgr::Initialize();
+  rbamap::Allocate(*this, m_dwBlockMap, m_pBBTPage, 0x00, THIS_FILE);
+  if (!m_PBankpage) {
+    m_PBankpage = static_cast<u8*>(m_api_p->MemAlloc(m_page_sz_bytes));
+    if (!m_PBankpage) Raise(EXC_CONFIG, __LINE__, THIS_FILE, "No enough space for malloc m_PBankpage.");
+  }
+  SetSpareAreaValues(m_PBankpage, nullptr, 0);
+  m_api_p->BlockEnableSet(1, 0, true);
+  dbgprintf("%d devices set enabled for BBT program", 0);
+  m_api_p->BlockEnableUpdate();
+  for (u32 b = 960; b < n; ++b) m_api_p->BlockEnableSet(1, b, false);
+  m_api_p->BlockEnableUpdate();
+}
+
+void BBMgrRBALGE14::BlockNumTranslate(u32 block_num, u32 translated_block_nums[MAX_SOCKET_NUM]) {
+  if (block_num == 0) {
+    for (int s = 0; s < MAX_SOCKET_NUM; ++s) translated_block_nums[s] = 0;
+    return;
+  }
+  rbamap::Translate(*this, m_dwBlockMap, block_num, translated_block_nums, THIS_FILE);
+}
+
+void BBMgrRBALGE14::PageDataGet(u32 block_num, u32 page, DATA_MODE_E& mode, u8* page_p[MAX_SOCKET_NUM],
+                                ImagePageInfo& req) {
+  BadBlockMgr::PageDataGet(block_num, page, mode, page_p, req);
+  mode = DATA_MODE_SINGLE;
+  if (block_num != 0) return;
+  if (page == 0) {
+    mode = DATA_MODE_PER_SOCKET;
+    for (int s = 0; s < MAX_SOCKET_NUM; ++s) page_p[s] = m_pBBTPage[s];
+  } else {
+    for (int s = 0; s < MAX_SOCKET_NUM; ++s) page_p[s] = m_PBankpage;
+  }
+}
+
+int BBMgrRBALGE14::BadBlocksReadNotify() {
+  int result = 0;
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
+    const int d = SocketNumChange(s + 1);
+    char msg[96];
+    msg[0] = '\0';
+    if (m_bb_listed[s] > m_blk_bad_max) {
+      std::snprintf(msg, sizeof msg, "To many bad blocks on Skt%d, need:%d blocks", d, (int)(m_bb_listed[s] + 1));
+      m_bb_listed[s] = m_blk_bad_max;
+    } else {
+      for (u32 i = 0; i < m_bb_listed[s]; ++i) {
+        const u32 b = m_bb_list[s][i].dwBlock;
+        if (b != 0 && b >= m_req_good_start && b - m_req_good_start < m_req_good_blocks) {
+          std::snprintf(msg, sizeof msg, "Bad block in Required good block area on Skt%d", d);
+          break;
+        }
+      }
+    }
+    if (msg[0] == '\0') continue;
+    PostLine(msg);
+    if (!m_api_p->SocketFailReport(AlgorithmTypes::READ, 1u << s, 0, 1)) result = 1;
+  }
+  if (!result) {
+    MapBlocks();
+    BMPBufferGenerate();
+  }
+  return result;
+}
+
+void BBMgrRBALGE14::MapBlocks() {
+  const u32 n = m_dev_blocks;
+  dbgprintf("MapBlocks()\n");
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s) dbgprintf("BadBlockNum[%d] = %d\n", s, (int)m_bb_listed[s]);
+  dbgprintf("m_usRBAStart#%d\n", (int)m_usRBAStart);
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
+    const int d = SocketNumChange(s + 1);
+    BadBlkTable* list = m_bb_list[s];
+    const u32 listed = m_bb_listed[s];
+    if (rbamap::Listed(*this, s, 0)) {
+      rbamap::Post(*this, "0 block is bad block on DUT%d \n", d);
+      m_api_p->SocketFailReport(AlgorithmTypes::READ, 1u << s, 0, 1);
+    }
+    u32 cnt = 0;
+    for (u32 i = 0; i < listed; ++i) {
+      list[i].dwExtra = list[i].dwBlock;
+      if (list[i].dwBlock < m_usRBAStart) ++cnt;
+    }
+    std::vector<bool> given(listed, false);
+    u32 j = n - 1, k = 0;
+    while (k < listed && j >= m_usRBAStart) {
+      while (k < listed && list[k].dwBlock >= m_usRBAStart) ++k;
+      if (k >= listed) break;
+      while (j >= m_usRBAStart && rbamap::Listed(*this, s, j)) {
+        --j;
+        ++cnt;
+      }
+      if (j < m_usRBAStart) break;
+      list[k].dwExtra = j;
+      given[k] = true;
+      dbgprintf("Skt#%d: fill a Replace Block of Invalid Block:: InvalidBlock#%d, RelocatedBlock#%d\n", d,
+                (int)list[k].dwBlock, (int)j);
+      ++k;
+      --j;
+    }
+    // Stored byte-reversed so that the table reads little-endian.
+    m_stBadBlkInfo[s].dwSignature = SwapEndian(0x8192A5A6);
+    m_stBadBlkInfo[s].dwBadBlkCnt = SwapEndian(cnt);
+    m_stBadBlkInfo[s].dwReDirectBlkIdx = SwapEndian(j);
+    // Logical user blocks keep their own numbers: the RBA from 960 on only
+    // receives replacements.
+    u32* map = m_dwBlockMap[s];
+    for (u32 b = 0; b < n; ++b) map[b] = b;
+    for (u32 i = 0; i < listed; ++i)
+      if (given[i]) map[list[i].dwBlock] = list[i].dwExtra;
+    map[0] = 0;
+  }
+}
+
+void BBMgrRBALGE14::BMPBufferGenerate() {
+  dbgprintf("BBMgrRBA4LGE::BMPBufferGenerate()\n");
+  const u32 room = (m_page_sz_bytes / kChunk) * kChunkData;
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
+    std::vector<u8> table(room, 0x00);
+    const BadBlkInfo& info = m_stBadBlkInfo[s];
+    be32_put(table.data(), info.dwSignature);
+    be32_put(table.data() + 4, info.dwBadBlkCnt);
+    be32_put(table.data() + 8, info.dwReDirectBlkIdx);
+    u32 at = 12;
+    for (u32 i = 0; i < m_bb_listed[s] && at + 8 <= room; ++i) {
+      const BadBlkTable& e = m_bb_list[s][i];
+      if (e.dwBlock >= m_usRBAStart) continue;
+      le32_put(table.data() + at, e.dwBlock);
+      le32_put(table.data() + at + 4, e.dwExtra);
+      at += 8;
+    }
+    SetSpareAreaValues(m_pBBTPage[s], table.data(), room);
+  }
+}
+
+void BBMgrRBALGE14::SetSpareAreaValues(u8* page, const u8* table, u32 bytes) {
+  const u32 chunks = m_page_sz_bytes / kChunk;
+  for (u32 c = 0; c < chunks; ++c) {
+    u8* chunk = page + kChunk * c;
+    std::memset(chunk, 0x00, kChunkData);
+    std::memset(chunk + kChunkData, 0xFF, kChunk - kChunkData);
+    if (table && kChunkData * c < bytes) {
+      const u32 take = bytes - kChunkData * c < kChunkData ? bytes - kChunkData * c : kChunkData;
+      std::memcpy(chunk, table + kChunkData * c, take);
+    }
+    Calculate_ECC(chunk, chunk + kChunkData);
+  }
+}
