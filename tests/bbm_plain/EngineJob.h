@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "EngineOf.h"
 #include "HostRaise.h"
 #include "LM_Phapi.h"
 #include "MTI_29F1G16ABBDAH4_VFBGA63.h"
@@ -75,7 +76,7 @@ class EngineJob {
     if (device == Device::Module) {
       KVAlgorithm* alg = AlgoCreate();
       ASSERT_NE(alg, nullptr);
-      e = static_cast<StdNand*>(static_cast<FlashAlg64*>(static_cast<FlashAlg*>(alg)));
+      e = EngineOf(alg);
     } else {
       e = StdNand::CreateObj(&parms, _pins, sects.data(), &params, 0, 0, 0, 0, 0, false);
       ASSERT_NE(e, nullptr);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "EngineOf.h"
 #include "Hamming.h"
 #include "HostException.h"
 #include "LM_Phapi.h"
@@ -51,7 +52,7 @@ class Job {
       for (u32 b : bad[d]) board.Dut(d).SetBadBlock(b);
     KVAlgorithm* alg = AlgoCreate();
     ASSERT_NE(alg, nullptr);
-    e = static_cast<StdNand*>(static_cast<FlashAlg64*>(static_cast<FlashAlg*>(alg)));
+    e = EngineOf(alg);
     e->ProgApiPtrSet(&host());
     e->Initialize();
     e->PowerUp();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "EngineOf.h"
 #include "HostException.h"
 #include "LM_Phapi.h"
 #include "SimBoard.h"
@@ -45,7 +46,7 @@ class PalmJob {
   void Up() {
     KVAlgorithm* alg = AlgoCreate();
     ASSERT_NE(alg, nullptr);
-    e = static_cast<StdNand*>(static_cast<FlashAlg64*>(static_cast<FlashAlg*>(alg)));
+    e = EngineOf(alg);
     e->ProgApiPtrSet(&host());
     e->Initialize();
     e->PowerUp();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "EngineOf.h"
 #include "HostRaise.h"
 #include "LM_Phapi.h"
 #include "MTI_29F1G16ABBDAH4_VFBGA63.h"
@@ -41,7 +42,7 @@ class EngineRig {
   StdNand* Create() {
     KVAlgorithm* alg = AlgoCreate();
     EXPECT_NE(alg, nullptr);
-    e = static_cast<StdNand*>(static_cast<FlashAlg64*>(static_cast<FlashAlg*>(alg)));
+    e = EngineOf(alg);
     alg->ProgApiPtrSet(&host());
     return e;
   }

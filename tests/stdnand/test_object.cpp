@@ -1,6 +1,7 @@
 // The engine object: start-up exchange, construction forms, destruction.
 #include <cstring>
 
+#include "EngineOf.h"
 #include "EngineRig.h"
 #include "ose/SimOse.h"
 
@@ -18,7 +19,7 @@ TEST(EngineObject, StartUpExchangeGivesTheHostTheEngine) {
   ASSERT_TRUE(reply.has_value());
   KVAlgorithm* kv = static_cast<KVAlgorithm*>(reply->Ptr());
   ASSERT_NE(kv, nullptr);
-  StdNand* e = static_cast<StdNand*>(static_cast<FlashAlg64*>(static_cast<FlashAlg*>(kv)));
+  StdNand* e = EngineOf(kv);
 
   // Type 5 although the object records that it lives in the pool.
   EXPECT_EQ(kv->AlgoTypeGet(), AlgorithmTypes::ALGO_TYPE_STDNAND);

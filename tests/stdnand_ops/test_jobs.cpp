@@ -5,6 +5,7 @@
 #include <string>
 #include <tuple>
 
+#include "EngineOf.h"
 #include "OpsRig.h"
 #include "ose/SimOse.h"
 
@@ -58,7 +59,7 @@ JobRun RunJob(OpsRig& rig, const JobCase& job) {
   EXPECT_TRUE(reply.has_value());
   if (!reply) return run;
   KVAlgorithm* kv = static_cast<KVAlgorithm*>(reply->Ptr());
-  StdNand* e = static_cast<StdNand*>(static_cast<FlashAlg64*>(static_cast<FlashAlg*>(kv)));
+  StdNand* e = EngineOf(kv);
   rig.e = e;
 
   size_t mark = 0;
