@@ -106,9 +106,13 @@ int BBMgr_MPF_MECC::BadBlocksReadNotify() {
 
 void BBMgr_MPF_MECC::PageDataGet(u32 block_num, u32 page, DATA_MODE_E& mode, u8* page_p[MAX_SOCKET_NUM],
                                  ImagePageInfo& req) {
-  BadBlockMgr::PageDataGet(block_num, page, mode, page_p, req);
-  mode = DATA_MODE_SINGLE;
   const u32 D = m_dev_blocks;
+  // The table blocks are programmed ahead, also beyond the image.
+  if (block_num == D - 1 || block_num == D - 2)
+    ImageOrWindowPage(block_num, page, mode, page_p, req);
+  else
+    BadBlockMgr::PageDataGet(block_num, page, mode, page_p, req);
+  mode = DATA_MODE_SINGLE;
   if (m_dwBBTEnabled || page != 0 || (block_num != D - 1 && block_num != D - 2)) return;
   if (Form() == FORM_MECC) {
     char line[96];

@@ -66,6 +66,26 @@ void BBMgr_MPF_Table::Log(u32 level, const char* format, ...) const {
     PostLine(line);
 }
 
+void BBMgr_MPF_Table::ImageOrWindowPage(u32 block_num, u32 page, DATA_MODE_E& mode, u8* page_p[MAX_SOCKET_NUM],
+                                        ImagePageInfo& req) {
+  if (block_num < m_img_blocks) {
+    BadBlockMgr::PageDataGet(block_num, page, mode, page_p, req);
+    return;
+  }
+  mode = DATA_MODE_SINGLE;
+  const u64 bytes = m_page_sz_bytes;
+  const u64 offset = ((u64)block_num * m_pages_per_block + page) * bytes;
+  const u64 window = req.WindowOffset();
+  if (block_num >= m_dev_blocks || page >= m_pages_per_block || offset < window || !req.beg_data_p ||
+      !req.end_data_p || req.end_data_p < req.beg_data_p ||
+      offset - window + bytes - 1 > (u64)(req.end_data_p - req.beg_data_p)) {
+    Raise(EXC_BLOCK_RANGE, __LINE__, MPFT_FILE, nullptr);
+    return;
+  }
+  u8* p = req.beg_data_p + (size_t)(offset - window);
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s) page_p[s] = p;
+}
+
 // ---- Set-up ----
 
 void BBMgr_MPF_Table::AllocBuffers() {

@@ -72,6 +72,11 @@ class BBMgr_MPF_Table : public BBMgr_Qualcomm {
   void Log(u32 level, const char* format, ...) const __attribute__((format(printf, 3, 4)));
   bool m_bDebugPortOnly;
 
+  // The base page, and for a block beyond the image (a pre-programmed table block)
+  // the page of the request window the engine filled.
+  void ImageOrWindowPage(u32 block_num, u32 page, DATA_MODE_E& mode, u8* page_p[MAX_SOCKET_NUM],
+                         ImagePageInfo& req);
+
   // Page buffers and the read-back bytes; 553 "Malloc is not successful." without memory.
   void AllocBuffers();
   void AllocMaps();
