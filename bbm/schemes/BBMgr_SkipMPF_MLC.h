@@ -1,0 +1,32 @@
+// QMP partitions for MLC devices: while programming, all-0xFF image pages are
+// left erased. 64-code mark table whatever the page.
+#pragma once
+#include "BBMgr_Qualcomm.h"
+#include "QmpClass.h"
+
+class BBMgr_SkipMPF_MLC : public BBMgr_Qualcomm {
+ public:
+  BBMgr_SkipMPF_MLC(BB_SCHEME_CTOR_ARGS);
+  static BadBlockMgr* Construct(BB_SCHEME_PARAMS* params) { return ConstructIn<BBMgr_SkipMPF_MLC>(params); }
+
+  void Initialize() override;
+  void BlockNumTranslate(u32 block_num, u32 translated_block_nums[MAX_SOCKET_NUM]) override {
+    qmp::Translate(*this, block_num, translated_block_nums);
+  }
+  u32 NumBlocksProgGet() override { return m_dev_blocks; }
+  void PageDataGet(u32 block_num, u32 page, DATA_MODE_E& mode, u8* page_p[MAX_SOCKET_NUM],
+                   ImagePageInfo& req) override;
+  int BadBlocksReadNotify() override;
+  bool HasSpecialBBmark() override { return true; }
+  const u16* GetSpecialBBmark() override { return m_pSpecialBBmark; }
+  ~BBMgr_SkipMPF_MLC() override;
+  using BBMgr_Skip::BlockNumTranslate;
+
+  void MapBlocks();
+  bool IsPartitionUsed(u32 index) const { return index < qmp::kSlots && m_dwPartStart[index] != qmp::kEmpty; }
+
+  static const qmp::Rules kRules;
+  QMP_PARTITION_MEMBERS(qmp::kSlots);
+  QMP_NAME_MEMBERS;
+  u8* m_pBlankPage;
+};
