@@ -249,7 +249,7 @@ int BBMgr_GBBM22_SMDImageFormat::BadBlocksReadNotify() {
 
 int BBMgr_GBBM22_SMDImageFormat::CalculateReplacementBlks() {
   int result = 0;
-  const u32 N = m_dev_blocks, R = m_usRBAStartNo, L = m_UnlockedAreaStartBlk;
+  const u32 N = m_dev_blocks, R = m_usRBAStartNo;
   char line[96];
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
     if (m_bb_listed[s] > m_blk_bad_max) {
@@ -276,13 +276,14 @@ int BBMgr_GBBM22_SMDImageFormat::CalculateReplacementBlks() {
     u32 bottom = m_second_UPCB_blk[s] + 1;
     for (u32 i = 0; i < m_bb_listed[s]; ++i) {
       BadBlkTable& e = m_bb_list[s][i];
-      if (e.dwBlock < L) {
+      const u32 rule = ReplacementRule(e.dwBlock);
+      if (rule == 0) {
         top = down_past(top);
         e.dwExtra = top--;
-      } else if (e.dwBlock < R) {
+      } else if (rule == 1) {
         bottom = up_past(bottom);
         e.dwExtra = bottom++;
-      } else {
+      } else if (rule == 2) {
         e.dwExtra = e.dwBlock;
       }
     }

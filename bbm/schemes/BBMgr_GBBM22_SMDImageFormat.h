@@ -78,6 +78,11 @@ class BBMgr_GBBM22_SMDImageFormat : public BadBlockMgr {
   virtual u32 MapSectors() const { return m_mainarea_sz_bytes / 512; }
   virtual u32 KindCount() const { return kKinds; }
   virtual void BuildSocketPages(int s);
+  // How a listed block is replaced: 0 from the top down, 1 from the bottom up,
+  // 2 by itself, 3 not at all.
+  virtual u32 ReplacementRule(u32 block) const {
+    return block < m_UnlockedAreaStartBlk ? 0 : block < m_usRBAStartNo ? 1 : 2;
+  }
   virtual void LargeSpecialPages(u32 d, u32 page, u8* page_p[MAX_SOCKET_NUM]);
   u8* KindBuf(u32 kind, int s) const;
   void Fail(const char* message) const;

@@ -16,7 +16,7 @@ const u32 kLargeData = 2048;
 }  // namespace
 
 BBMgr_GBBM2_PIA_RFS121::BBMgr_GBBM2_PIA_RFS121(BB_SCHEME_CTOR_ARGS)
-    : BBMgr_GBBM22_SMDImageFormat(BB_SCHEME_CTOR_PASS), m_partition_num(0) {
+    : BBMgr_GBBM22_SMDImageFormat(BB_SCHEME_CTOR_PASS), m_partition_num(0), m_entries_read(0) {
   m_dtor_line = "BBMgr_GBBM2_PIA_RFS121: dtor\n";
   dbgprintf("BBMgr_GBBM2_PIA_RFS121::ctor\n");
 }
@@ -59,6 +59,7 @@ void BBMgr_GBBM2_PIA_RFS121::ReadPartitions() {
   // Nothing of a half-read entry stands.
   for (u32 i = count; i < kPartitionsMax; ++i)
     for (u32 f = 0; f < 4; ++f) m_PartValues[f * kPartitionsMax + i] = 0;
+  m_entries_read = count;
   auto v = [&](u32 f, u32 i) { return m_PartValues[f * kPartitionsMax + i]; };
   if (count < kPartitionsMax) {
     char line[192];
@@ -70,13 +71,16 @@ void BBMgr_GBBM2_PIA_RFS121::ReadPartitions() {
                   (unsigned)v(0, last), (unsigned)v(1, last), (unsigned)v(2, last), (unsigned)v(3, last));
     PostLine(line);
   }
+  m_partition_num = (u8)PartitionNum(count);
+  dbgprintf("m_partition_num = %d\n", (int)m_partition_num);
+}
+
+u32 BBMgr_GBBM2_PIA_RFS121::PartitionNum(u32 count) const {
   u32 num = 1;
   for (u32 i = 0; i < count; ++i)
-    if (v(2, i) && v(3, i)) ++num;
+    if (m_PartValues[2 * kPartitionsMax + i] && m_PartValues[3 * kPartitionsMax + i]) ++num;
   // The table and the page hold 31 entries.
-  if (num > kPartitionsMax) num = kPartitionsMax;
-  m_partition_num = (u8)num;
-  dbgprintf("m_partition_num = %d\n", (int)m_partition_num);
+  return num > kPartitionsMax ? kPartitionsMax : num;
 }
 
 void BBMgr_GBBM2_PIA_RFS121::AllocatePages() {

@@ -18,10 +18,13 @@ class BBMgr_GBBM2_PIA_RFS121 : public BBMgr_GBBM22_SMDImageFormat {
   static void GetECC(const u8* data, u8* out) { ecc::BBMgr_GBBM2_PIA_RFS121::GetECC(data, out); }
 
   u8 m_partition_num;
+  u32 m_entries_read;
 
  protected:
   const char* FileName() const override { return "BBMgr_GBBM2_PIA_RFS121"; }
   void ReadPartitions() override;
+  // Entries the partition page carries, from the entries read.
+  virtual u32 PartitionNum(u32 count) const;
   void AllocatePages() override;
   void ReadEpia() override {}
   void BuildPartTable() override;
