@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "BBMgr_Skip_MX31.h"
+#include "BBMgr_Skip_MX51.h"
 #include "BBMgr_Skip_iMX51_2Kpage.h"
 #include "Smp.h"
 
@@ -194,4 +195,116 @@ TEST(Skip_iMX51_2Kpage, UnitsAndRefusals) {
   SchemeKit small;
   SetParts(small, {});
   EXPECT_EQ(SchemeKit::RaiseCode([&] { small.Build(0xc5); }), 40u);
+}
+
+namespace {
+// 64 blocks of 4 pages of 4096 + 224 bytes on an 8-bit bus.
+BadBlockMgr::BB_SCHEME_PARAMS Mx51Geometry() {
+  BadBlockMgr::BB_SCHEME_PARAMS g = SgGeometry(64, 6);
+  g.page_main_words = 4096;
+  g.page_spare_words = 224;
+  return g;
+}
+const u64 kMx51Block = 4 * 4320;
+
+// Structure at block 60: entries name blocks 1, 2, 5, then 0 (the DBBT block is 5);
+// entry 15 is free with block 9. Block 5 page 0 starts with BADT when `badt`.
+void MakeMx51Image(SchemeKit& kit, bool badt) {
+  kit.MakeImage();
+  std::vector<u8>& img = kit.host.image;
+  const u64 base = 60 * kMx51Block;
+  const u8 sig[4] = {0xB1, 0xB1, 0x0D, 0x40};
+  std::memcpy(&img[base], sig, 4);
+  const u32 blocks[16] = {1, 2, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 9};
+  for (u32 k = 0; k < 16; ++k) {
+    const u64 at = base + BBMgr_Skip_MX51::EntryAt(k);
+    Put32(img, at + 4, k == 15 ? 255 : k);
+    Put32(img, at + 8, blocks[k]);
+  }
+  if (badt) std::memcpy(&img[5 * kMx51Block], "BADT", 4);
+}
+}  // namespace
+
+TEST(Skip_MX51, StructureCopiesAndDbbtPage) {
+  SchemeKit kit(Mx51Geometry());
+  kit.host.SetBlockDefault(1, false);
+  kit.Set("Special BB Mark Valid", 1);
+  kit.Set("Bad Block Marker Offset", 7);
+  MakeMx51Image(kit, true);
+  kit.Build(0xb1);
+  EXPECT_EQ(Selected(kit), (std::vector<u32>{61, 62, 63}));
+  auto* m = kit.As<BBMgr_Skip_MX51>();
+  EXPECT_EQ(m->m_dwDBBTBlock, 5u);
+  EXPECT_EQ(BBMgr_Skip_MX51::EntryAt(9), 554u);
+  const u16* t = kit.scheme->GetSpecialBBmark();
+  for (u32 i = 0; i < 200; ++i) EXPECT_EQ(t[i], i == 0 || i == 7 ? 3 : i == 199 ? 15 : 0) << i;
+
+  ASSERT_EQ(kit.PowerUp({{{1, 30, 31}, {}, {63}, {}}}), 0);
+  EXPECT_EQ(kit.Translate(63), (std::array<u32, 4>{63, 63, 62, 63}));
+  ImagePageInfo req = kit.WholeWindow();
+  BadBlockMgr::DATA_MODE_E mode;
+  u8* pages[4] = {};
+  kit.scheme->PageDataGet(61, 0, mode, pages, req);
+  ASSERT_EQ(mode, BadBlockMgr::DATA_MODE_PER_SOCKET);
+  for (int s : {0, 1}) {
+    const u8* c = pages[s];
+    EXPECT_EQ(std::vector<u8>(c + 40, c + 44), (std::vector<u8>{0x02, 0x00, 0x00, 0xCB}));
+    EXPECT_EQ(Le32(c + 52), s == 0 ? 57u : 54u);
+    EXPECT_EQ(Le32(c + 56), 1u);
+    EXPECT_EQ(Le32(c + 60), 1u);
+    EXPECT_EQ(Le32(c + 68), s == 0 ? 3u : 0u);
+    EXPECT_EQ(Le32(c + BBMgr_Skip_MX51::EntryAt(0) + 8), s == 0 ? 2u : 1u);
+    EXPECT_EQ(Le32(c + BBMgr_Skip_MX51::EntryAt(2) + 8), s == 0 ? 6u : 5u);
+    EXPECT_EQ(Le32(c + BBMgr_Skip_MX51::EntryAt(15) + 8), 9u);  // free entry
+    for (u32 ch = 0; ch < 2; ++ch) {
+      u8 code[16];
+      BBMgr_Skip_MX51::ECC_Skip_MX51_14BYTE(c + 538 * ch, code);
+      EXPECT_EQ(std::memcmp(c + 538 * ch + 524, code, 14), 0);
+    }
+    EXPECT_EQ(std::memcmp(c + 1076, kit.host.image.data() + 60 * kMx51Block + 1076, 4320 - 1076), 0);
+  }
+  kit.scheme->PageDataGet(61, 3, mode, pages, req);
+  EXPECT_EQ(mode, BadBlockMgr::DATA_MODE_PER_SOCKET);
+
+  // DBBT page: socket 0 lists its blocks, socket 1 keeps the image's page.
+  kit.scheme->PageDataGet(5, 0, mode, pages, req);
+  ASSERT_EQ(mode, BadBlockMgr::DATA_MODE_PER_SOCKET);
+  const u8* img = kit.host.image.data() + 5 * kMx51Block;
+  const u8 head[20] = {'B', 'A', 'D', 'T', 3, 0, 0, 0, 1, 0, 0, 0, 30, 0, 0, 0, 31, 0, 0, 0};
+  EXPECT_EQ(std::memcmp(pages[0], head, 20), 0);
+  EXPECT_EQ(std::memcmp(pages[0] + 20, img + 20, 504), 0);
+  u8 code[16];
+  BBMgr_Skip_MX51::ECC_Skip_MX51_14BYTE(pages[0], code);
+  EXPECT_EQ(std::memcmp(pages[0] + 524, code, 14), 0);
+  EXPECT_EQ(std::memcmp(pages[0] + 538, img + 538, 4320 - 538), 0);
+  EXPECT_EQ(std::memcmp(pages[1], img, 4320), 0);
+  EXPECT_TRUE(kit.host.fail_reports.empty());
+  kit.scheme->PageDataGet(5, 1, mode, pages, req);
+  EXPECT_EQ(mode, BadBlockMgr::DATA_MODE_SINGLE);
+}
+
+TEST(Skip_MX51, Refusals) {
+  // No BADT in the image: each socket with bad blocks is reported.
+  SchemeKit kit(Mx51Geometry());
+  MakeMx51Image(kit, false);
+  kit.Build(0xb1);
+  ASSERT_EQ(kit.PowerUp({{{}, {9}, {}, {}}}), 0);
+  ImagePageInfo req = kit.WholeWindow();
+  BadBlockMgr::DATA_MODE_E mode;
+  u8* pages[4] = {};
+  kit.scheme->PageDataGet(5, 0, mode, pages, req);
+  ASSERT_FALSE(kit.host.fail_reports.empty());
+  for (const auto& f : kit.host.fail_reports) EXPECT_EQ(f.mask, 0x2u);
+  EXPECT_EQ(kit.host.evt_log.back(), "BBT Signature is not correct in SKT3");
+
+  SchemeKit nosig(Mx51Geometry());
+  nosig.MakeImage();
+  EXPECT_EQ(SchemeKit::RaiseCode([&] { nosig.Build(0xb1); }), 40u);
+  EXPECT_EQ(nosig.host.evt_log.back(), "Wrong DPS Signature in data file");
+
+  SchemeKit page2k(SgGeometry(64, 6));
+  EXPECT_EQ(SchemeKit::RaiseCode([&] { page2k.Build(0xb1); }), 40u);
+  SchemeKit offset(SgGeometry(64, 6));
+  offset.Set("Bad Block Marker Offset", 2);
+  EXPECT_EQ(SchemeKit::RaiseCode([&] { offset.Construct(0xb1); }), 553u);
 }
