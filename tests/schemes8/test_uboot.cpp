@@ -1,0 +1,105 @@
+// The U-Boot style table scheme: the fixed table pages with a code per sector,
+// the mark test of page 0 and the table-area rule.
+#include <gtest/gtest.h>
+
+#include "BBMgr_MPF_Uboot.h"
+#include "Schemes8Kit.h"
+
+namespace {
+
+const std::vector<Part> kLayout = {{0, 99, 90}, {100, 1019, 800}};
+
+struct Uboot {
+  explicit Uboot(const BadBlockMgr::BB_SCHEME_PARAMS& g = TableGeo()) : kit(g) {
+    SetParts(kit, kLayout);
+    kit.fail_disables_socket = false;
+    kit.host.SetBlockDefault(1, false);
+  }
+  SchemeKit kit;
+};
+
+TEST(Uboot, TablePagesWithACodePerSector) {
+  Uboot m;
+  m.kit.Build(0xb8);
+  EXPECT_TRUE(m.kit.host.BlockSelected(1, 1022));
+  EXPECT_TRUE(m.kit.host.BlockSelected(1, 1023));
+  EXPECT_EQ(m.kit.scheme->BB_QueryStyle(), BBMARK_PAGECHECK);
+  m.kit.PowerUp({{{}, {5}, {}, {}}});
+  PageOut out = GetPage(m.kit, 1023, 0);
+  ASSERT_EQ(out.mode, BadBlockMgr::DATA_MODE_PER_SOCKET);
+  for (int s : {0, 1}) {
+    std::vector<u8> want(2112, 0xFF);
+    const u8 head[7] = {0x42, 0x62, 0x74, 0x30, 0x01, 0xFF, 0xFF};
+    std::copy(head, head + 7, want.begin() + 512);
+    if (s == 1) want[1] = 0xF3;  // never swapped
+    for (u32 k = 0; k < 4; ++k) {
+      std::vector<u8> code = NfcCode(want, 528 * k);
+      std::copy(code.begin(), code.end(), want.begin() + 528 * k + 519);
+    }
+    EXPECT_EQ(Bytes(out.p[s], 2112), want) << s;
+  }
+  PageOut mirror = GetPage(m.kit, 1022, 0);
+  EXPECT_EQ(mirror.p[3][512], 0x31);
+  PageOut blank = GetPage(m.kit, 1022, 1);
+  EXPECT_EQ(blank.mode, BadBlockMgr::DATA_MODE_SINGLE);
+  EXPECT_EQ(Bytes(blank.p[0], 2112), std::vector<u8>(2112, 0xFF));
+  EXPECT_EQ(m.kit.Translate(1022)[1], 1022u);
+}
+
+TEST(Uboot, BadBlockInTheTableAreaFailsTheSocket) {
+  Uboot m;
+  m.kit.Build(0xb8);
+  m.kit.PowerUp({{{1019}, {}, {1021}, {}}});
+  ASSERT_EQ(m.kit.host.fail_reports.size(), 1u);
+  const auto& r = m.kit.host.fail_reports[0];
+  EXPECT_EQ(r.op, AlgorithmTypes::BADBLOCKINFO);
+  EXPECT_EQ(r.mask, 4u);
+  EXPECT_EQ(r.address, 0u);
+  EXPECT_EQ(r.value, 0u);
+  EXPECT_TRUE(HasLine(m.kit, "Device failed due to bad block in table area: skt:2 blkNum:1021"));
+}
+
+TEST(Uboot, MarkTestNeedsAllThreePositions) {
+  for (u32 bus : {8u, 16u}) {
+    Uboot m(bus == 8 ? Geo8() : TableGeo());
+    BadBlockMgr* s = m.kit.Build(0xb8);
+    const u32 words = bus == 8 ? 2112 : 1056;
+    std::vector<u16> data(words), mask(words);
+    int page = -1;
+    ASSERT_TRUE(s->BB_MarkQueryPage(0, 7, page, data.data(), mask.data()));
+    EXPECT_EQ(page, 0);
+    EXPECT_EQ(s->BB_MarkGetNumPages(7), 1);
+    const u32 div = bus == 8 ? 1 : 2;
+    if (bus == 8) {
+      EXPECT_EQ(mask[512], 0);
+      EXPECT_EQ(mask[2048], 0);
+      EXPECT_EQ(mask[3], 0x00FF);
+    } else {
+      EXPECT_EQ(mask[256], 0x00FF);  // byte 512: the word's high half
+      EXPECT_EQ(mask[258], 0xFF00);  // byte 517: its low half
+      EXPECT_EQ(mask[1024], 0x00FF);
+      EXPECT_EQ(data[256], 0xFFFF);
+    }
+    s->BB_InitialHandleBBMark();
+    std::vector<u16> result(words, 0);
+    for (u32 b : {512u, 517u, 2048u}) result[b / div] = 0x3;
+    s->BB_MarkAnalyzePageResult(0, 7, result.data());
+    result[2048 / div] = 0x1;
+    result[517 / div] = 0;
+    s->BB_MarkAnalyzePageResult(0, 8, result.data());
+    std::vector<u8> scan(1024, 0xAA);
+    EXPECT_TRUE(s->BB_GetBadBlockInfo(scan.data()));
+    EXPECT_EQ(scan[7], 3);
+    EXPECT_EQ(scan[8], 0);
+  }
+}
+
+TEST(Uboot, TableLargerThanAPageIsRefused) {
+  SchemeKit k(TableGeo(4096, 8, 512, 16));
+  SetParts(k, {{0, 99, 90}});
+  std::string msg;
+  EXPECT_EQ(SchemeKit::RaiseCode([&] { k.Build(0xb8); }, &msg), 553u);
+  EXPECT_EQ(msg, "Bad block manager does not support creating tables larger than 1 page.");
+}
+
+}  // namespace
