@@ -1,0 +1,165 @@
+// Whole jobs on the simulated board: the engine built by the module's start-up
+// code programs an image through "Samsung GBBM2" on four devices; the PCB and map
+// pages and the replaced image blocks are read back from each device.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "EngineOf.h"
+#include "HostException.h"
+#include "LM_Phapi.h"
+#include "SimBoard.h"
+#include "StdNand.h"
+#include "lm_alg.h"
+
+namespace {
+
+typedef std::vector<u8> Bytes;
+const u32 kPages = 64, kPageBytes = 2112, kBlockBytes = kPages * kPageBytes;
+
+struct Job {
+  SimBoard board{SimBoard::ConfigFor(SimBoard::kStandard)};
+  StdNand* e = nullptr;
+  SimBoardHost& host() { return board.Host(); }
+  ~Job() {
+    if (e) KVAlgorithm::AlgorithmDestruct(e);
+  }
+  void Up(const std::vector<u32> (&bad)[4]) {
+    for (unsigned d = 0; d < 4; ++d)
+      for (u32 b : bad[d]) board.Dut(d).SetBadBlock(b);
+    KVAlgorithm* alg = AlgoCreate();
+    ASSERT_NE(alg, nullptr);
+    e = EngineOf(alg);
+    e->ProgApiPtrSet(&host());
+    e->Initialize();
+    e->PowerUp();
+  }
+  // `count` image blocks from block `index` standing for logical blocks from `logical`.
+  ImagePageInfo Window(u32 index, u32 count, u32 logical) {
+    ImagePageInfo w = {};
+    w.beg_data_p = host().image.data() + (size_t)index * kBlockBytes;
+    w.end_data_p = w.beg_data_p + (size_t)count * kBlockBytes - 1;
+    w.beg_data_offs = logical * kBlockBytes;
+    w.beg_sector = logical;
+    w.num_sectors = count;
+    w.image_offs64 = ~(u64)0;
+    return w;
+  }
+  Bytes ImagePage(u32 index, u32 page) {
+    const u8* p = host().image.data() + ((size_t)index * kPages + page) * kPageBytes;
+    return Bytes(p, p + kPageBytes);
+  }
+  Bytes DevicePage(unsigned d, u32 block, u32 page) {
+    Bytes b;
+    for (u16 v : board.Dut(d).PageData(block, page)) {
+      b.push_back((u8)(v >> 8));
+      b.push_back((u8)v);
+    }
+    return b;
+  }
+};
+
+Bytes Swapped(Bytes b) {
+  for (size_t i = 0; i + 1 < b.size(); i += 2) std::swap(b[i], b[i + 1]);
+  return b;
+}
+Bytes Cat(std::initializer_list<Bytes> parts) {
+  Bytes r;
+  for (const Bytes& p : parts) r.insert(r.end(), p.begin(), p.end());
+  return r;
+}
+
+// N = 1024, R = 1000, C = 24, U = 2, L = 300: the image's logical blocks 0 to 997,
+// the special blocks logical 998 to 1000. The host pages the image: logical 0 to 7,
+// then the three special blocks (image blocks 8 to 10).
+TEST(Gbbm2Job, PcbAndMapPagesOnEveryDevice) {
+  Job job;
+  SimBoardHost& h = job.host();
+  h.sf_values["Bad block handling type"] = 0x21;
+  h.sf_values["RBA area: Start block"] = 1000;
+  h.sf_values["RBA area: Number of blocks"] = 24;
+  h.sf_values["UBA area: Start block"] = 2;
+  h.sf_values["Unlocked area: Start block"] = 300;
+  h.sf_values["OS: Start block"] = 0;
+  h.sf_values["OS: Number of blocks"] = 0;
+  h.image.resize(11 * kBlockBytes);
+  u32 x = 0x1234567;
+  for (size_t i = 0; i < h.image.size(); ++i) {
+    x = x * 1103515245u + 12345u;
+    h.image[i] = (u8)(x >> 16);
+  }
+  for (size_t pg = 0; pg < h.image.size() / kPageBytes; ++pg) h.image[pg * kPageBytes + 2048] = h.image[pg * kPageBytes + 2049] = 0xFF;
+
+  const std::vector<u32> bad[4] = {{5, 1000, 1023}, {}, {400}, {3}};
+  job.Up(bad);
+  ASSERT_TRUE(h.raises.empty()) << h.raises[0].message;
+  ASSERT_TRUE(h.fail_reports.empty());
+  ASSERT_EQ(job.e->m_bb_mgr_p->NumBlocksProgGet(), 1001u);
+
+  ImagePageInfo head = job.Window(0, 8, 0), special = job.Window(8, 3, 998);
+  ASSERT_EQ(job.e->Program(head), OP_PASS);
+  ASSERT_EQ(job.e->Program(special), OP_PASS);
+
+  struct Want {
+    u32 upcb1, upcb2, lpcb;
+    std::vector<std::pair<u32, u32>> image;  // logical -> physical, where replaced
+    std::vector<std::pair<u32, u32>> locked, unlocked;
+  } want[4] = {
+      {1001, 1002, 1022, {{3, 1021}}, {{5, 21}}, {}},
+      {1000, 1001, 1023, {}, {}, {}},
+      {1000, 1001, 1023, {}, {}, {{400, 2}}},
+      {1000, 1001, 1023, {{1, 1022}}, {{3, 22}}, {}},
+  };
+  const Bytes pattern = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  auto pcb = [](const char* sig, u32 block) {
+    Bytes b(512, 0xFF);
+    std::copy(sig, sig + 8, b.begin());
+    b[8] = 1, b[9] = 0, b[10] = (u8)block, b[11] = (u8)(block >> 8);
+    std::fill(b.begin() + 12, b.begin() + 20, 0);
+    return b;
+  };
+  auto map = [](const std::vector<std::pair<u32, u32>>& entries) {
+    Bytes b(512, 0xFF);
+    b[0] = 0xFE, b[1] = 0xFC, b[2] = 1, b[3] = 0;
+    u32 at = 4;
+    for (auto& e : entries) {
+      b[at] = (u8)e.first, b[at + 1] = (u8)(e.first >> 8), b[at + 2] = (u8)e.second, b[at + 3] = (u8)(e.second >> 8);
+      at += 4;
+    }
+    return b;
+  };
+  const Bytes blank(kPageBytes, 0xFF);
+  for (unsigned d = 0; d < 4; ++d) {
+    SCOPED_TRACE(d);
+    const Want& w = want[d];
+    for (u32 l = 0; l < 8; ++l) {
+      u32 phys = 2 + l;
+      for (auto& r : w.image)
+        if (r.first == l) phys = r.second;
+      for (u32 p = 0; p < kPages; ++p) ASSERT_EQ(job.DevicePage(d, phys, p), job.ImagePage(l, p)) << l << "/" << p;
+    }
+    // The generated pages stand exchanged in byte pairs (option 8 not set).
+    const Bytes u = Swapped(pcb("ULOCKPCH", w.upcb2)), s = Swapped(pattern);
+    EXPECT_EQ(job.DevicePage(d, w.upcb1, 0), Cat({u, u, Bytes(1024, 0xFF), s, s, Bytes(32, 0xFF)}));
+    Bytes um = Swapped(map(w.unlocked)), hdr(512, 0xFF);
+    std::copy(um.begin(), um.begin() + 4, hdr.begin());
+    EXPECT_EQ(job.DevicePage(d, w.upcb1, 1), Cat({um, um, hdr, hdr, s, s, s, s}));
+    EXPECT_EQ(job.DevicePage(d, w.upcb1, 2), blank);
+    EXPECT_EQ(job.DevicePage(d, w.upcb2, 0), blank);
+    const Bytes img = job.ImagePage(10, 0);
+    const Bytes l = Swapped(pcb("LOCKPCHD", w.lpcb));
+    EXPECT_EQ(job.DevicePage(d, w.lpcb, 0),
+              Cat({l, l, Bytes(img.begin() + 1024, img.begin() + 2048), s, s, Bytes(img.begin() + 2080, img.end())}));
+    Bytes lm = Swapped(map(w.locked)), lhdr(512, 0xFF);
+    std::copy(lm.begin(), lm.begin() + 4, lhdr.begin());
+    EXPECT_EQ(job.DevicePage(d, w.lpcb, 1), Cat({lm, lm, lhdr, lhdr, s, s, s, s}));
+    EXPECT_EQ(job.DevicePage(d, w.lpcb, 5), blank);
+  }
+  ASSERT_EQ(job.e->Verify(head), OP_PASS);
+  ASSERT_EQ(job.e->Verify(special), OP_PASS);
+  EXPECT_TRUE(h.fail_reports.empty());
+}
+
+}  // namespace
