@@ -115,11 +115,18 @@ void MapSocket(const BadBlockMgr& m, const Layout& l, int s, u32* map, u32* bad,
   if (map)
     for (u32 b = 0; b < dev; ++b) map[b] = kEmpty;
   for (u32 j = 0; j < l.slots; ++j) bad[j] = 0;
+  MapSlots(m, l, s, map, bad, rules, file);
+}
+
+void MapSlots(const BadBlockMgr& m, const Layout& l, int s, u32* map, u32* bad, const MapRules& rules,
+              const char* file) {
+  const u32 dev = m.m_dev_blocks;
   const BadBlockMgr::BadBlkTable* list = m.m_bb_list[s];
   const u32 listed = list ? m.m_bb_listed[s] : 0;
   for (u32 j = rules.first_slot; j < l.slots; ++j) {
     if (!l.Used(j)) continue;
     const u32 start = l.start[j], end = l.end[j];
+    bad[j] = 0;
     for (u32 i = 0; i < listed; ++i)
       if (start <= list[i].dwBlock && list[i].dwBlock <= end) ++bad[j];
     const u32 reserve = l.size[j] - l.length[j];

@@ -72,6 +72,10 @@ struct MapRules {
 // the partition's logical blocks on the blocks the socket does not list.
 void MapSocket(const BadBlockMgr& m, const Layout& l, int s, u32* map, u32* bad, const MapRules& rules,
                const char* file);
+// The same over the slots from rules.first_slot on, leaving the other map entries
+// and counts as they are.
+void MapSlots(const BadBlockMgr& m, const Layout& l, int s, u32* map, u32* bad, const MapRules& rules,
+              const char* file);
 
 // The special bad-block mark table of n codes (host memory, end code last) filled
 // from "Special BB Mark Valid", "Bad Block Marker Offset" and "Bad Block Mark Masks".
