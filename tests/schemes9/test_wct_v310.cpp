@@ -18,15 +18,15 @@ u32 Le32(const std::vector<u8>& v, size_t at) {
   return v[at] | (v[at + 1] << 8) | (v[at + 2] << 16) | ((u32)v[at + 3] << 24);
 }
 
-BadBlockMgr::BB_SCHEME_PARAMS Geo() {
+BadBlockMgr::BB_SCHEME_PARAMS Geo(u8 bus = 8) {
   BadBlockMgr::BB_SCHEME_PARAMS p = {};
   p.dev_blocks = 64;
   p.img_blocks = 20;
   p.pages_per_block = kPpb;
   p.max_bad_blocks = 4;
-  p.page_main_words = kMain;
-  p.page_spare_words = kSpare;
-  p.bus_width = 8;
+  p.page_main_words = bus == 16 ? kMain / 2 : kMain;
+  p.page_spare_words = bus == 16 ? kSpare / 2 : kSpare;
+  p.bus_width = bus;
   return p;
 }
 
@@ -34,14 +34,14 @@ BadBlockMgr::BB_SCHEME_PARAMS Geo() {
 // CBR image at 6 (one normal block, room 3), a mapped code image at 9..10, and
 // one FS region at 12..15 (header 12, mapping table 13, data 14 and 15).
 struct V310Job {
-  SchemeKit kit{Geo()};
-  V310Job() {
+  SchemeKit kit;
+  explicit V310Job(u8 bus = 8, u32 img1_flags = 0x01, u32 img1_count = 2) : kit(Geo(bus)) {
     kit.MakeImage();
     std::vector<u8>& img = kit.host.image;
-    const u32 head[12] = {kMain | (8u << 16), 0, 8, 0x500 | (3u << 16), 1, 0, 0, 0, 64, 128, 256, 2 | (3u << 16)};
+    const u32 head[12] = {kMain | (8u << 16), 0, bus, 0x500 | (3u << 16), 1, 0, 0, 0, 64, 128, 256, 2 | (3u << 16)};
     for (u32 w = 0; w < 12; ++w) Put32(img, 4 * w, head[w]);
     const u32 boot[2][4] = {{1, 2, 0, 3}, {4, 1, 0, 2}};
-    const u32 image[3][4] = {{6, 3, 0, 0}, {9, 2, 0x01, 0}, {12, 4, 0x04, 0}};
+    const u32 image[3][4] = {{6, 3, 0, 0}, {9, img1_count, img1_flags, 0}, {12, 4, 0x04, 0}};
     for (u32 i = 0; i < 2; ++i)
       for (u32 w = 0; w < 4; ++w) Put32(img, 64 + 16 * i + 4 * w, boot[i][w]);
     for (u32 i = 0; i < 3; ++i)
@@ -54,6 +54,9 @@ struct V310Job {
     for (u32 w = 0; w < 12; ++w) Put32(img, rec + 4 * w, r[w]);
     for (u32 i = 0; i < 8; ++i) Put32(img, rec + 48 + 4 * i, (20 + i) << 8);
     for (u32 n = 1; n <= 4; ++n) kit.host.SocketStateSet(1, n);
+    // A 16-bit device holds the same structures with the bytes of each word exchanged.
+    if (bus == 16)
+      for (size_t i = 0; i + 1 < img.size(); i += 2) std::swap(img[i], img[i + 1]);
   }
   std::vector<u8> Image(u32 block, u32 page) const {
     const u8* p = kit.host.image.data() + ((size_t)block * kPpb + page) * kPage;
@@ -262,6 +265,43 @@ TEST(MtkWctV310, RemarkedDevicesReadBack) {
   EXPECT_EQ(map[62], 0x0);
   EXPECT_EQ(map[10], 0x0);
   EXPECT_EQ(SchemeKit::RaiseCode([&] { m->BB_MarkAnalyzePageResult(0, 64, res.data()); }), 553u);
+}
+
+TEST(MtkWctV310, SixteenBitDeviceIsTheSameLayoutInWordOrder) {
+  V310Job narrow, wide(16);
+  narrow.kit.Build(0xe8);
+  wide.kit.Build(0xe8);
+  ASSERT_EQ(narrow.kit.PowerUp(kBad), 0);
+  ASSERT_EQ(wide.kit.PowerUp(kBad), 0);
+  KitLayout a = narrow.kit.Walk(), b = wide.kit.Walk();
+  ASSERT_EQ(a.mode, b.mode);
+  for (int s = 0; s < 4; ++s) {
+    EXPECT_EQ(a.PhysOf(s), b.PhysOf(s));
+    for (u32 blk : {0u, 1u, 6u, 9u, 13u})
+      for (u32 p = 0; p < kPpb; ++p) {
+        std::vector<u8> x = narrow.kit.Bytes(a.Page(s, blk, p)), y = wide.kit.Bytes(b.Page(s, blk, p));
+        for (size_t i = 0; i + 1 < y.size(); i += 2) std::swap(y[i], y[i + 1]);
+        EXPECT_EQ(x, y) << "socket " << s << " block " << blk << " page " << p;
+      }
+  }
+  // A field stands as bytes 1, 0, 3, 2 of its little-endian value.
+  std::vector<u8> cbr = wide.kit.Bytes(b.Page(0, 6, 0));
+  EXPECT_EQ(cbr[64], 0);
+  EXPECT_EQ(cbr[65], 6);
+}
+
+TEST(MtkWctV310, RotatedCodeImage) {
+  V310Job j(8, 0x40, 3);
+  j.kit.Build(0xe8);
+  ASSERT_EQ(j.kit.PowerUp(), 0);
+  EXPECT_EQ(j.kit.Translate(9)[0], 11u);
+  EXPECT_EQ(j.kit.Translate(10)[0], 9u);
+  EXPECT_EQ(j.kit.Translate(11)[0], 10u);
+  // Its mapping table lists the control indexes of blocks 10..12.
+  KitLayout l = j.kit.Walk();
+  std::vector<u8> mt = j.kit.Bytes(l.Page(0, 9, 0));
+  EXPECT_EQ(Le32(mt, 0), 9u);
+  EXPECT_EQ(Le32(mt, 4), 10u);
 }
 
 }  // namespace
