@@ -184,3 +184,25 @@ TEST(LexmarkRba, ReplacementCycle) {
   EXPECT_EQ(SchemeKit::RaiseCode([&] { kit.Translate(38); }), 40u);
   EXPECT_EQ(kit.Translate(37)[0], 37u);
 }
+
+// 512-byte pages: the entries open page 30, and both slots sit at spare bytes 0-15.
+TEST(LexmarkRba, SmallPageRecord) {
+  SchemeKit kit(Small512(8, 64, 32));
+  Apply(kit, kBase);
+  kit.Build(0xde);
+  EXPECT_EQ(kit.PowerUp({{{5}, {}, {}, {}}}), 0);
+  KitLayout l = kit.Walk();
+  std::vector<u8> rec = ImagePage(kit, 0, 30);
+  const std::vector<u8> entry = Hex({0x3F, 0x00, 0x05, 0x00});
+  std::memcpy(rec.data(), entry.data(), 4);
+  std::memcpy(rec.data() + 512, Slot(rec.data()).data(), 16);
+  EXPECT_EQ(l.Page(0, 0, 30).own, rec);
+  const std::vector<u8>& head = l.Page(0, 0, 0).own;
+  EXPECT_EQ(Slice(head, 108, 4), Hex({0x00, 0x3C, 0x00, 0x00}));
+  EXPECT_EQ(Slice(head, 132, 4), Hex({0x00, 0x02, 0x00, 0x00}));
+  EXPECT_EQ(Slice(head, 512, 16), Slot(head.data()));
+  EXPECT_TRUE(l.Page(0, 0, 31).FromImage());
+  int block = -1, page = -1;
+  kit.scheme->BB_TableQueryPage(0, block, page);
+  EXPECT_EQ(page, 30);
+}
