@@ -198,6 +198,26 @@ TEST(MtkWct, SocketChecks) {
   }
 }
 
+TEST(MtkWct, ExHeaderModeLeavesFiveBlocksBeforePartitionThree) {
+  Fmd4Job j(1);
+  j.kit.Set("Max Partitions", 5);
+  const u32 parts[2][3] = {{9, 2, 0}, {12, 5, 4}};
+  for (u32 i = 0; i < 2; ++i) {
+    const std::string pre = "MTK Partition " + std::to_string(i + 3) + " ";
+    j.kit.Set(pre + "Start", parts[i][0]);
+    j.kit.Set(pre + "Size", parts[i][1]);
+    j.kit.Set(pre + "Attribute", parts[i][2]);
+    j.kit.Set(pre + "Max Blks", 0);
+  }
+  j.kit.Build(0xb2);
+  EXPECT_EQ(j.kit.PowerUp(), 0);
+  EXPECT_EQ(j.kit.Translate(8)[0], 6u);
+  EXPECT_EQ(j.kit.Translate(9)[0], 12u);
+  // The code area runs to the end of the device, past the FS start of every socket.
+  EXPECT_EQ(j.kit.host.fail_reports.size(), 4u);
+  EXPECT_EQ(j.kit.host.evt_log.back().rfind("FS Image start after 0, on DUT1, currently ", 0), 0u);
+}
+
 TEST(MtkWct, SettingErrors) {
   struct Case {
     const char* name;
