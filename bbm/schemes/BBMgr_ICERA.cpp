@@ -301,13 +301,25 @@ bool BBMgr_ICERA::BB_GetBadBlockInfo(u8* scan) {
   return true;
 }
 
+void BBMgr_ICERA::WordsToPage(u8* dst, const u16* words) const {
+  // Bus words as read, high byte first; one byte per word on an 8-bit bus.
+  for (u32 w = 0; w < m_page_sz_words; ++w) {
+    if (m_dev_word_size == 2) {
+      dst[2 * w] = (u8)(words[w] >> 8);
+      dst[2 * w + 1] = (u8)words[w];
+    } else {
+      dst[w] = (u8)words[w];
+    }
+  }
+}
+
 int BBMgr_ICERA::BB_TableAnalyzeResult(int index, u16* page_bufs[MAX_SOCKET_NUM]) {
   if (index < 0 || (u32)index >= m_dwNumHeaderCpy) return 0;
   const u16 active = ActiveDUTMaskGet();
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
     if (!(active & (1u << s)) || !page_bufs[s]) continue;
     u8* e = m_pEccPage[s];
-    BBTable_Flexmemcpy(e, reinterpret_cast<u8*>(page_bufs[s]), 0, 0);
+    WordsToPage(e, page_bufs[s]);
     BBMgr_SwapEndian(e, m_page_sz_bytes, nullptr, 0);
     for (u32 c = 0; c < m_page_sz_bytes / kUnit; ++c) {
       const u32 at = m_mainarea_sz_bytes + 8 + 16 * c;
@@ -325,7 +337,7 @@ int BBMgr_ICERA::BB_TableAnalyzeResult(int index, u16* page_bufs[MAX_SOCKET_NUM]
       }
       le16_put(e + at, stored);
     }
-    BBTable_Flexmemcpy(e, reinterpret_cast<u8*>(page_bufs[s]), 0, 0);
+    WordsToPage(e, page_bufs[s]);
     BBMgr_SwapEndian(e, m_page_sz_bytes, nullptr, 0);
     for (u32 i = 0; i < m_mainarea_sz_bytes && 8 * i < m_dev_blocks; ++i)
       for (u32 j = 0; j < 8; ++j)

@@ -39,6 +39,8 @@ class BBMgr_ICERA : public BadBlockMgr {
   }
   static int CalculateChecksumI4(const u8* data, int length) { return ecc::BBMgr_ICERA::CalculateChecksumI4(data, length); }
 
+  // A page read by the engine (one bus word per entry) in engine byte order.
+  void WordsToPage(u8* dst, const u16* words) const;
   // The unit codes of a page in engine order, into the socket's code buffer.
   u8* AddCodes(int s, const u8* page);
 

@@ -307,6 +307,18 @@ bool BBMgr_ICERA_4bitECC::BB_GetBadBlockInfo(u8* scan) {
   return true;
 }
 
+void BBMgr_ICERA_4bitECC::WordsToPage(u8* dst, const u16* words) const {
+  // Bus words as read, high byte first; one byte per word on an 8-bit bus.
+  for (u32 w = 0; w < m_page_sz_words; ++w) {
+    if (m_dev_word_size == 2) {
+      dst[2 * w] = (u8)(words[w] >> 8);
+      dst[2 * w + 1] = (u8)words[w];
+    } else {
+      dst[w] = (u8)words[w];
+    }
+  }
+}
+
 int BBMgr_ICERA_4bitECC::BB_TableAnalyzeResult(int index, u16* page_bufs[MAX_SOCKET_NUM]) {
   if (index < 0 || (u32)index >= m_dwNumHeaderCpy) return 0;
   // Without room for the stored codes the page counts as not read.
@@ -322,14 +334,14 @@ int BBMgr_ICERA_4bitECC::BB_TableAnalyzeResult(int index, u16* page_bufs[MAX_SOC
     if (!(active & (1u << s)) || !page_bufs[s]) continue;
     u8* e = m_pEccPage[s];
     std::memset(e, 0xFF, m_page_sz_bytes);
-    BBTable_Flexmemcpy(e, reinterpret_cast<u8*>(page_bufs[s]), 0, 0);
+    WordsToPage(e, page_bufs[s]);
     std::memcpy(saved, e + m_mainarea_sz_bytes, m_spare_sz_bytes);
     Calculate4bitECC(e);
     if (std::memcmp(saved, e + m_mainarea_sz_bytes, m_spare_sz_bytes) != 0) {
       PostLine("BB_TableAnalyzeResult ECC mismatch!\n");
       return 0;
     }
-    BBTable_Flexmemcpy(e, reinterpret_cast<u8*>(page_bufs[s]), 0, 0);
+    WordsToPage(e, page_bufs[s]);
     BBMgr_SwapEndian(e, m_page_sz_bytes, nullptr, 0);
     for (u32 i = 0; i < m_mainarea_sz_bytes && 8 * i < m_dev_blocks; ++i)
       for (u32 j = 0; j < 8; ++j)

@@ -40,6 +40,8 @@ class BBMgr_ICERA_4bitECC : public BadBlockMgr {
   // Codes of a page buffer in engine order, in place.
   int Calculate4bitECC(u8* page);
 
+  // A page read by the engine (one bus word per entry) in engine byte order.
+  void WordsToPage(u8* dst, const u16* words) const;
   // The unit codes of a page in engine order, into the socket's code buffer.
   u8* AddCodes(int s, const u8* page);
 

@@ -10,6 +10,13 @@ using namespace kit11;
 
 namespace {
 
+// A page as the engine's read hands it over: one bus word per entry, high byte first.
+std::vector<u16> AsWords(const std::vector<u8>& page) {
+  std::vector<u16> w(page.size() / 2);
+  for (size_t i = 0; i < w.size(); ++i) w[i] = (u16)((page[2 * i] << 8) | page[2 * i + 1]);
+  return w;
+}
+
 // 256 blocks of 4 pages, 512 + 16 bytes, allowance 6: P = 250, one unit per page.
 BadBlockMgr::BB_SCHEME_PARAMS Icera16() { return Geometry(256, 4, 256, 8, 16, 6); }
 
@@ -77,8 +84,9 @@ TEST(Icera, BitmapReadBack) {
     EXPECT_EQ(block, i);
     EXPECT_EQ(page, 1);
     u16* bufs[4];
-    std::vector<std::vector<u8>> copy = pages;
-    for (int s = 0; s < 4; ++s) bufs[s] = reinterpret_cast<u16*>(copy[s].data());
+    std::vector<std::vector<u16>> copy;
+    for (auto& p : pages) copy.push_back(AsWords(p));
+    for (int s = 0; s < 4; ++s) bufs[s] = copy[s].data();
     EXPECT_FALSE(kit.scheme->BB_GetBadBlockInfo(scan.data()));
     ASSERT_EQ(kit.scheme->BB_TableAnalyzeResult(i, bufs), 1);
   }
@@ -93,7 +101,9 @@ TEST(Icera, BitmapReadBack) {
   std::vector<std::vector<u8>> bad = pages;
   bad[1][100] ^= 0x10;
   u16* bufs[4];
-  for (int s = 0; s < 4; ++s) bufs[s] = reinterpret_cast<u16*>(bad[s].data());
+  std::vector<std::vector<u16>> bad_words;
+  for (auto& p : bad) bad_words.push_back(AsWords(p));
+  for (int s = 0; s < 4; ++s) bufs[s] = bad_words[s].data();
   EXPECT_EQ(kit.scheme->BB_TableAnalyzeResult(0, bufs), 0);
   EXPECT_TRUE(Logged(kit, "BB_TableAnalyzeResult ECC mismatch!\n"));
 }

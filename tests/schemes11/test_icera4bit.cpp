@@ -8,6 +8,13 @@ using namespace kit11;
 
 namespace {
 
+// A page as the engine's read hands it over: one bus word per entry, high byte first.
+std::vector<u16> AsWords(const std::vector<u8>& page) {
+  std::vector<u16> w(page.size() / 2);
+  for (size_t i = 0; i < w.size(); ++i) w[i] = (u16)((page[2 * i] << 8) | page[2 * i + 1]);
+  return w;
+}
+
 // 256 blocks of 4 pages, 2048 + 64 bytes, allowance 6: four units per page.
 BadBlockMgr::BB_SCHEME_PARAMS Icera2k() { return Geometry(256, 4, 1024, 32, 16, 6); }
 
@@ -61,8 +68,9 @@ TEST(Icera4bit, BitmapReadBack) {
   kit.scheme->BB_InitialHandleBBMark();
   u16* bufs[4];
   for (int i = 0; i < 4; ++i) {
-    std::vector<std::vector<u8>> copy = pages;
-    for (int s = 0; s < 4; ++s) bufs[s] = reinterpret_cast<u16*>(copy[s].data());
+    std::vector<std::vector<u16>> copy;
+    for (auto& p : pages) copy.push_back(AsWords(p));
+    for (int s = 0; s < 4; ++s) bufs[s] = copy[s].data();
     ASSERT_EQ(kit.scheme->BB_TableAnalyzeResult(i, bufs), 1);
   }
   std::vector<u8> scan(256);
@@ -74,7 +82,9 @@ TEST(Icera4bit, BitmapReadBack) {
   // One bit of a stored parity differs: refused, and the work buffer is given back.
   std::vector<std::vector<u8>> bad = pages;
   bad[2][2048 + 40] ^= 0x01;
-  for (int s = 0; s < 4; ++s) bufs[s] = reinterpret_cast<u16*>(bad[s].data());
+  std::vector<std::vector<u16>> bad_words;
+  for (auto& p : bad) bad_words.push_back(AsWords(p));
+  for (int s = 0; s < 4; ++s) bufs[s] = bad_words[s].data();
   EXPECT_EQ(kit.scheme->BB_TableAnalyzeResult(1, bufs), 0);
   EXPECT_TRUE(Logged(kit, "BB_TableAnalyzeResult ECC mismatch!\n"));
   EXPECT_EQ(kit.host.LiveAllocations(), mem);

@@ -1,0 +1,173 @@
+// Whole jobs on the simulated board: the module's engine programs the image with
+// a file-system-header scheme on four devices, and the structures are read back.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "BBMgr_ICERA.h"
+#include "EngineOf.h"
+#include "HostException.h"
+#include "LM_Phapi.h"
+#include "SimBoard.h"
+#include "StdNand.h"
+#include "lm_alg.h"
+
+namespace {
+
+typedef std::vector<u8> Bytes;
+const u32 kPages = 64, kPageBytes = 2112, kBlockBytes = kPages * kPageBytes;
+
+class Job {
+ public:
+  Job(u32 scheme, u32 blocks) : board(SimBoard::ConfigFor(SimBoard::kStandard)), blocks(blocks) {
+    host().sf_values["Bad block handling type"] = scheme;
+    std::vector<u8>& img = host().image;
+    img.resize((size_t)blocks * kBlockBytes);
+    u32 x = scheme * 0x9E3779B9u;
+    for (size_t i = 0; i < img.size(); ++i) {
+      x = x * 1103515245u + 12345u;
+      img[i] = (u8)(x >> 16);
+    }
+    for (size_t pg = 0; pg < img.size() / kPageBytes; ++pg) img[pg * kPageBytes + 2048] = img[pg * kPageBytes + 2049] = 0xFF;
+  }
+  ~Job() {
+    if (e) KVAlgorithm::AlgorithmDestruct(e);
+  }
+  Job(const Job&) = delete;
+  Job& operator=(const Job&) = delete;
+
+  SimBoard board;
+  const u32 blocks;
+  StdNand* e = nullptr;
+  SimBoardHost& host() { return board.Host(); }
+
+  // Factory marks in spare words 0 and 2 of page 0 (the scheme's mark table
+  // takes a block as good when either word reads 0xFF in its low byte).
+  void Up(const std::vector<u32> (&bad)[4]) {
+    const u16 zero[3] = {0, 0, 0};
+    for (unsigned d = 0; d < 4; ++d)
+      for (u32 b : bad[d]) board.Dut(d).ProgramRaw(b, 0, 1024, zero, 3);
+    KVAlgorithm* alg = AlgoCreate();
+    ASSERT_NE(alg, nullptr);
+    e = EngineOf(alg);
+    e->ProgApiPtrSet(&host());
+    e->Initialize();
+    e->PowerUp();
+  }
+  ImagePageInfo Window(u32 index, u32 count, u32 logical) {
+    ImagePageInfo w = {};
+    w.beg_data_p = host().image.data() + (size_t)index * kBlockBytes;
+    w.end_data_p = w.beg_data_p + (size_t)count * kBlockBytes - 1;
+    w.beg_data_offs = logical * kBlockBytes;
+    w.beg_sector = logical;
+    w.num_sectors = count;
+    w.image_offs64 = ~(u64)0;
+    return w;
+  }
+  Bytes ImagePage(u32 index, u32 page) {
+    const u8* p = host().image.data() + ((size_t)index * kPages + page) * kPageBytes;
+    return Bytes(p, p + kPageBytes);
+  }
+  Bytes DevicePage(unsigned d, u32 block, u32 page) {
+    const std::vector<u16> w = board.Dut(d).PageData(block, page);
+    Bytes b;
+    for (u16 v : w) {
+      b.push_back((u8)(v >> 8));
+      b.push_back((u8)v);
+    }
+    return b;
+  }
+};
+
+// The FlashFX 3.0 map page as the file system reads it, in the bus order of a
+// 16-bit device (each pair high byte first).
+Bytes MapPage(u32 copy, const std::vector<std::pair<u32, u32>>& entries) {
+  Bytes b(kPageBytes, 0xFF);
+  const u8 head[32] = {0xDB, 0xC0, 0x95, 0x77, 0x7A, 0x5C, 0xF7, 0x2C, 0xE8, 0x03, 0x00, 0x80, 0x11, 0x80, 0, 0,
+                       0xE8, 0x03, 0x00, 0x80, 0x11, 0x80, 0x00, 0x08, 0xFF, 0xFF, 0x18, 0x80, 0x18, 0x80, 0xFF, 0xFF};
+  std::copy(head, head + 32, b.begin());
+  b[14] = b[15] = copy ? 0xFF : 0x00;
+  for (auto& e : entries) le32_put(&b[32 + 4 * e.first], e.second);
+  for (size_t i = 0; i < b.size(); i += 2) std::swap(b[i], b[i + 1]);
+  return b;
+}
+
+// "Datalight FlashFX Pro 3.0": image blocks through their replacements, both map
+// pages on every device, the remaining map-block pages erased.
+TEST(Jobs, FlashFX30OnFourDevices) {
+  Job job(0x4c, 10);
+  const std::vector<u32> bad[4] = {{}, {5}, {1023}, {5, 1022}};
+  job.Up(bad);
+  ASSERT_TRUE(job.host().raises.empty());
+  ASSERT_TRUE(job.host().fail_reports.empty());
+  ASSERT_EQ(job.e->m_bb_mgr_p->NumBlocksProgGet(), 1002u);
+  ImagePageInfo head = job.Window(0, 8, 0), maps = job.Window(8, 2, 1000);
+  ASSERT_EQ(job.e->Program(head), OP_PASS);
+  ASSERT_EQ(job.e->Program(maps), OP_PASS);
+
+  const u32 R = 0x80000000u, kMap = 0x7FFFFFFFu, kBad = 0x7FFFFFFEu;
+  struct Want {
+    u32 block5, pair_low;
+    std::vector<std::pair<u32, u32>> entries;
+  } want[4] = {
+      {5, 1022, {{0, kMap}, {1, kMap}}},
+      {1021, 1022, {{0, kMap}, {1, kMap}, {2, 5 | R}}},
+      {5, 1021, {{0, kBad}, {1, kMap}, {2, kMap}}},
+      {1023, 1020, {{0, 5 | R}, {1, kBad}, {2, kMap}, {3, kMap}}},
+  };
+  for (unsigned d = 0; d < 4; ++d) {
+    SCOPED_TRACE(d);
+    for (u32 l = 0; l < 8; ++l) {
+      const u32 phys = l == 5 ? want[d].block5 : l;
+      for (u32 p = 0; p < kPages; p += 21) ASSERT_EQ(job.DevicePage(d, phys, p), job.ImagePage(l, p)) << l << "/" << p;
+    }
+    for (u32 c = 0; c < 2; ++c) {
+      EXPECT_EQ(job.DevicePage(d, want[d].pair_low + c, 0), MapPage(c, want[d].entries)) << "copy " << c;
+      EXPECT_EQ(job.DevicePage(d, want[d].pair_low + c, 1), Bytes(kPageBytes, 0xFF));
+    }
+  }
+  ASSERT_EQ(job.e->Verify(head), OP_PASS);
+  ASSERT_EQ(job.e->Verify(maps), OP_PASS);
+}
+
+// "BBM ICERA": header pages and bitmaps on the devices; a second power-up reads the
+// bitmaps back through the table style and takes the bad blocks from them.
+TEST(Jobs, IceraBitmapsReadBack) {
+  Job job(0x98, 20);
+  job.host().sf_values["bad block detection"] = 2;  // table style, factory marks when unread
+  const std::vector<u32> bad[4] = {{}, {5}, {9, 300}, {}};
+  job.Up(bad);
+  ASSERT_TRUE(job.host().raises.empty());
+  ASSERT_TRUE(job.host().fail_reports.empty());
+  auto* scheme = dynamic_cast<BBMgr_ICERA*>(job.e->m_bb_mgr_p);
+  ASSERT_NE(scheme, nullptr);
+  EXPECT_EQ(scheme->m_dwTableIndex, -1);  // erased devices: nothing read back
+  ImagePageInfo all = job.Window(0, 20, 0);
+  ASSERT_EQ(job.e->Program(all), OP_PASS);
+  ASSERT_EQ(job.e->Verify(all), OP_PASS);
+  for (unsigned d = 0; d < 4; ++d) {
+    SCOPED_TRACE(d);
+    // Natural order of the bitmap page of header copy 2.
+    Bytes bm = job.DevicePage(d, 2, 1);
+    for (size_t i = 0; i < bm.size(); i += 2) std::swap(bm[i], bm[i + 1]);
+    Bytes want(2048, 0);
+    for (u32 b : bad[d]) want[b / 8] |= (u8)(1u << (b % 8));
+    EXPECT_EQ(Bytes(bm.begin(), bm.begin() + 2048), want);
+    Bytes hp = job.DevicePage(d, 0, 0);
+    for (size_t i = 0; i < hp.size(); i += 2) std::swap(hp[i], hp[i + 1]);
+    EXPECT_EQ(le32_get(&hp[16]), 1024u);
+    EXPECT_EQ(le32_get(&hp[28]), d == 1 ? 6u : 5u);  // second boot copy
+    EXPECT_EQ(job.DevicePage(d, 4, 3), job.ImagePage(d == 1 ? 4 : 4, 3));
+  }
+  EXPECT_EQ(job.DevicePage(1, 6, 0), job.ImagePage(5, 0));  // logical 5 skips bad block 5
+  job.host().evt_log.clear();
+  job.e->PowerUp();
+  EXPECT_EQ(scheme->m_dwTableIndex, 3);
+  EXPECT_EQ(scheme->m_bb_listed[2], 2u);
+  EXPECT_EQ(scheme->m_bb_list[2][1].dwBlock, 300u);
+  EXPECT_EQ(scheme->m_bb_listed[1], 1u);
+  EXPECT_EQ(scheme->m_bb_listed[0], 0u);
+}
+
+}  // namespace
