@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "BBMgr_ICERA.h"
+#include "BBMgr_ICERA_4bitECC.h"
 #include "EngineOf.h"
 #include "HostException.h"
 #include "LM_Phapi.h"
@@ -133,16 +134,21 @@ TEST(Jobs, FlashFX30OnFourDevices) {
 
 // "BBM ICERA": header pages and bitmaps on the devices; a second power-up reads the
 // bitmaps back through the table style and takes the bad blocks from them.
-TEST(Jobs, IceraBitmapsReadBack) {
-  Job job(0x98, 20);
+class IceraJob : public ::testing::TestWithParam<u32> {};
+
+TEST_P(IceraJob, BitmapsReadBack) {
+  Job job(GetParam(), 20);
   job.host().sf_values["bad block detection"] = 2;  // table style, factory marks when unread
   const std::vector<u32> bad[4] = {{}, {5}, {9, 300}, {}};
   job.Up(bad);
   ASSERT_TRUE(job.host().raises.empty());
   ASSERT_TRUE(job.host().fail_reports.empty());
-  auto* scheme = dynamic_cast<BBMgr_ICERA*>(job.e->m_bb_mgr_p);
-  ASSERT_NE(scheme, nullptr);
-  EXPECT_EQ(scheme->m_dwTableIndex, -1);  // erased devices: nothing read back
+  BadBlockMgr* scheme = job.e->m_bb_mgr_p;
+  auto table_index = [&] {
+    if (auto* a = dynamic_cast<BBMgr_ICERA*>(scheme)) return a->m_dwTableIndex;
+    return dynamic_cast<BBMgr_ICERA_4bitECC*>(scheme)->m_dwTableIndex;
+  };
+  EXPECT_EQ(table_index(), -1);  // erased devices: nothing read back
   ImagePageInfo all = job.Window(0, 20, 0);
   ASSERT_EQ(job.e->Program(all), OP_PASS);
   ASSERT_EQ(job.e->Verify(all), OP_PASS);
@@ -158,16 +164,22 @@ TEST(Jobs, IceraBitmapsReadBack) {
     for (size_t i = 0; i < hp.size(); i += 2) std::swap(hp[i], hp[i + 1]);
     EXPECT_EQ(le32_get(&hp[16]), 1024u);
     EXPECT_EQ(le32_get(&hp[28]), d == 1 ? 6u : 5u);  // second boot copy
-    EXPECT_EQ(job.DevicePage(d, 4, 3), job.ImagePage(d == 1 ? 4 : 4, 3));
+    EXPECT_EQ(job.DevicePage(d, 4, 3), job.ImagePage(4, 3));
+    if (GetParam() == 0xf0) {
+      EXPECT_EQ(le32_get(&hp[56]), d == 1 ? 8u : 7u);  // last block of the fourth copy
+    }
   }
   EXPECT_EQ(job.DevicePage(1, 6, 0), job.ImagePage(5, 0));  // logical 5 skips bad block 5
   job.host().evt_log.clear();
   job.e->PowerUp();
-  EXPECT_EQ(scheme->m_dwTableIndex, 3);
+  EXPECT_EQ(table_index(), 3);
   EXPECT_EQ(scheme->m_bb_listed[2], 2u);
   EXPECT_EQ(scheme->m_bb_list[2][1].dwBlock, 300u);
   EXPECT_EQ(scheme->m_bb_listed[1], 1u);
   EXPECT_EQ(scheme->m_bb_listed[0], 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Schemes, IceraJob, ::testing::Values(0x98u, 0xf0u),
+                         [](const ::testing::TestParamInfo<u32>& i) { return i.param == 0x98 ? "Icera" : "Icera4bit"; });
 
 }  // namespace
