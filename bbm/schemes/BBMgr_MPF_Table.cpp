@@ -125,15 +125,17 @@ void BBMgr_MPF_Table::ReadPartitions(const char* length_text) {
     // A used slot without an End is checked too: it would reach past the device.
     if (m_dwPartEnd[j] == 0xFFFFFFFFu && m_dwPartStart[j] == 0xFFFFFFFFu) continue;
     const char* fault = nullptr;
+    int check = 0;
     if (m_dwPartEnd[j] > D)
-      fault = "Partition End Address exceeds device size.";
+      fault = "Partition End Address exceeds device size.", check = 1;
     else if (m_dwPartEnd[j] < m_dwPartStart[j])
-      fault = "Partition Start address exceeds end address.";
+      fault = "Partition Start address exceeds end address.", check = 2;
     else if (m_dwPartSize[j] < m_dwPartLength[j])
-      fault = length_text;
+      fault = length_text, check = 3;
     else if (j >= 1 && m_dwPartStart[j] <= m_dwPartEnd[j - 1])
-      fault = "Partition overlap.";
+      fault = "Partition overlap.", check = 4;
     if (fault) {
+      PartitionFault(j, check);
       Raise(EXC_CONFIG, __LINE__, MPFT_FILE, fault);
       return;
     }

@@ -80,6 +80,8 @@ class BBMgr_MPF_Table : public BBMgr_Qualcomm {
   // Page buffers and the read-back bytes; 553 "Malloc is not successful." without memory.
   void AllocBuffers();
   void AllocMaps();
+  // Called before a partition check of ReadPartitions raises (check 1 to 4).
+  virtual void PartitionFault(u32 slot, int check) { (void)slot, (void)check; }
   // Reads and checks the 16 slots, sets m_dwUsedParts.
   void ReadPartitions(const char* length_text);
   // Every block off, then the first Length blocks of slots below `slots` on (no update).
