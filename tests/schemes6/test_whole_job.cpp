@@ -162,3 +162,41 @@ TEST(WholeJob, HccEffsTablePageOnFlash) {
   ASSERT_EQ(job.e->Verify(w), OP_PASS);
   EXPECT_TRUE(job.host().fail_reports.empty());
 }
+
+// Block 0 of every device holds its own logical map, one 16-bit word per entry.
+TEST(WholeJob, SkipBbtMapInBlockZero) {
+  Job job(0xf7, 8);
+  const std::vector<u32> bad[4] = {{5}, {}, {1, 2, 900}, {}};
+  for (unsigned d = 0; d < 4; ++d)
+    for (u32 b : bad[d]) job.board.Dut(d).SetBadBlock(b);
+  job.Up();
+  ASSERT_TRUE(job.host().fail_reports.empty());
+  ImagePageInfo w = job.Window();
+  ASSERT_EQ(job.e->Program(w), OP_PASS);
+  for (unsigned d = 0; d < 4; ++d) {
+    SCOPED_TRACE(d);
+    const std::vector<u16> p0 = job.board.Dut(d).PageData(0, 0);
+    ASSERT_EQ(p0.size(), kPageBytes / 2);
+    const u32 valid = 1004 - (u32)bad[d].size();
+    for (u32 i = 0; i < 1056; ++i) {
+      u32 want = 0xFFFF;
+      if (i < valid) {
+        // The skip count: i plus the bad blocks at or below the result, until stable.
+        want = i;
+        u32 prev;
+        do {
+          prev = want;
+          want = i;
+          for (u32 b : bad[d])
+            if (b <= prev) ++want;
+        } while (want != prev);
+      }
+      ASSERT_EQ(p0[i], want) << i;
+    }
+    for (u16 v : job.board.Dut(d).PageData(0, 1)) ASSERT_EQ(v, 0xFFFF);
+    const u32 phys1 = d == 2 ? 3 : 1;
+    EXPECT_TRUE(job.PageHolds(d, phys1, 1, 5));
+  }
+  ASSERT_EQ(job.e->Verify(w), OP_PASS);
+  EXPECT_TRUE(job.host().fail_reports.empty());
+}
