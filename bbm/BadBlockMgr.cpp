@@ -464,10 +464,18 @@ void BadBlockMgr::BBMgr_SwapEndian(u8* src, u32 bytes, u8* dst, u8 unit_bits) {
 void BadBlockMgr::BBTable_Flexmemcpy(u8* dst, u8* src, u32 words, u8 unit_bits) {
   if (unit_bits == 0) unit_bits = (u8)(m_dev_word_size * 8);
   if (words == 0) words = m_page_size + m_spare_sz_words;
-  if (unit_bits == 16) {
-    std::memmove(dst, src, (size_t)words * 2);
-  } else if (unit_bits == 8) {
-    for (u32 i = 0; i < words; ++i) dst[i] = src[2 * i + 1];
+  // The source holds 16-bit words as the engine stored them; the destination gets
+  // the bytes as the target's memory holds them (high byte first), on any host.
+  if (unit_bits == 16 || unit_bits == 8) {
+    std::vector<u8> copy(src, src + (size_t)words * 2);  // source and destination may overlap
+    for (u32 i = 0; i < words; ++i) {
+      u16 w;
+      std::memcpy(&w, copy.data() + 2 * (size_t)i, 2);
+      if (unit_bits == 16)
+        be16_put(dst + 2 * (size_t)i, w);
+      else
+        dst[i] = (u8)w;
+    }
   } else {
     Raise(EXC_CONFIG, __LINE__, BBM_FILE, "BBTable_Flexmemcpy Error\n");
   }

@@ -561,15 +561,21 @@ TEST(BadBlockMgrBase, SwapEndianAndFlexmemcpy) {
   EXPECT_EQ(page[0], 1);
   EXPECT_EQ(page[39], 38);
 
-  // Flexmemcpy: 16-bit copies words as they stand, 8-bit keeps each word's low byte.
-  u8 words[8] = {0xA1, 0x01, 0xA2, 0x02, 0xA3, 0x03, 0xA4, 0x04};
+  // Flexmemcpy takes 16-bit words as the engine stores them: 16-bit lays each out
+  // high byte first (the target's memory order, on any host), 8-bit keeps its low byte.
+  u16 words[4] = {0xA101, 0xA202, 0xA303, 0xA404};
+  u8* src_bytes = reinterpret_cast<u8*>(words);
   u8 out[8] = {};
-  s->BBTable_Flexmemcpy(out, words, 4, 16);
-  EXPECT_EQ(std::vector<u8>(out, out + 8), std::vector<u8>(words, words + 8));
+  s->BBTable_Flexmemcpy(out, src_bytes, 4, 16);
+  EXPECT_EQ(std::vector<u8>(out, out + 8), (std::vector<u8>{0xA1, 0x01, 0xA2, 0x02, 0xA3, 0x03, 0xA4, 0x04}));
   std::memset(out, 0, 8);
-  s->BBTable_Flexmemcpy(out, words, 4, 8);
+  s->BBTable_Flexmemcpy(out, src_bytes, 4, 8);
   EXPECT_EQ(std::vector<u8>(out, out + 5), (std::vector<u8>{1, 2, 3, 4, 0}));
-  EXPECT_EQ(SchemeKit::RaiseCode([&] { s->BBTable_Flexmemcpy(out, words, 4, 32); }, &msg), 553u);
+  u16 same[2] = {0x1234, 0x5678};  // in place
+  s->BBTable_Flexmemcpy(reinterpret_cast<u8*>(same), reinterpret_cast<u8*>(same), 2, 16);
+  EXPECT_EQ(std::vector<u8>(reinterpret_cast<u8*>(same), reinterpret_cast<u8*>(same) + 4),
+            (std::vector<u8>{0x12, 0x34, 0x56, 0x78}));
+  EXPECT_EQ(SchemeKit::RaiseCode([&] { s->BBTable_Flexmemcpy(out, src_bytes, 4, 32); }, &msg), 553u);
   EXPECT_EQ(msg, "BBTable_Flexmemcpy Error\n");
 }
 
