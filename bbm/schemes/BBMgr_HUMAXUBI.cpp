@@ -48,7 +48,7 @@ void BBMgr_HUMAXUBI::Initialize() {
   if (m_mainarea_sz_bytes != 2048 || m_spare_sz_bytes != 64)
     Raise(EXC_CONFIG, __LINE__, HUBI_FILE, "Page Size is not supported");
   blankdatacheck = currentblocknum = 0;
-  ubi::ReadTable(*this, m_layout, HUBI_FILE);
+  ubi::ReadTable(*this, m_layout, HUBI_FILE, m_pSpill);
   dbgprintf("m_num_partitions = %d\n", (int)m_layout.m_num_partitions);
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
     if (!m_dwBlockMap[s]) {
@@ -59,7 +59,7 @@ void BBMgr_HUMAXUBI::Initialize() {
   }
   PrepareHeaders();
   if (!m_pBlankPage) m_pBlankPage = AllocPage();
-  dbgprintf("UBI Loading complite\n");
+  dbgprintf(m_pSpill ? "UBI Loading complete\n" : "UBI Loading complite\n");
 }
 
 void BBMgr_HUMAXUBI::PrepareHeaders() {

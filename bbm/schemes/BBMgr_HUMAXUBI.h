@@ -34,6 +34,8 @@ class BBMgr_HUMAXUBI : public BBMgr_Qualcomm {
  protected:
   // Sets up the header page of each UBI entry.
   virtual void PrepareHeaders();
+  // Where a short image's last blank block goes (null: the image must hold them all).
+  u8* m_pSpill = nullptr;
   const char* m_name;
   u8* AllocPage();
 };

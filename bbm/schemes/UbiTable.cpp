@@ -31,7 +31,7 @@ void Fetch(const BadBlockMgr& m, u64 offset, u8* dst, u32 n) {
 }
 }  // namespace
 
-void ReadTable(BadBlockMgr& m, Layout& t, const char* file) {
+void ReadTable(BadBlockMgr& m, Layout& t, const char* file, u8* spill) {
   std::memset(t.m_Blank_info, 0, sizeof t.m_Blank_info);
   std::memset(t.m_table, 0, sizeof t.m_table);
   u8 raw[4 * 4 * kEntries];
@@ -69,13 +69,21 @@ void ReadTable(BadBlockMgr& m, Layout& t, const char* file) {
     const Entry& e = t.m_table[i];
     for (u32 b = e.LStart + 1; b <= e.LStart + e.LSize; ++b) api->BlockEnableSet(1, b, true);
     api->BlockEnableUpdate();
-    const u32 start = t.m_tot_img_blks, end = start + e.PSize - e.LSize;
+    const u32 start = t.m_tot_img_blks, full_end = start + e.PSize - e.LSize;
+    u32 end = full_end;
     if (start >= m.m_img_blocks) bbcommon::Raise(m, EXC_ASSERT, __LINE__, file, "assert failed: dwSt < m_img_blocks");
-    if (end >= m.m_img_blocks) bbcommon::Raise(m, EXC_ASSERT, __LINE__, file, "assert failed: dwEnd < m_img_blocks");
+    if (!spill && end >= m.m_img_blocks)
+      bbcommon::Raise(m, EXC_ASSERT, __LINE__, file, "assert failed: dwEnd < m_img_blocks");
+    if (spill && end > m.m_img_blocks) {
+      *spill = 1;
+      api->BlockEnableSet(1, 0, true);
+      api->BlockEnableUpdate();
+      end = m.m_img_blocks;
+    }
     t.m_Blank_info[i] = Region{start, end};
     for (u32 b = start; b < end; ++b) api->BlockEnableSet(1, b, true);
     api->BlockEnableUpdate();
-    t.m_tot_img_blks = end;
+    t.m_tot_img_blks = full_end;
   }
   for (u32 b = t.m_tot_img_blks; b < m.m_img_blocks; ++b) api->BlockEnableSet(1, b, false);
   api->BlockEnableUpdate();

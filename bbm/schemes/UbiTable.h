@@ -35,7 +35,9 @@ struct Layout {
 };
 
 // Reads the table, makes the selection; raises on a table outside the layout.
-void ReadTable(BadBlockMgr& m, Layout& t, const char* file);
+// With `spill`, a blank region past the image is cut at its end, block 0 is
+// selected to take one header, and *spill is set.
+void ReadTable(BadBlockMgr& m, Layout& t, const char* file, u8* spill = nullptr);
 // One socket's map (m_img_blocks entries).
 void MapSocket(const BadBlockMgr& m, const Layout& t, int s, u32* map, const char* file);
 // The generated erase-counter header page of an entry with image sequence `seq`.

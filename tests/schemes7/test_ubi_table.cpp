@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "BBMgr_HUMAXUBI.h"
+#include "BBMgr_UBIFSMPF.h"
 #include "Kit7.h"
 
 using namespace s7;
@@ -160,4 +161,35 @@ TEST(UbiTable, TableErrors) {
   page.MakeImage();
   EXPECT_EQ(SchemeKit::RaiseCode([&] { page.Build(0xFA); }, &msg), 553u);
   EXPECT_EQ(msg, "Page Size is not supported");
+}
+
+TEST(UbiTable, UbifsMpfHeadersAndShortImage) {
+  // 65 image blocks: the second region (51 to 70) is cut at 65 and spills into block 0.
+  SchemeKit kit(Geo(65));
+  MakeUbiImage(kit);
+  BBMgr_HUMAXUBI* m = static_cast<BBMgr_HUMAXUBI*>(kit.Build(0x11A));
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(static_cast<BBMgr_UBIFSMPF*>(m)->m_bSpillBlock0, 1u);
+  EXPECT_EQ(m->m_layout.m_tot_img_blks, 71u);
+  EXPECT_EQ(m->m_layout.m_Blank_info[1].end, 65u);
+  EXPECT_TRUE(kit.host.BlockSelected(1, 0));
+  kit.PowerUp({{{}, {7}, {}, {}}});
+  EXPECT_EQ(kit.Translate(0)[0], 127u);
+  EXPECT_EQ(kit.Translate(0)[1], kEmpty);
+  EXPECT_EQ(kit.Translate(64)[0], 63u);
+  // Data pages stay the image's, blank or not; region blocks and block 0 get the header.
+  std::fill(kit.host.image.begin() + 4 * kBlockBytes, kit.host.image.begin() + 4 * kBlockBytes + 2112, 0xFF);
+  KitLayout l = kit.Walk();
+  const std::vector<u8> hdr0(m->m_pHeaderPage[0], m->m_pHeaderPage[0] + 2112);
+  const std::vector<u8> hdr1(m->m_pHeaderPage[1], m->m_pHeaderPage[1] + 2112);
+  EXPECT_EQ(hdr1, std::vector<u8>(kit.host.image.begin() + 2 * 2112, kit.host.image.begin() + 3 * 2112));
+  EXPECT_TRUE(l.Page(0, 4, 0).FromImage());
+  EXPECT_EQ(kit.Bytes(l.Page(2, 41, 0)), hdr0);
+  EXPECT_FALSE(l.Page(2, 41, 1).present);
+  EXPECT_EQ(kit.Bytes(l.Page(0, 0, 0)), hdr1);
+  EXPECT_FALSE(l.Page(1, 0, 0).present);
+  EXPECT_FALSE(l.Page(0, 0, 1).present);
+  kit.Destroy();
+  EXPECT_TRUE(kit.debug.Contains("BBMgr_UBIFSMPF: dtor\n"));
+  EXPECT_EQ(kit.host.LiveAllocations(), 0u);
 }
