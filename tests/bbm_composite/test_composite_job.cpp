@@ -1,0 +1,136 @@
+// Whole job on the simulated board with Monahans_FX41_MIX: the engine made by the
+// module's start-up code, factory bad blocks on four devices, program and verify,
+// and the pages read back from each device.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "BBMgrDatalight_v41.h"
+#include "BBMgr_Monahans.h"
+#include "BBMgr_Monahans_FX41_MIX.h"
+#include "EngineOf.h"
+#include "KVAlgorithm.h"
+#include "SimBoard.h"
+#include "StdNand.h"
+#include "lm_alg.h"
+
+namespace {
+
+const u32 kPages = 64, kPageBytes = 2112, kBlockBytes = kPages * kPageBytes;
+typedef std::vector<u8> Bytes;
+
+struct Job {
+  explicit Job(u32 blocks) : board(SimBoard::ConfigFor(SimBoard::kStandard)) {
+    host().sf_values["Bad block handling type"] = 0xec;
+    host().sf_values["MON: Number of Reserved blocks"] = 16;
+    std::vector<u8>& img = host().image;
+    img.resize((size_t)blocks * kBlockBytes);
+    u32 x = 0x2545F491u;
+    for (size_t i = 0; i < img.size(); ++i) {
+      x = x * 1103515245u + 12345u;
+      img[i] = (u8)(x >> 16);
+    }
+    for (size_t pg = 0; pg < img.size() / kPageBytes; ++pg) img[pg * kPageBytes + 2048] = img[pg * kPageBytes + 2049] = 0xFF;
+  }
+  ~Job() {
+    if (e) KVAlgorithm::AlgorithmDestruct(e);
+  }
+  SimBoard board;
+  StdNand* e = nullptr;
+  SimBoardHost& host() { return board.Host(); }
+
+  // `count` blocks of the image from block `index`, standing for logical blocks from `logical` on.
+  ImagePageInfo Window(u32 index, u32 count, u32 logical) {
+    ImagePageInfo w = {};
+    w.beg_data_p = host().image.data() + (size_t)index * kBlockBytes;
+    w.end_data_p = w.beg_data_p + (size_t)count * kBlockBytes - 1;
+    w.beg_data_offs = logical * kBlockBytes;
+    w.beg_sector = logical;
+    w.num_sectors = count;
+    w.image_offs64 = ~(u64)0;
+    return w;
+  }
+  Bytes ImagePage(u32 index, u32 page) {
+    const u8* p = host().image.data() + ((size_t)index * kPages + page) * kPageBytes;
+    return Bytes(p, p + kPageBytes);
+  }
+  Bytes DevicePage(unsigned d, u32 block, u32 page) {
+    Bytes b;
+    for (u16 v : board.Dut(d).PageData(block, page)) {
+      b.push_back((u8)(v >> 8));
+      b.push_back((u8)v);
+    }
+    return b;
+  }
+};
+
+}  // namespace
+
+// Logical 0..15 from image blocks 0..15, and the two block-map blocks K = 985 and
+// 986 (F = 6, FlashFX on 1002 blocks with 23 reserve blocks) from image blocks 16, 17.
+TEST(MonahansFX41Job, FrontRelocationFlashFXAreaAndSignedMapPages) {
+  Job job(18);
+  const std::vector<u32> bad[4] = {{3}, {10}, {}, {1007}};
+  for (unsigned d = 0; d < 4; ++d)
+    for (u32 b : bad[d]) job.board.Dut(d).SetBadBlock(b);
+  KVAlgorithm* alg = AlgoCreate();
+  ASSERT_NE(alg, nullptr);
+  job.e = EngineOf(alg);
+  job.e->ProgApiPtrSet(&job.host());
+  job.e->Initialize();
+  job.e->PowerUp();
+  ASSERT_TRUE(job.host().raises.empty()) << job.host().raises[0].message;
+  EXPECT_TRUE(job.host().fail_reports.empty());
+  auto* c = dynamic_cast<BBMgr_Monahans_FX41_MIX*>(job.e->m_bb_mgr_p);
+  ASSERT_NE(c, nullptr);
+  ASSERT_EQ(c->NumBlocksProgGet(), 987u);
+
+  ImagePageInfo data = job.Window(0, 16, 0), maps = job.Window(16, 2, 985);
+  ASSERT_EQ(job.e->Program(data), OP_PASS);
+  ASSERT_EQ(job.e->Program(maps), OP_PASS);
+  ASSERT_EQ(job.e->Verify(data), OP_PASS);
+  ASSERT_EQ(job.e->Verify(maps), OP_PASS);
+  ASSERT_TRUE(job.host().raises.empty());
+
+  auto* mon = dynamic_cast<BBMgr_Monahans*>(c->m_front_bbm_p);
+  auto* fx = dynamic_cast<BBMgrDatalight_v41*>(c->m_fx_bbm_p);
+  ASSERT_NE(mon, nullptr);
+  ASSERT_NE(fx, nullptr);
+  // Where each device holds logical 3, 10 and the two map blocks.
+  const u32 phys3[4] = {1023, 3, 3, 3};
+  const u32 phys10[4] = {10, 1005, 10, 10};
+  const u32 map_phys[4] = {1006, 1006, 1006, 1005};
+  for (unsigned d = 0; d < 4; ++d) {
+    SCOPED_TRACE(d);
+    for (u32 l = 0; l < 16; ++l) {
+      const u32 phys = l == 3 ? phys3[d] : l == 10 ? phys10[d] : l;
+      for (u32 p = 0; p < kPages; ++p) {
+        if (l == 0 && p == kPages - 1) continue;
+        ASSERT_EQ(job.DevicePage(d, phys, p), job.ImagePage(l, p)) << "logical " << l << " page " << p;
+      }
+    }
+    // The relocation-table page of block 0 is the device's own.
+    const Bytes table = job.DevicePage(d, 0, kPages - 1);
+    EXPECT_EQ(table, Bytes(mon->m_pBBTablePage[d], mon->m_pBBTablePage[d] + kPageBytes));
+    for (u32 copy = 0; copy < 2; ++copy) {
+      const u32 phys = map_phys[d] + copy;
+      const Bytes page0 = job.DevicePage(d, phys, 0);
+      EXPECT_EQ(Bytes(page0.begin() + 2048, page0.begin() + 2056),
+                (Bytes{0xFF, 0xFF, 0x8A, 0x0C, 0x13, 0x0F, 0xBB, 0xBB}))
+          << "copy " << copy;
+      EXPECT_EQ(Bytes(page0.begin(), page0.begin() + 2048),
+                Bytes(fx->m_pBMPBuf[d][copy], fx->m_pBMPBuf[d][copy] + 2048));
+      for (u32 p = 1; p < kPages; ++p) ASSERT_EQ(job.DevicePage(d, phys, p), job.ImagePage(16 + copy, p)) << p;
+    }
+  }
+  // Each table: "NR", the count, then each listed block with its replacement at the top of the device.
+  const Bytes head[4] = {{0x52, 0x4E, 0x00, 0x01, 0x00, 0x03, 0x03, 0xFF},
+                         {0x52, 0x4E, 0x00, 0x01, 0x00, 0x0A, 0x03, 0xFF},
+                         {0x52, 0x4E, 0x00, 0x00},
+                         {0x52, 0x4E, 0x00, 0x01, 0x03, 0xEF, 0x03, 0xFF}};
+  for (unsigned d = 0; d < 4; ++d) {
+    const Bytes t = job.DevicePage(d, 0, kPages - 1);
+    EXPECT_EQ(Bytes(t.begin(), t.begin() + head[d].size()), head[d]) << d;
+  }
+}
