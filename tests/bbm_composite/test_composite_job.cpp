@@ -9,6 +9,7 @@
 #include "BBMgrDatalight_v41.h"
 #include "BBMgr_Monahans.h"
 #include "BBMgr_Monahans_FX41_MIX.h"
+#include "BBMgr_QualcommMPF_21_FX4.h"
 #include "EngineOf.h"
 #include "KVAlgorithm.h"
 #include "SimBoard.h"
@@ -21,8 +22,8 @@ const u32 kPages = 64, kPageBytes = 2112, kBlockBytes = kPages * kPageBytes;
 typedef std::vector<u8> Bytes;
 
 struct Job {
-  explicit Job(u32 blocks) : board(SimBoard::ConfigFor(SimBoard::kStandard)) {
-    host().sf_values["Bad block handling type"] = 0xec;
+  Job(u32 scheme, u32 blocks) : board(SimBoard::ConfigFor(SimBoard::kStandard)) {
+    host().sf_values["Bad block handling type"] = scheme;
     host().sf_values["MON: Number of Reserved blocks"] = 16;
     std::vector<u8>& img = host().image;
     img.resize((size_t)blocks * kBlockBytes);
@@ -51,6 +52,16 @@ struct Job {
     w.image_offs64 = ~(u64)0;
     return w;
   }
+  void Up(const std::vector<u32> (&bad)[4]) {
+    for (unsigned d = 0; d < 4; ++d)
+      for (u32 b : bad[d]) board.Dut(d).SetBadBlock(b);
+    KVAlgorithm* alg = AlgoCreate();
+    ASSERT_NE(alg, nullptr);
+    e = EngineOf(alg);
+    e->ProgApiPtrSet(&host());
+    e->Initialize();
+    e->PowerUp();
+  }
   Bytes ImagePage(u32 index, u32 page) {
     const u8* p = host().image.data() + ((size_t)index * kPages + page) * kPageBytes;
     return Bytes(p, p + kPageBytes);
@@ -70,16 +81,9 @@ struct Job {
 // Logical 0..15 from image blocks 0..15, and the two block-map blocks K = 985 and
 // 986 (F = 6, FlashFX on 1002 blocks with 23 reserve blocks) from image blocks 16, 17.
 TEST(MonahansFX41Job, FrontRelocationFlashFXAreaAndSignedMapPages) {
-  Job job(18);
+  Job job(0xec, 18);
   const std::vector<u32> bad[4] = {{3}, {10}, {}, {1007}};
-  for (unsigned d = 0; d < 4; ++d)
-    for (u32 b : bad[d]) job.board.Dut(d).SetBadBlock(b);
-  KVAlgorithm* alg = AlgoCreate();
-  ASSERT_NE(alg, nullptr);
-  job.e = EngineOf(alg);
-  job.e->ProgApiPtrSet(&job.host());
-  job.e->Initialize();
-  job.e->PowerUp();
+  job.Up(bad);
   ASSERT_TRUE(job.host().raises.empty()) << job.host().raises[0].message;
   EXPECT_TRUE(job.host().fail_reports.empty());
   auto* c = dynamic_cast<BBMgr_Monahans_FX41_MIX*>(job.e->m_bb_mgr_p);
@@ -132,5 +136,59 @@ TEST(MonahansFX41Job, FrontRelocationFlashFXAreaAndSignedMapPages) {
   for (unsigned d = 0; d < 4; ++d) {
     const Bytes t = job.DevicePage(d, 0, kPages - 1);
     EXPECT_EQ(Bytes(t.begin(), t.begin() + head[d].size()), head[d]) << d;
+  }
+}
+
+// Partitions 0..15 (12 data blocks) and 16..1023 (FlashFX on 1008 blocks with 23
+// reserve blocks: K = 1001). Logical 0..11, 16..19 and the map blocks 1001, 1002
+// from image blocks 0..11, 12..15 and 16, 17.
+TEST(QualcommFX4Job, PartitionsFlashFXAreaAndSignedMapPages) {
+  Job job(0x117, 18);
+  auto& sf = job.host().sf_values;
+  sf["QMP Max Partitions"] = 2;
+  sf["QMP Data Offset"] = 0;
+  sf["QMP Partition 0 Start"] = 0;
+  sf["QMP Partition 0 End"] = 15;
+  sf["QMP Partition 0 Length"] = 12;
+  sf["QMP Partition 1 Start"] = 16;
+  sf["QMP Partition 1 End"] = 1023;
+  sf["QMP Partition 1 Length"] = 1000;
+  const std::vector<u32> bad[4] = {{5}, {18}, {}, {1023}};
+  job.Up(bad);
+  ASSERT_TRUE(job.host().raises.empty()) << job.host().raises[0].message;
+  EXPECT_TRUE(job.host().fail_reports.empty());
+  auto* c = dynamic_cast<BBMgr_QualcommMPF_21_FX4*>(job.e->m_bb_mgr_p);
+  ASSERT_NE(c, nullptr);
+  ASSERT_EQ(c->NumBlocksProgGet(), 1003u);
+  auto* fx = dynamic_cast<BBMgrDatalight_v41*>(c->m_fx_bbm_p);
+  ASSERT_NE(fx, nullptr);
+
+  ImagePageInfo front = job.Window(0, 12, 0), data = job.Window(12, 4, 16), maps = job.Window(16, 2, 1001);
+  for (ImagePageInfo* w : {&front, &data, &maps}) ASSERT_EQ(job.e->Program(*w), OP_PASS);
+  for (ImagePageInfo* w : {&front, &data, &maps}) ASSERT_EQ(job.e->Verify(*w), OP_PASS);
+  ASSERT_TRUE(job.host().raises.empty());
+
+  const u32 map_phys[4] = {1022, 1022, 1022, 1021};
+  for (unsigned d = 0; d < 4; ++d) {
+    SCOPED_TRACE(d);
+    for (u32 l = 0; l < 12; ++l) {
+      const u32 phys = d == 0 && l >= 5 ? l + 1 : l;
+      for (u32 p = 0; p < kPages; ++p) ASSERT_EQ(job.DevicePage(d, phys, p), job.ImagePage(l, p)) << l << "/" << p;
+    }
+    for (u32 l = 16; l < 20; ++l) {
+      const u32 phys = d == 1 && l == 18 ? 1021 : l;
+      for (u32 p = 0; p < kPages; ++p)
+        ASSERT_EQ(job.DevicePage(d, phys, p), job.ImagePage(l - 4, p)) << l << "/" << p;
+    }
+    for (u32 copy = 0; copy < 2; ++copy) {
+      const u32 phys = map_phys[d] + copy;
+      const Bytes page0 = job.DevicePage(d, phys, 0);
+      EXPECT_EQ(Bytes(page0.begin() + 2048, page0.begin() + 2056),
+                (Bytes{0xFF, 0xFF, 0x8A, 0x0C, 0x13, 0x0F, 0xBB, 0xBB}))
+          << "copy " << copy;
+      EXPECT_EQ(Bytes(page0.begin(), page0.begin() + 2048),
+                Bytes(fx->m_pBMPBuf[d][copy], fx->m_pBMPBuf[d][copy] + 2048));
+      for (u32 p = 1; p < kPages; ++p) ASSERT_EQ(job.DevicePage(d, phys, p), job.ImagePage(16 + copy, p)) << p;
+    }
   }
 }
