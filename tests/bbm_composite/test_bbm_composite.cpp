@@ -21,14 +21,14 @@ namespace {
 const std::vector<u8> kSig = {0xFF, 0xFF, 0x8A, 0x0C, 0x13, 0x0F, 0xBB, 0xBB};
 
 // 2048 + 64 byte pages on a 16-bit bus, four pages per block to keep images small.
-BadBlockMgr::BB_SCHEME_PARAMS Geometry(u32 blocks = 256, u32 main_words = 1024) {
+BadBlockMgr::BB_SCHEME_PARAMS Geometry(u32 blocks = 256, u32 main_words = 1024, u32 spare_words = 32) {
   BadBlockMgr::BB_SCHEME_PARAMS p = {};
   p.dev_blocks = blocks;
   p.img_blocks = blocks;
   p.pages_per_block = 4;
   p.max_bad_blocks = 20;
   p.page_main_words = main_words;
-  p.page_spare_words = 32;
+  p.page_spare_words = spare_words;
   p.bus_width = 16;
   return p;
 }
@@ -373,6 +373,31 @@ TEST(QualcommFX4, LastPartitionStartAndMissingSettings) {
     EXPECT_EQ(msg, k.message);
     EXPECT_EQ(kit.As<BBMgr_QualcommMPF_21_FX4>()->m_front_bbm_p, nullptr) << k.message;
   }
+}
+
+// A spare area shorter than the signature takes the part that fits.
+TEST(QualcommFX4, SignatureOnAShortSpareArea) {
+  SchemeKit kit(Geometry(256, 1024, 2));
+  SetQmp(kit);
+  kit.Build(0x117);
+  ASSERT_EQ(kit.PowerUp(), 0);
+  const KitLayout l = kit.Walk();
+  ASSERT_EQ(l.blocks, 253u);
+  for (int s = 0; s < 4; ++s) {
+    const std::vector<u8> pg = kit.Bytes(l.Page(s, 251, 0));
+    ASSERT_EQ(pg.size(), 2052u);
+    EXPECT_EQ(std::vector<u8>(pg.begin() + 2048, pg.end()), std::vector<u8>(kSig.begin(), kSig.begin() + 4));
+  }
+}
+
+TEST(QualcommFX4, LastPartitionBeyondTheDevice) {
+  SchemeKit kit(Geometry());
+  SetQmp(kit);
+  kit.Set("QMP Partition 1 Start", 300);
+  std::string msg;
+  EXPECT_EQ(SchemeKit::RaiseCode([&] { kit.Build(0x117); }, &msg), (u32)EXC_CONFIG);
+  EXPECT_EQ(msg, "Partition End Address exceeds device size.");
+  EXPECT_EQ(kit.As<BBMgr_QualcommMPF_21_FX4>()->m_fx_bbm_p, nullptr);
 }
 
 // ---- Both --------------------------------------------------------------------
