@@ -14,62 +14,23 @@ void AtmelCode(const u8* data, u8* out, u8) { ECC_Monahans_2_3BByte(data, out); 
 }  // namespace
 
 BBMgr_Monahans_AtmelECC::BBMgr_Monahans_AtmelECC(BB_SCHEME_CTOR_ARGS)
-    : BadBlockMgr(BB_SCHEME_CTOR_PASS),
-      m_dwReservedNum(16),
-      m_dwReservedNext(dev_blocks),
-      m_bEccUpdate(0), m_bEccByteSwap(0),
-      m_bForceFillFF(0),
-      m_pdwReplBlk(),
-      m_pBBTablePage() {}
+    : nrtable::MonahansMgr(BB_SCHEME_CTOR_PASS, THIS_FILE, [this](u8* p) { SpareCode(p); }),
+      m_bEccByteSwap(0) {}
 
 BBMgr_Monahans_AtmelECC::~BBMgr_Monahans_AtmelECC() {
-  nrtable::Release(*this, m_pdwReplBlk, m_pBBTablePage);
+  ReleaseTables();
   dbgprintf("BBMgr_Monahans_AtmelECC: dtor\n");
 }
 
 void BBMgr_Monahans_AtmelECC::Initialize() {
   dbgprintf("BBMgr_Monahans_AtmelECC::Initialize () m_dev_word_size = #%dByte\n", (int)m_dev_word_size);
   BadBlockMgr::Initialize();
-  nrtable::MonInitialize(*this, m_dwReservedNum, m_dwReservedNext, m_bEccUpdate, m_bForceFillFF, m_pdwReplBlk,
-                         m_pBBTablePage, THIS_FILE);
+  InitializeTable();
   m_bEccByteSwap = 0;
   u32 v = 0;
   if (m_api_p->SFValueGet("ECC Byte Swap Enable", &v) && v != 0) m_bEccByteSwap = 1;
 }
 
-void BBMgr_Monahans_AtmelECC::BlockNumTranslate(u32 block_num, u32 translated_block_nums[MAX_SOCKET_NUM]) {
-  BlockNumTranslate(block_num, translated_block_nums, 0);
-}
-
-void BBMgr_Monahans_AtmelECC::BlockNumTranslate(u32 block_num, u32 translated_block_nums[MAX_SOCKET_NUM], u32) {
-  nrtable::Translate(*this, block_num, translated_block_nums, m_pdwReplBlk, __LINE__, THIS_FILE);
-}
-
-u32 BBMgr_Monahans_AtmelECC::NumBlocksProgGet() {
-  const u32 avail = m_dev_blocks - m_dwReservedNum;
-  return m_img_blocks < avail ? m_img_blocks : avail;
-}
-
 void BBMgr_Monahans_AtmelECC::SpareCode(u8* page) const {
   nrtable::SpareSixByteGroups(*this, page, &AtmelCode, m_bEccByteSwap != 0);
-}
-
-void BBMgr_Monahans_AtmelECC::PageDataGet(u32 block_num, u32 page, DATA_MODE_E& mode, u8* page_p[MAX_SOCKET_NUM],
-                        ImagePageInfo& req) {
-  std::function<void(u8*)> spare;
-  if (m_bEccUpdate) spare = [this](u8* p) { SpareCode(p); };
-  nrtable::TablePageData(*this, block_num, page, mode, page_p, req, m_dwReservedNum, m_bForceFillFF != 0,
-                         m_pBBTablePage, spare, THIS_FILE);
-}
-
-void BBMgr_Monahans_AtmelECC::PageDataGetRead(u32 block_num, u32 page, u8*& page_p, ImagePageInfo& req) {
-  BadBlockMgr::PageDataGetRead(block_num, page, page_p, req);
-}
-
-int BBMgr_Monahans_AtmelECC::BadBlocksReadNotify() {
-  if (BadBlockMgr::BadBlocksReadNotify()) return 1;
-  int result = 0;
-  if (nrtable::BuildAll(*this, m_dwReservedNum, m_dwReservedNext, 0, true, m_pdwReplBlk, m_pBBTablePage, false))
-    result = 1;
-  return result;
 }

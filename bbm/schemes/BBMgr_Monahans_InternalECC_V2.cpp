@@ -10,16 +10,11 @@
 BB_SCHEME_UNIT(BBMgr_Monahans_InternalECC_V2, "Monahans with InternalECC V2", 0xe9, "..\\BBMgr_Monahans_InternalECC_V2");
 
 BBMgr_Monahans_InternalECC_V2::BBMgr_Monahans_InternalECC_V2(BB_SCHEME_CTOR_ARGS)
-    : BadBlockMgr(BB_SCHEME_CTOR_PASS),
-      m_dwReservedNum(16),
-      m_dwReservedNext(dev_blocks),
-      m_bEccUpdate(0),
-      m_bForceFillFF(0),
-      m_pdwReplBlk(),
-      m_pBBTablePage(), m_dwOmapEccBlockCnt(1) {}
+    : nrtable::MonahansMgr(BB_SCHEME_CTOR_PASS, THIS_FILE, [this](u8* p) { SpareCode(p); }),
+      m_dwOmapEccBlockCnt(1) {}
 
 BBMgr_Monahans_InternalECC_V2::~BBMgr_Monahans_InternalECC_V2() {
-  nrtable::Release(*this, m_pdwReplBlk, m_pBBTablePage);
+  ReleaseTables();
   dbgprintf("BBMgr_Monahans_InternalECC_V2: dtor\n");
 }
 
@@ -29,21 +24,7 @@ void BBMgr_Monahans_InternalECC_V2::Initialize() {
   m_dwOmapEccBlockCnt = 1;
   u32 v = 0;
   if (m_api_p->SFValueGet("OMAP ECC Block Cnt", &v)) m_dwOmapEccBlockCnt = v;
-  nrtable::MonInitialize(*this, m_dwReservedNum, m_dwReservedNext, m_bEccUpdate, m_bForceFillFF, m_pdwReplBlk,
-                         m_pBBTablePage, THIS_FILE);
-}
-
-void BBMgr_Monahans_InternalECC_V2::BlockNumTranslate(u32 block_num, u32 translated_block_nums[MAX_SOCKET_NUM]) {
-  BlockNumTranslate(block_num, translated_block_nums, 0);
-}
-
-void BBMgr_Monahans_InternalECC_V2::BlockNumTranslate(u32 block_num, u32 translated_block_nums[MAX_SOCKET_NUM], u32) {
-  nrtable::Translate(*this, block_num, translated_block_nums, m_pdwReplBlk, __LINE__, THIS_FILE);
-}
-
-u32 BBMgr_Monahans_InternalECC_V2::NumBlocksProgGet() {
-  const u32 avail = m_dev_blocks - m_dwReservedNum;
-  return m_img_blocks < avail ? m_img_blocks : avail;
+  InitializeTable();
 }
 
 void BBMgr_Monahans_InternalECC_V2::SpareCode(u8* page) const {
@@ -51,26 +32,6 @@ void BBMgr_Monahans_InternalECC_V2::SpareCode(u8* page) const {
     nrtable::SpareSixByteGroups(*this, page, &ECC_Monahans_6BYTE, false);
   else
     nrtable::SpareInternalEccHoles(*this, page);
-}
-
-void BBMgr_Monahans_InternalECC_V2::PageDataGet(u32 block_num, u32 page, DATA_MODE_E& mode, u8* page_p[MAX_SOCKET_NUM],
-                        ImagePageInfo& req) {
-  std::function<void(u8*)> spare;
-  if (m_bEccUpdate) spare = [this](u8* p) { SpareCode(p); };
-  nrtable::TablePageData(*this, block_num, page, mode, page_p, req, m_dwReservedNum, m_bForceFillFF != 0,
-                         m_pBBTablePage, spare, THIS_FILE);
-}
-
-void BBMgr_Monahans_InternalECC_V2::PageDataGetRead(u32 block_num, u32 page, u8*& page_p, ImagePageInfo& req) {
-  BadBlockMgr::PageDataGetRead(block_num, page, page_p, req);
-}
-
-int BBMgr_Monahans_InternalECC_V2::BadBlocksReadNotify() {
-  if (BadBlockMgr::BadBlocksReadNotify()) return 1;
-  int result = 0;
-  if (nrtable::BuildAll(*this, m_dwReservedNum, m_dwReservedNext, 0, true, m_pdwReplBlk, m_pBBTablePage, false))
-    result = 1;
-  return result;
 }
 
 int BBMgr_Monahans_InternalECC_V2::QueryExpOnChipECCState(int block) {

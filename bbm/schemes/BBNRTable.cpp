@@ -256,4 +256,56 @@ void TablePageData(BadBlockMgr& m, u32 block, u32 page, BadBlockMgr::DATA_MODE_E
   }
 }
 
+MonahansMgr::MonahansMgr(BB_SCHEME_CTOR_ARGS, const char* file, std::function<void(u8*)> spare)
+    : BadBlockMgr(BB_SCHEME_CTOR_PASS),
+      m_dwReservedNum(16),
+      m_dwReservedNext(dev_blocks),
+      m_bEccUpdate(0),
+      m_bForceFillFF(0),
+      m_pdwReplBlk(),
+      m_pBBTablePage(),
+      m_table_file(file),
+      m_spare(std::move(spare)) {}
+
+void MonahansMgr::InitializeTable() {
+  MonInitialize(*this, m_dwReservedNum, m_dwReservedNext, m_bEccUpdate, m_bForceFillFF, m_pdwReplBlk, m_pBBTablePage,
+                m_table_file);
+}
+
+int MonahansMgr::BuildTables() {
+  return BuildAll(*this, m_dwReservedNum, m_dwReservedNext, 0, true, m_pdwReplBlk, m_pBBTablePage, false) ? 1 : 0;
+}
+
+void MonahansMgr::ReleaseTables() { Release(*this, m_pdwReplBlk, m_pBBTablePage); }
+
+void MonahansMgr::BlockNumTranslate(u32 block_num, u32 translated_block_nums[MAX_SOCKET_NUM]) {
+  BlockNumTranslate(block_num, translated_block_nums, 0);
+}
+
+void MonahansMgr::BlockNumTranslate(u32 block_num, u32 translated_block_nums[MAX_SOCKET_NUM], u32) {
+  Translate(*this, block_num, translated_block_nums, m_pdwReplBlk, __LINE__, m_table_file);
+}
+
+u32 MonahansMgr::NumBlocksProgGet() {
+  const u32 avail = m_dev_blocks - m_dwReservedNum;
+  return m_img_blocks < avail ? m_img_blocks : avail;
+}
+
+void MonahansMgr::PageDataGet(u32 block_num, u32 page, DATA_MODE_E& mode, u8* page_p[MAX_SOCKET_NUM],
+                              ImagePageInfo& req) {
+  std::function<void(u8*)> spare;
+  if (m_bEccUpdate) spare = m_spare;
+  TablePageData(*this, block_num, page, mode, page_p, req, m_dwReservedNum, m_bForceFillFF != 0, m_pBBTablePage, spare,
+                m_table_file);
+}
+
+void MonahansMgr::PageDataGetRead(u32 block_num, u32 page, u8*& page_p, ImagePageInfo& req) {
+  BadBlockMgr::PageDataGetRead(block_num, page, page_p, req);
+}
+
+int MonahansMgr::BadBlocksReadNotify() {
+  if (BadBlockMgr::BadBlocksReadNotify()) return 1;
+  return BuildTables();
+}
+
 }  // namespace nrtable

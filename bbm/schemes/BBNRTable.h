@@ -66,4 +66,40 @@ void TablePageData(BadBlockMgr& m, u32 block, u32 page, BadBlockMgr::DATA_MODE_E
                    ImagePageInfo& req, u32 reserved, bool force_ff, u8* const table[MAX_SOCKET_NUM],
                    const std::function<void(u8*)>& spare, const char* file);
 
+// The Monahans schemes: R reserved blocks at the top, replacements counted down
+// from the device's end, the table page coded by `spare` when "Spare area" is set.
+class MonahansMgr : public BadBlockMgr {
+ public:
+  void BlockNumTranslate(u32 block_num, u32 translated_block_nums[MAX_SOCKET_NUM]) override;
+  u32 NumBlocksProgGet() override;
+  u32 NumBlocksReadGet() override { return NumBlocksProgGet(); }
+  void PageDataGet(u32 block_num, u32 page, DATA_MODE_E& mode, u8* page_p[MAX_SOCKET_NUM],
+                   ImagePageInfo& req) override;
+  void PageDataGetRead(u32 block_num, u32 page, u8*& page_p, ImagePageInfo& req) override;
+  int BadBlocksReadNotify() override;
+
+  // Each socket's list entry equal to the block gives its replacement.
+  virtual void BlockNumTranslate(u32 block_num, u32 translated_block_nums[MAX_SOCKET_NUM], u32 unused);
+
+  u32 m_dwReservedNum;
+  u32 m_dwReservedNext;
+  u8 m_bEccUpdate;
+  u8 m_bForceFillFF;
+  u32* m_pdwReplBlk[MAX_SOCKET_NUM];
+  u8* m_pBBTablePage[MAX_SOCKET_NUM];
+
+ protected:
+  // `file` names the scheme in its raises.
+  MonahansMgr(BB_SCHEME_CTOR_ARGS, const char* file, std::function<void(u8*)> spare);
+  // The MON settings and buffers, after the base Initialize.
+  void InitializeTable();
+  // The tables of every socket; 1 when a report answered false.
+  int BuildTables();
+  void ReleaseTables();
+
+ private:
+  const char* m_table_file;
+  std::function<void(u8*)> m_spare;
+};
+
 }  // namespace nrtable
