@@ -8,82 +8,25 @@
 #include <string>
 #include <vector>
 
-#include "EngineOf.h"
 #include "Hamming.h"
 #include "HostException.h"
+#include "JobRig.h"
 #include "LM_Phapi.h"
 #include "SimBoard.h"
 #include "StdNand.h"
 #include "StructKit.h"
-#include "lm_alg.h"
 
 namespace {
 
 const u32 kPages = 64, kPageBytes = 2112, kBlockBytes = kPages * kPageBytes;
 
-class Job {
+class Job : public JobRig {
  public:
-  Job(SimBoard::Variant v, u32 scheme, u32 blocks) : board(SimBoard::ConfigFor(v)), blocks(blocks) {
-    host().sf_values["Bad block handling type"] = scheme;
-    std::vector<u8>& img = host().image;
-    img.resize((size_t)blocks * kBlockBytes);
-    u32 x = scheme * 0x9E3779B9u;
-    for (size_t i = 0; i < img.size(); ++i) {
-      x = x * 1103515245u + 12345u;
-      img[i] = (u8)(x >> 16);
-    }
-    // The first spare word, the bad-block mark, reads good in every page.
-    for (size_t pg = 0; pg < img.size() / kPageBytes; ++pg) img[pg * kPageBytes + 2048] = img[pg * kPageBytes + 2049] = 0xFF;
+  Job(SimBoard::Variant v, u32 scheme, u32 blocks) : JobRig(v) {
+    Set("Bad block handling type", scheme);
+    MakeImage(blocks, scheme * 0x9E3779B9u);
   }
-  ~Job() {
-    if (e) KVAlgorithm::AlgorithmDestruct(e);
-  }
-  Job(const Job&) = delete;
-  Job& operator=(const Job&) = delete;
 
-  SimBoard board;
-  const u32 blocks;
-  StdNand* e = nullptr;
-
-  SimBoardHost& host() { return board.Host(); }
-
-  void Up(const std::vector<u32> (&bad)[4]) {
-    for (unsigned d = 0; d < 4; ++d)
-      for (u32 b : bad[d]) board.Dut(d).SetBadBlock(b);
-    KVAlgorithm* alg = AlgoCreate();
-    ASSERT_NE(alg, nullptr);
-    e = EngineOf(alg);
-    e->ProgApiPtrSet(&host());
-    e->Initialize();
-    e->PowerUp();
-  }
-  ImagePageInfo Window() { return Window(0, blocks, 0); }
-  // A window over `count` blocks of host().image from block `index`, standing for
-  // logical blocks from `logical` on.
-  ImagePageInfo Window(u32 index, u32 count, u32 logical) {
-    ImagePageInfo w = {};
-    w.beg_data_p = host().image.data() + (size_t)index * kBlockBytes;
-    w.end_data_p = w.beg_data_p + (size_t)count * kBlockBytes - 1;
-    w.beg_data_offs = logical * kBlockBytes;
-    w.beg_sector = logical;
-    w.num_sectors = count;
-    w.image_offs64 = ~(u64)0;
-    return w;
-  }
-  Bytes ImagePage(u32 logical, u32 page) {
-    const u8* p = host().image.data() + ((size_t)logical * kPages + page) * kPageBytes;
-    return Bytes(p, p + kPageBytes);
-  }
-  // A page of a device as bytes: each 16-bit word high byte first.
-  Bytes DevicePage(unsigned d, u32 block, u32 page) {
-    const std::vector<u16> w = board.Dut(d).PageData(block, page);
-    Bytes b;
-    for (u16 v : w) {
-      b.push_back((u8)(v >> 8));
-      b.push_back((u8)v);
-    }
-    return b;
-  }
   bool Posted(const std::string& line) {
     return std::find(host().evt_log.begin(), host().evt_log.end(), line) != host().evt_log.end();
   }

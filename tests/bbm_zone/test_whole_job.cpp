@@ -8,69 +8,27 @@
 #include <string>
 #include <vector>
 
-#include "EngineOf.h"
 #include "HostException.h"
+#include "JobRig.h"
 #include "LM_Phapi.h"
 #include "SimBoard.h"
 #include "StdNand.h"
-#include "lm_alg.h"
 
 namespace {
 
 const u32 kPages = 64, kPageBytes = 2112, kBlockBytes = kPages * kPageBytes;
 const u32 kImageBlocks = 24;
 
-class PalmJob {
+class PalmJob : public JobRig {
  public:
-  explicit PalmJob(SimBoard::Variant v) : board(SimBoard::ConfigFor(v)) {
+  explicit PalmJob(SimBoard::Variant v) : JobRig(v) {
     Set("Bad block handling type", 0x5d);
     // Boot code 0..7 (reserve 6, 7), tokens 8..15 (reserve 14, 15), OS image from 16.
     Set("PMP: BootCode Parition MaxBB", 2);
     Set("PMP: Tokens Parition MaxBB", 2);
     Set("PMP: Tokens Parition Physical Block starts", 8);
     Set("PMP: OS Image Parition Physical Block starts", 16);
-    MakeImage();
-  }
-  ~PalmJob() {
-    if (e) KVAlgorithm::AlgorithmDestruct(e);
-  }
-  PalmJob(const PalmJob&) = delete;
-  PalmJob& operator=(const PalmJob&) = delete;
-
-  SimBoard board;
-  StdNand* e = nullptr;
-
-  SimBoardHost& host() { return board.Host(); }
-  void Set(const std::string& name, u32 value) { host().sf_values[name] = value; }
-
-  void Up() {
-    KVAlgorithm* alg = AlgoCreate();
-    ASSERT_NE(alg, nullptr);
-    e = EngineOf(alg);
-    e->ProgApiPtrSet(&host());
-    e->Initialize();
-    e->PowerUp();
-  }
-
-  // Distinct pseudo-random pages; the first spare word (the bad-block mark) reads good.
-  void MakeImage() {
-    std::vector<u8>& img = host().image;
-    img.resize((size_t)kImageBlocks * kBlockBytes);
-    u32 x = 0x5d5d5d5du;
-    for (size_t i = 0; i < img.size(); ++i) {
-      x = x * 1103515245u + 12345u;
-      img[i] = (u8)(x >> 16);
-    }
-    for (size_t pg = 0; pg < img.size() / kPageBytes; ++pg) img[pg * kPageBytes + 2048] = img[pg * kPageBytes + 2049] = 0xFF;
-  }
-  ImagePageInfo Window() {
-    ImagePageInfo w = {};
-    w.beg_data_p = host().image.data();
-    w.end_data_p = w.beg_data_p + host().image.size() - 1;
-    w.beg_sector = 0;
-    w.num_sectors = kImageBlocks;
-    w.image_offs64 = ~(u64)0;
-    return w;
+    MakeImage(kImageBlocks, 0x5d5d5d5du);
   }
 
   // Every page of a physical block, main and spare words, equals the image's logical block.

@@ -7,59 +7,18 @@
 #include <string>
 #include <vector>
 
-#include "EngineOf.h"
 #include "HostException.h"
+#include "JobRig.h"
 #include "LM_Phapi.h"
 #include "SimBoard.h"
 #include "StdNand.h"
-#include "lm_alg.h"
 
 namespace {
 
 typedef std::vector<u8> Bytes;
 const u32 kPages = 64, kPageBytes = 2112, kBlockBytes = kPages * kPageBytes;
 
-struct Job {
-  SimBoard board{SimBoard::ConfigFor(SimBoard::kStandard)};
-  StdNand* e = nullptr;
-  SimBoardHost& host() { return board.Host(); }
-  ~Job() {
-    if (e) KVAlgorithm::AlgorithmDestruct(e);
-  }
-  void Up(const std::vector<u32> (&bad)[4]) {
-    for (unsigned d = 0; d < 4; ++d)
-      for (u32 b : bad[d]) board.Dut(d).SetBadBlock(b);
-    KVAlgorithm* alg = AlgoCreate();
-    ASSERT_NE(alg, nullptr);
-    e = EngineOf(alg);
-    e->ProgApiPtrSet(&host());
-    e->Initialize();
-    e->PowerUp();
-  }
-  // `count` image blocks from block `index` standing for logical blocks from `logical`.
-  ImagePageInfo Window(u32 index, u32 count, u32 logical) {
-    ImagePageInfo w = {};
-    w.beg_data_p = host().image.data() + (size_t)index * kBlockBytes;
-    w.end_data_p = w.beg_data_p + (size_t)count * kBlockBytes - 1;
-    w.beg_data_offs = logical * kBlockBytes;
-    w.beg_sector = logical;
-    w.num_sectors = count;
-    w.image_offs64 = ~(u64)0;
-    return w;
-  }
-  Bytes ImagePage(u32 index, u32 page) {
-    const u8* p = host().image.data() + ((size_t)index * kPages + page) * kPageBytes;
-    return Bytes(p, p + kPageBytes);
-  }
-  Bytes DevicePage(unsigned d, u32 block, u32 page) {
-    Bytes b;
-    for (u16 v : board.Dut(d).PageData(block, page)) {
-      b.push_back((u8)(v >> 8));
-      b.push_back((u8)v);
-    }
-    return b;
-  }
-};
+using Job = JobRig;
 
 Bytes Swapped(Bytes b) {
   for (size_t i = 0; i + 1 < b.size(); i += 2) std::swap(b[i], b[i + 1]);
@@ -84,13 +43,7 @@ TEST(Gbbm2Job, PcbAndMapPagesOnEveryDevice) {
   h.sf_values["Unlocked area: Start block"] = 300;
   h.sf_values["OS: Start block"] = 0;
   h.sf_values["OS: Number of blocks"] = 0;
-  h.image.resize(11 * kBlockBytes);
-  u32 x = 0x1234567;
-  for (size_t i = 0; i < h.image.size(); ++i) {
-    x = x * 1103515245u + 12345u;
-    h.image[i] = (u8)(x >> 16);
-  }
-  for (size_t pg = 0; pg < h.image.size() / kPageBytes; ++pg) h.image[pg * kPageBytes + 2048] = h.image[pg * kPageBytes + 2049] = 0xFF;
+  job.MakeImage(11, 0x1234567);
 
   const std::vector<u32> bad[4] = {{5, 1000, 1023}, {}, {400}, {3}};
   job.Up(bad);

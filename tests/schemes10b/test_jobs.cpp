@@ -7,73 +7,21 @@
 #include <string>
 #include <vector>
 
-#include "EngineOf.h"
+#include "JobRig.h"
 #include "LM_Phapi.h"
 #include "SimBoard.h"
 #include "StdNand.h"
-#include "lm_alg.h"
 
 namespace {
 
 typedef std::vector<u8> Bytes;
 const u32 kPages = 64, kPageBytes = 2112, kBlockBytes = kPages * kPageBytes;
 
-class Job {
+class Job : public JobRig {
  public:
-  Job(u32 scheme, u32 blocks) : board(SimBoard::ConfigFor(SimBoard::kStandard)), blocks(blocks) {
-    host().sf_values["Bad block handling type"] = scheme;
-    std::vector<u8>& img = host().image;
-    img.resize((size_t)blocks * kBlockBytes);
-    u32 x = scheme * 0x9E3779B9u;
-    for (size_t i = 0; i < img.size(); ++i) {
-      x = x * 1103515245u + 12345u;
-      img[i] = (u8)(x >> 16);
-    }
-    // The bad-block mark word reads good in every page.
-    for (size_t pg = 0; pg < img.size() / kPageBytes; ++pg) img[pg * kPageBytes + 2048] = img[pg * kPageBytes + 2049] = 0xFF;
-  }
-  ~Job() {
-    if (e) KVAlgorithm::AlgorithmDestruct(e);
-  }
-  Job(const Job&) = delete;
-  Job& operator=(const Job&) = delete;
-
-  SimBoard board;
-  const u32 blocks;
-  StdNand* e = nullptr;
-
-  SimBoardHost& host() { return board.Host(); }
-  void Up(const std::vector<u32> (&bad)[4]) {
-    for (unsigned d = 0; d < 4; ++d)
-      for (u32 b : bad[d]) board.Dut(d).SetBadBlock(b);
-    KVAlgorithm* alg = AlgoCreate();
-    ASSERT_NE(alg, nullptr);
-    e = EngineOf(alg);
-    e->ProgApiPtrSet(&host());
-    e->Initialize();
-    e->PowerUp();
-  }
-  ImagePageInfo Window() {
-    ImagePageInfo w = {};
-    w.beg_data_p = host().image.data();
-    w.end_data_p = w.beg_data_p + (size_t)blocks * kBlockBytes - 1;
-    w.beg_sector = 0;
-    w.num_sectors = blocks;
-    w.image_offs64 = ~(u64)0;
-    return w;
-  }
-  Bytes ImagePage(u32 logical, u32 page) {
-    const u8* p = host().image.data() + ((size_t)logical * kPages + page) * kPageBytes;
-    return Bytes(p, p + kPageBytes);
-  }
-  Bytes DevicePage(unsigned d, u32 block, u32 page) {
-    const std::vector<u16> w = board.Dut(d).PageData(block, page);
-    Bytes b;
-    for (u16 v : w) {
-      b.push_back((u8)(v >> 8));
-      b.push_back((u8)v);
-    }
-    return b;
+  Job(u32 scheme, u32 blocks) {
+    Set("Bad block handling type", scheme);
+    MakeImage(blocks, scheme * 0x9E3779B9u);
   }
 };
 

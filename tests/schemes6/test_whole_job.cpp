@@ -8,71 +8,21 @@
 #include <string>
 #include <vector>
 
-#include "EngineOf.h"
+#include "JobRig.h"
 #include "SimBoard.h"
 #include "StdNand.h"
-#include "lm_alg.h"
 
 namespace {
 
 const u32 kPages = 64, kPageBytes = 2112, kBlockBytes = kPages * kPageBytes;
 
-class Job {
+class Job : public JobRig {
  public:
-  Job(u32 scheme, u32 image_blocks) : board(SimBoard::ConfigFor(SimBoard::kStandard)), blocks(image_blocks) {
+  Job(u32 scheme, u32 image_blocks) {
     Set("Bad block handling type", scheme);
-    std::vector<u8>& img = host().image;
-    img.resize((size_t)blocks * kBlockBytes);
-    u32 x = 0x6b6b6b6bu;
-    for (size_t i = 0; i < img.size(); ++i) {
-      x = x * 1103515245u + 12345u;
-      img[i] = (u8)(x >> 16);
-    }
-    // The first spare word (the bad-block mark) reads good.
-    for (size_t pg = 0; pg < img.size() / kPageBytes; ++pg) img[pg * kPageBytes + 2048] = img[pg * kPageBytes + 2049] = 0xFF;
+    MakeImage(image_blocks, 0x6b6b6b6bu);
   }
-  ~Job() {
-    if (e) KVAlgorithm::AlgorithmDestruct(e);
-  }
-  Job(const Job&) = delete;
-  Job& operator=(const Job&) = delete;
-
-  SimBoard board;
-  u32 blocks;
-  StdNand* e = nullptr;
-
-  SimBoardHost& host() { return board.Host(); }
-  void Set(const std::string& name, u32 value) { host().sf_values[name] = value; }
-  void Up() {
-    KVAlgorithm* alg = AlgoCreate();
-    ASSERT_NE(alg, nullptr);
-    e = EngineOf(alg);
-    e->ProgApiPtrSet(&host());
-    e->Initialize();
-    e->PowerUp();
-  }
-  ImagePageInfo Window() {
-    ImagePageInfo w = {};
-    w.beg_data_p = host().image.data();
-    w.end_data_p = w.beg_data_p + host().image.size() - 1;
-    w.num_sectors = blocks;
-    w.image_offs64 = ~(u64)0;
-    return w;
-  }
-  // The bytes of a page as the device holds them (16-bit words, high byte first).
-  std::vector<u8> Bytes(unsigned d, u32 block, u32 page) {
-    std::vector<u8> b;
-    for (u16 w : board.Dut(d).PageData(block, page)) {
-      b.push_back((u8)(w >> 8));
-      b.push_back((u8)w);
-    }
-    return b;
-  }
-  bool PageHolds(unsigned d, u32 phys, u32 logical, u32 page) {
-    const std::vector<u8> got = Bytes(d, phys, page);
-    const u8* img = host().image.data() + ((size_t)logical * kPages + page) * kPageBytes;
-    return got == std::vector<u8>(img, img + kPageBytes);
-  }
+  bool PageHolds(unsigned d, u32 phys, u32 logical, u32 page) { return DevicePage(d, phys, page) == ImagePage(logical, page); }
 };
 
 u32 RefCrc(const u8* d, u32 n) {
@@ -146,7 +96,7 @@ TEST(WholeJob, HccEffsTablePageOnFlash) {
   ASSERT_EQ(job.e->Program(w), OP_PASS);
   for (unsigned d = 0; d < 4; ++d) {
     SCOPED_TRACE(d);
-    const std::vector<u8> p = job.Bytes(d, 0, 63);
+    const std::vector<u8> p = job.DevicePage(d, 0, 63);
     ASSERT_EQ(p.size(), kPageBytes);
     EXPECT_EQ(std::vector<u8>(p.begin(), p.begin() + 4), (std::vector<u8>{0x42, 0x23, 0x1A, 0xBB}));
     EXPECT_EQ(p[8] | p[9] << 8, (int)bad[d].size());

@@ -8,20 +8,18 @@
 #include <vector>
 
 #include "BBMgr_MPF_MECC.h"
+#include "JobRig.h"
 #include "LM_Phapi.h"
 #include "SimBoard.h"
 #include "StdNand.h"
-#include "lm_alg.h"
 
 namespace {
-
-StdNand* Engine(KVAlgorithm* kv) { return static_cast<StdNand*>(static_cast<FlashAlg64*>(static_cast<FlashAlg*>(kv))); }
 
 const u32 kPages = 64, kPageBytes = 2112, kBlockBytes = kPages * kPageBytes;
 const u32 kImageBlocks = 100;
 
-struct MeccJob {
-  MeccJob() : board(SimBoard::ConfigFor(SimBoard::kStandard)) {
+struct MeccJob : JobRig {
+  MeccJob() {
     Set("Bad block handling type", 0xea);
     Set("bad block detection", 2);
     const u32 parts[2][3] = {{0, 99, 90}, {100, 1023, 4}};
@@ -31,48 +29,8 @@ struct MeccJob {
       Set(n + "End", j < 2 ? parts[j][1] : 0xFFFFFFFFu);
       Set(n + "Length", j < 2 ? parts[j][2] : 0xFFFFFFFFu);
     }
-    std::vector<u8>& img = host().image;
-    img.resize((size_t)kImageBlocks * kBlockBytes);
-    u32 x = 0xea;
-    for (size_t i = 0; i < img.size(); ++i) {
-      x = x * 1103515245u + 12345u;
-      img[i] = (u8)(x >> 16);
-    }
-    for (size_t pg = 0; pg < img.size() / kPageBytes; ++pg) img[pg * kPageBytes + 2048] = img[pg * kPageBytes + 2049] = 0xFF;
+    MakeImage(kImageBlocks, 0xea);
   }
-  ~MeccJob() { Down(); }
-  void Down() {
-    if (e) KVAlgorithm::AlgorithmDestruct(e);
-    e = nullptr;
-  }
-  SimBoardHost& host() { return board.Host(); }
-  void Set(const std::string& name, u32 value) { host().sf_values[name] = value; }
-  void Up() {
-    KVAlgorithm* alg = AlgoCreate();
-    ASSERT_NE(alg, nullptr);
-    e = Engine(alg);
-    e->ProgApiPtrSet(&host());
-    e->Initialize();
-    e->PowerUp();
-  }
-  ImagePageInfo Window() {
-    ImagePageInfo w = {};
-    w.beg_data_p = host().image.data();
-    w.end_data_p = w.beg_data_p + host().image.size() - 1;
-    w.num_sectors = kImageBlocks;
-    w.image_offs64 = ~(u64)0;
-    return w;
-  }
-  std::vector<u8> PageBytes(unsigned d, u32 block, u32 page) {
-    std::vector<u8> out;
-    for (u16 w : board.Dut(d).PageData(block, page)) {
-      out.push_back((u8)(w >> 8));
-      out.push_back((u8)w);
-    }
-    return out;
-  }
-  SimBoard board;
-  StdNand* e = nullptr;
 };
 
 TEST(MeccWholeJob, TableBlockWrittenAheadAndReadBackAtTheNextPowerUp) {
@@ -89,7 +47,7 @@ TEST(MeccWholeJob, TableBlockWrittenAheadAndReadBackAtTheNextPowerUp) {
   for (unsigned d = 0; d < 4; ++d) {
     SCOPED_TRACE(d);
     const u32 table = d == 1 ? 1022 : 1023;  // below the bad last block on socket 1
-    std::vector<u8> p = job.PageBytes(d, table, 0);
+    std::vector<u8> p = job.DevicePage(d, table, 0);
     ASSERT_EQ(p.size(), kPageBytes);
     // 16-bit device: signature and version pair-swapped.
     EXPECT_EQ(std::vector<u8>(p.begin() + 512, p.begin() + 519),
@@ -100,7 +58,7 @@ TEST(MeccWholeJob, TableBlockWrittenAheadAndReadBackAtTheNextPowerUp) {
     const u32 phys = d == 2 ? 11 : 10;
     const std::vector<u8> want(job.host().image.begin() + (size_t)10 * kBlockBytes,
                                job.host().image.begin() + (size_t)10 * kBlockBytes + kPageBytes);
-    EXPECT_EQ(job.PageBytes(d, phys, 0), want);
+    EXPECT_EQ(job.DevicePage(d, phys, 0), want);
   }
   EXPECT_NE(std::find(job.host().evt_log.begin(), job.host().evt_log.end(), "PreProgram (BB-table) Block # 1023 "),
             job.host().evt_log.end());

@@ -7,13 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "EngineOf.h"
 #include "Hamming.h"
 #include "HostException.h"
+#include "JobRig.h"
 #include "LM_Phapi.h"
 #include "SimBoard.h"
 #include "StdNand.h"
-#include "lm_alg.h"
 
 namespace {
 
@@ -22,9 +21,9 @@ const u32 kPages = 64, kPageBytes = 2112, kBlockBytes = kPages * kPageBytes, kMa
 // pattern block 12, logical table 13.
 const u32 kImageBlocks = 14;
 
-class MtkJob {
+class MtkJob : public JobRig {
  public:
-  MtkJob() : board(SimBoard::ConfigFor(SimBoard::kStandard)) {
+  MtkJob() {
     Set("Bad block handling type", 0x9d);
     Set("Version", 2);
     Set("Feature set", 1);
@@ -37,56 +36,9 @@ class MtkJob {
       Set(pre + "MRFlag", n < 4 && n < 3 ? parts[n][3] : 0);
       Set(pre + "Max blocks", n == 3 ? parts[n][3] : 0);
     }
+    MakeImage(kImageBlocks, 0x63636363u);
     std::vector<u8>& img = host().image;
-    img.resize((size_t)kImageBlocks * kBlockBytes);
-    u32 x = 0x63636363u;
-    for (size_t i = 0; i < img.size(); ++i) {
-      x = x * 1103515245u + 12345u;
-      img[i] = (u8)(x >> 16);
-    }
-    for (size_t pg = 0; pg < img.size() / kPageBytes; ++pg) img[pg * kPageBytes + kMain] = img[pg * kPageBytes + kMain + 1] = 0xFF;
     for (u32 i = 0; i < 4; ++i) be32_put(&img[(size_t)13 * kBlockBytes + 4 * i], i);
-  }
-  ~MtkJob() {
-    if (e) KVAlgorithm::AlgorithmDestruct(e);
-  }
-  MtkJob(const MtkJob&) = delete;
-  MtkJob& operator=(const MtkJob&) = delete;
-
-  SimBoard board;
-  StdNand* e = nullptr;
-  SimBoardHost& host() { return board.Host(); }
-  void Set(const std::string& name, u32 value) { host().sf_values[name] = value; }
-
-  void Up() {
-    KVAlgorithm* alg = AlgoCreate();
-    ASSERT_NE(alg, nullptr);
-    e = EngineOf(alg);
-    e->ProgApiPtrSet(&host());
-    e->Initialize();
-    e->PowerUp();
-  }
-  ImagePageInfo Window() {
-    ImagePageInfo w = {};
-    w.beg_data_p = host().image.data();
-    w.end_data_p = w.beg_data_p + host().image.size() - 1;
-    w.beg_sector = 0;
-    w.num_sectors = kImageBlocks;
-    w.image_offs64 = ~(u64)0;
-    return w;
-  }
-  std::vector<u8> Image(u32 block, u32 page) {
-    const u8* p = host().image.data() + ((size_t)block * kPages + page) * kPageBytes;
-    return std::vector<u8>(p, p + kPageBytes);
-  }
-  // A device page as bytes, high byte of each bus word first.
-  std::vector<u8> Flash(unsigned d, u32 block, u32 page) {
-    std::vector<u8> out;
-    for (u16 w : board.Dut(d).PageData(block, page)) {
-      out.push_back((u8)(w >> 8));
-      out.push_back((u8)w);
-    }
-    return out;
   }
 };
 
@@ -125,36 +77,36 @@ TEST(MtkFdm45Job, FourSocketsOnTheBoard) {
   } blocks[] = {{1, {1, 1}}, {2, {2, 3}}, {4, {4, 5}}, {9, {10, 11}}, {11, {12, 13}}};
   for (const Block& b : blocks)
     for (unsigned d = 0; d < 2; ++d)
-      for (u32 p : {1u, 62u}) EXPECT_EQ(job.Flash(d, b.phys[d], p), job.Image(b.logical, p)) << d << ":" << b.logical;
+      for (u32 p : {1u, 62u}) EXPECT_EQ(job.DevicePage(d, b.phys[d], p), job.ImagePage(b.logical, p)) << d << ":" << b.logical;
 
   // Boot page: the physical blocks of logical blocks 1 and 2 in every 64-byte group.
-  std::vector<u8> boot = job.Image(0, 0);
+  std::vector<u8> boot = job.ImagePage(0, 0);
   for (u32 g = 0; g < 8; ++g)
     for (u32 k = 0; k < 6; ++k) {
       boot[64 * g + 50 + 2 * k] = k == 0 ? 1 : k == 1 ? 3 : 0;
       boot[64 * g + 51 + 2 * k] = 0;
     }
-  EXPECT_EQ(job.Flash(1, 0, 0), Ver2Spare(boot, false));
+  EXPECT_EQ(job.DevicePage(1, 0, 0), Ver2Spare(boot, false));
 
   // Partition list page (last page of block 3, on device 1's block 4).
-  std::vector<u8> list = job.Image(3, 63);
+  std::vector<u8> list = job.ImagePage(3, 63);
   const u32 starts[3] = {4, 5, 0};
   for (u32 k = 1; k <= 10; ++k) le32_put(&list[16 * (k - 1) + 8], k < 3 ? starts[k - 1] : 0);
   std::copy_n("ENFB", 4, list.begin() + 16 + 12);
   le32_put(&list[160], 2);
-  EXPECT_EQ(job.Flash(1, 4, 63), Ver2Spare(list, false));
+  EXPECT_EQ(job.DevicePage(1, 4, 63), Ver2Spare(list, false));
 
   // Mapping table of partition 3 (block 4): where logical block 5 lies.
-  std::vector<u8> table = job.Image(4, 0);
+  std::vector<u8> table = job.ImagePage(4, 0);
   table[0] = 6;
   table[1] = table[2] = table[3] = 0;
-  EXPECT_EQ(job.Flash(1, 5, 0), Ver2Spare(table, false));
+  EXPECT_EQ(job.DevicePage(1, 5, 0), Ver2Spare(table, false));
 
   // Pattern page on device 1's block 8: one bad block in the region.
-  std::vector<u8> pat = job.Image(12, 0);
+  std::vector<u8> pat = job.ImagePage(12, 0);
   for (u32 at : {64u, 320u}) le32_put(&pat[at], 13);
-  EXPECT_EQ(job.Flash(1, 8, 0), Ver2Spare(pat, true));
-  EXPECT_EQ(job.Flash(0, 8, 0)[64], 12);
+  EXPECT_EQ(job.DevicePage(1, 8, 0), Ver2Spare(pat, true));
+  EXPECT_EQ(job.DevicePage(0, 8, 0)[64], 12);
 
   // From the end of the last code partition (4 + 1) to the file system, and
   // the logical table, nothing is programmed.

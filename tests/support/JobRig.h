@@ -1,0 +1,91 @@
+// A whole job on the simulated board: the engine made by the module's start-up
+// code on a board of four devices, the image the host pages to it, and the
+// pages each device holds afterwards (this module's 16-bit device).
+#pragma once
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "EngineOf.h"
+#include "LM_Phapi.h"
+#include "SimBoard.h"
+#include "StdNand.h"
+#include "lm_alg.h"
+
+class JobRig {
+ public:
+  static constexpr u32 kPages = 64, kPageBytes = 2112, kBlockBytes = kPages * kPageBytes;
+
+  explicit JobRig(SimBoard::Variant v = SimBoard::kStandard) : board(SimBoard::ConfigFor(v)) {}
+  ~JobRig() { Down(); }
+  JobRig(const JobRig&) = delete;
+  JobRig& operator=(const JobRig&) = delete;
+
+  SimBoard board;
+  StdNand* e = nullptr;
+
+  SimBoardHost& host() { return board.Host(); }
+  void Set(const std::string& name, u32 value) { host().sf_values[name] = value; }
+
+  // `blocks` blocks of distinct pseudo-random pages; the first spare word (the
+  // bad-block mark) reads good in every page.
+  void MakeImage(u32 blocks, u32 seed) {
+    std::vector<u8>& img = host().image;
+    img.resize((size_t)blocks * kBlockBytes);
+    u32 x = seed;
+    for (size_t i = 0; i < img.size(); ++i) {
+      x = x * 1103515245u + 12345u;
+      img[i] = (u8)(x >> 16);
+    }
+    for (size_t pg = 0; pg < img.size() / kPageBytes; ++pg) img[pg * kPageBytes + 2048] = img[pg * kPageBytes + 2049] = 0xFF;
+  }
+
+  // Factory bad blocks per socket, then power-up.
+  void Up(const std::vector<u32> (&bad)[4]) {
+    for (unsigned d = 0; d < 4; ++d)
+      for (u32 b : bad[d]) board.Dut(d).SetBadBlock(b);
+    Up();
+  }
+  // The engine from the module's start-up code, initialised and powered up.
+  void Up() {
+    KVAlgorithm* alg = AlgoCreate();
+    ASSERT_NE(alg, nullptr);
+    e = EngineOf(alg);
+    e->ProgApiPtrSet(&host());
+    e->Initialize();
+    e->PowerUp();
+  }
+  void Down() {
+    if (e) KVAlgorithm::AlgorithmDestruct(e);
+    e = nullptr;
+  }
+
+  // The whole image from logical block 0.
+  ImagePageInfo Window() { return Window(0, (u32)(host().image.size() / kBlockBytes), 0); }
+  // `count` image blocks from block `index`, standing for logical blocks from `logical`.
+  ImagePageInfo Window(u32 index, u32 count, u32 logical) {
+    ImagePageInfo w = {};
+    w.beg_data_p = host().image.data() + (size_t)index * kBlockBytes;
+    w.end_data_p = w.beg_data_p + (size_t)count * kBlockBytes - 1;
+    w.beg_data_offs = logical * kBlockBytes;
+    w.beg_sector = logical;
+    w.num_sectors = count;
+    w.image_offs64 = ~(u64)0;
+    return w;
+  }
+  std::vector<u8> ImagePage(u32 block, u32 page) {
+    const u8* p = host().image.data() + ((size_t)block * kPages + page) * kPageBytes;
+    return std::vector<u8>(p, p + kPageBytes);
+  }
+  // A page of a device as bytes: each 16-bit word high byte first.
+  std::vector<u8> DevicePage(unsigned d, u32 block, u32 page) {
+    std::vector<u8> b;
+    for (u16 v : board.Dut(d).PageData(block, page)) {
+      b.push_back((u8)(v >> 8));
+      b.push_back((u8)v);
+    }
+    return b;
+  }
+};
