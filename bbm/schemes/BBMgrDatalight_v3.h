@@ -2,12 +2,12 @@
 // replaces bad blocks of the main area; two copies of the FlashFX block-map page
 // in two good reserve blocks tell the file system which block stands for which.
 #pragma once
-#include "BadBlockMgr.h"
+#include "BBFlashFX3Mgr.h"
 #include "Crc.h"
 #include "EccCommon.h"
 #include "Hamming.h"
 
-class BBMgrDatalight_v3 : public BadBlockMgr {
+class BBMgrDatalight_v3 : public BBFlashFX3Mgr {
  public:
   // Map entry values.
   static const u32 kFree = 0xFFFFFFFFu;
@@ -20,21 +20,11 @@ class BBMgrDatalight_v3 : public BadBlockMgr {
   static BadBlockMgr* Construct(BB_SCHEME_PARAMS* params) { return ConstructIn<BBMgrDatalight_v3>(params); }
 
   void Initialize() override;
-  void BlockNumTranslate(u32 block_num, u32 translated_block_nums[MAX_SOCKET_NUM]) override;
-  u32 NumBlocksProgGet() override;
-  u32 NumBlocksReadGet() override;
-  u32 NumWordsProgPerPageGet(u32 block, u32 page) override;
-  u32 NumWordsReadPerPageGet(u32 block, u32 page) override;
-  void PageDataGet(u32 block_num, u32 page, DATA_MODE_E& mode, u8* page_p[MAX_SOCKET_NUM],
-                   ImagePageInfo& req) override;
-  int BadBlocksReadNotify() override;
-  void NewImageDataNotify() override {}
   bool HasSpecialBBmark() override { return m_dev_word_size == 2; }
   const u16* GetSpecialBBmark() override { return m_pSpecialBBmark; }
   ~BBMgrDatalight_v3() override;
 
-  // Builds the map pages of all sockets; true when a failure report was refused.
-  virtual bool BMPBufferGenerate();
+  bool BMPBufferGenerate() override;
   // One socket's reserve map; returns the upper block of the map-block pair.
   virtual u32 BlockMapGenerate(int socket, u32* map, bool fromTop);
 
@@ -42,24 +32,11 @@ class BBMgrDatalight_v3 : public BadBlockMgr {
   void InsertParityBit(u32& word, int mode, int bit) { ecc::BBMgrDatalight_v3::InsertParityBit(m_ecc, word, mode, bit); }
   static u32 DclEccGenerate(const u8* data, u32 length) { return ecc::BBMgrDatalight_v3::DclEccGenerate(data, length); }
 
-  u32 MainBytes() const { return m_page_size * m_dev_word_size; }
-  u32 SpareBytes() const { return m_spare_sz_words * m_dev_word_size; }
   // Map entries one page holds.
   u32 MapEntries() const { return MainBytes() > kHeaderBytes ? (MainBytes() - kHeaderBytes) / 4 : 0; }
-  // Block-size code of the header.
-  u32 BlockSizeCode() const;
   // Writes one copy of a socket's page from its map, in the page buffer's order.
   void WriteBMPPage(u8* page, const u32* map, u32 copy);
 
-  u32 m_RBAStartBlock;
-  u32 m_RBABlocks;
-  u32 m_UBAStartBlock;
-  u32 m_UBABlocks;
-  u32 m_BMPBufSize;
-  u8* m_pBMPBuf[MAX_SOCKET_NUM][2];
-  u8* m_pFFPage;
   u16* m_pSpecialBBmark;
-  u32 m_BMPPhyBlock[MAX_SOCKET_NUM];
-  ecc::EccHost m_ecc;
   u8 m_failed_mask;  // sockets reported failed by the count checks of the last build
 };

@@ -23,11 +23,7 @@ u32 FsEntry(const ecc::EccHost& host, u32 block, u32 fs_start) {
 }  // namespace
 
 BBMgr_TI_XL_FFX3::BBMgr_TI_XL_FFX3(BB_SCHEME_CTOR_ARGS)
-    : BadBlockMgr(BB_SCHEME_CTOR_PASS),
-      m_RBAStartBlock(0),
-      m_RBABlocks(0),
-      m_UBAStartBlock(0),
-      m_UBABlocks(0),
+    : BBFlashFX3Mgr(BB_SCHEME_CTOR_PASS, TI_FILE),
       m_pBlockMap(),
       m_Img1PadBlocks(0),
       m_Img2PadBlocks(0),
@@ -39,28 +35,14 @@ BBMgr_TI_XL_FFX3::BBMgr_TI_XL_FFX3(BB_SCHEME_CTOR_ARGS)
       m_pSFName{"TI Parition: 1st Image Start Block", "TI Partition: 2nd Image Start Block",
                 "TI Partition: FS Image Start Block", "TI Partition: 1st Image Code Size (blocks)",
                 "TI Partition: 2nd Image Code Size (blocks)"},
-      m_BMPBufSize(0),
-      m_pBMPBuf(),
-      m_pFFPage(nullptr),
-      m_LastBlock(dev_blocks - 1),
-      m_BMPPhyBlock(),
-      m_ecc() {
-  m_ecc.api = api_p;
-  m_ecc.file = TI_FILE;
-}
+      m_LastBlock(dev_blocks - 1) {}
 
 BBMgr_TI_XL_FFX3::~BBMgr_TI_XL_FFX3() {
   dbgprintf("BBMgr_TI_XL_FFX3: dtor\n");
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
-    for (int c = 0; c < 2; ++c) {
-      delete[] m_pBMPBuf[s][c];
-      m_pBMPBuf[s][c] = nullptr;
-    }
     if (m_pBlockMap[s] && m_api_p) m_api_p->MemFree(m_pBlockMap[s]);
     m_pBlockMap[s] = nullptr;
   }
-  delete[] m_pFFPage;
-  m_pFFPage = nullptr;
 }
 
 void BBMgr_TI_XL_FFX3::Initialize() {
@@ -102,45 +84,8 @@ void BBMgr_TI_XL_FFX3::Initialize() {
   for (u32 b = S2 + L2; b < F; ++b) m_api_p->BlockEnableSet(1, b, false);
 
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) m_bb_listed[s] = 0;
-  m_BMPBufSize = (m_page_size + m_spare_sz_words) * m_dev_word_size;
-  for (int s = 0; s < MAX_SOCKET_NUM; ++s)
-    for (int c = 0; c < 2; ++c) {
-      if (!m_pBMPBuf[s][c]) m_pBMPBuf[s][c] = new (std::nothrow) u8[m_BMPBufSize];
-      if (!m_pBMPBuf[s][c]) {
-        Raise(EXC_CONFIG, __LINE__, TI_FILE, "Malloc is not successful.");
-        return;
-      }
-      std::memset(m_pBMPBuf[s][c], 0xFF, m_BMPBufSize);
-    }
-  if (!m_pFFPage) m_pFFPage = new (std::nothrow) u8[m_BMPBufSize];
-  if (!m_pFFPage) {
-    Raise(EXC_CONFIG, __LINE__, TI_FILE, "Malloc is not successful.");
-    return;
-  }
-  std::memset(m_pFFPage, 0xFF, m_BMPBufSize);
-
-  const u32 R = m_blk_bad_max;
-  m_RBAStartBlock = N - R;
-  m_RBABlocks = R;
-  m_UBAStartBlock = 0;
-  if (m_img_blocks > N) {
-    Raise(EXC_CONFIG, __LINE__, TI_FILE, "Image blks exceed device blks");
-    return;
-  }
-  if (m_UBAStartBlock >= N) {
-    Raise(EXC_CONFIG, __LINE__, TI_FILE, "UBA area exceeds device size.");
-    return;
-  }
-  if ((u64)m_RBAStartBlock + m_RBABlocks > N) {
-    Raise(EXC_CONFIG, __LINE__, TI_FILE, "RBA area exceeds device size.");
-    return;
-  }
-  if (m_RBAStartBlock <= m_UBAStartBlock && (u64)m_UBAStartBlock <= (u64)m_RBAStartBlock + m_RBABlocks) {
-    Raise(EXC_CONFIG, __LINE__, TI_FILE, "UBA start block is in RBA area.");
-    return;
-  }
-  const u32 take = m_UBAStartBlock < m_RBAStartBlock ? m_RBABlocks + m_UBAStartBlock : m_UBAStartBlock;
-  m_UBABlocks = m_img_blocks > take ? m_img_blocks - take : 0;
+  if (!ReserveSetUp()) return;
+  UserBlocksSet();
   // The map blocks follow the file-system blocks of the image.
   if (F > m_UBABlocks) {
     Raise(EXC_CONFIG, __LINE__, TI_FILE, "FS Image start block exceeds the user area.");
@@ -149,18 +94,6 @@ void BBMgr_TI_XL_FFX3::Initialize() {
   m_api_p->BlockEnableSet(1, m_UBABlocks, true);
   m_api_p->BlockEnableSet(1, m_UBABlocks + 1, true);
   m_api_p->BlockEnableUpdate();
-}
-
-u32 BBMgr_TI_XL_FFX3::NumBlocksProgGet() { return m_UBABlocks + 2; }
-
-u32 BBMgr_TI_XL_FFX3::NumBlocksReadGet() { return m_UBABlocks; }
-
-u32 BBMgr_TI_XL_FFX3::NumWordsProgPerPageGet(u32 block, u32) {
-  return (m_prog_spare || block >= m_UBABlocks) ? m_page_size + m_spare_sz_words : m_page_size;
-}
-
-u32 BBMgr_TI_XL_FFX3::NumWordsReadPerPageGet(u32, u32) {
-  return m_prog_spare ? m_page_size + m_spare_sz_words : m_page_size;
 }
 
 int BBMgr_TI_XL_FFX3::BadBlocksReadNotify() {
@@ -253,44 +186,9 @@ bool BBMgr_TI_XL_FFX3::BMPBufferGenerate() {
 }
 
 void BBMgr_TI_XL_FFX3::BlockNumTranslate(u32 block_num, u32 translated_block_nums[MAX_SOCKET_NUM]) {
-  const u32 e = m_UBABlocks;
   if (block_num < m_FSStartBlock) {
     for (int s = 0; s < MAX_SOCKET_NUM; ++s) translated_block_nums[s] = m_pBlockMap[s][block_num];
     return;
   }
-  if (block_num == e || block_num == e + 1) {
-    for (int s = 0; s < MAX_SOCKET_NUM; ++s) translated_block_nums[s] = m_BMPPhyBlock[s] + (block_num - e);
-    return;
-  }
-  u32 p = block_num + m_UBAStartBlock;
-  if (m_UBAStartBlock <= m_RBAStartBlock && p >= m_RBAStartBlock) p += m_RBABlocks;
-  for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
-    translated_block_nums[s] = p;
-    for (u32 i = 0; i < m_bb_listed[s]; ++i)
-      if (m_bb_list[s][i].dwBlock == p) {
-        translated_block_nums[s] = m_bb_list[s][i].dwExtra;
-        break;
-      }
-  }
-}
-
-void BBMgr_TI_XL_FFX3::PageDataGet(u32 block_num, u32 page, DATA_MODE_E& mode, u8* page_p[MAX_SOCKET_NUM],
-                                   ImagePageInfo& req) {
-  const u32 e = m_UBABlocks;
-  if (block_num < e) {
-    BadBlockMgr::PageDataGet(block_num, page, mode, page_p, req);
-    return;
-  }
-  if (page != 0) {
-    mode = DATA_MODE_SINGLE;
-    for (int s = 0; s < MAX_SOCKET_NUM; ++s) page_p[s] = m_pFFPage;
-    return;
-  }
-  const u32 bmp_copy = block_num - e;
-  if (bmp_copy >= 2) {
-    Raise(EXC_ASSERT, __LINE__, TI_FILE, "assert failed: bmp_copy<2 && bmp_copy>=0");
-    return;
-  }
-  mode = DATA_MODE_PER_SOCKET;
-  for (int s = 0; s < MAX_SOCKET_NUM; ++s) page_p[s] = m_pBMPBuf[s][bmp_copy];
+  BBFlashFX3Mgr::BlockNumTranslate(block_num, translated_block_nums);
 }
