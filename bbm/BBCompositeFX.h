@@ -1,7 +1,11 @@
 // Pieces shared by the managers that put a front scheme and the FlashFX 4.1
 // scheme side by side on one device.
 #pragma once
+#include <cstdio>
+
+#include "BBSchemeRegistry.h"
 #include "BadBlockMgr.h"
+#include "LM_Phapi.h"
 
 namespace bbcomposite {
 
@@ -42,3 +46,122 @@ inline void StampSignature(const BadBlockMgr& m, BadBlockMgr::DATA_MODE_E mode, 
 }
 
 }  // namespace bbcomposite
+
+// Owns the front scheme and the FlashFX scheme and forwards to both; `file` names
+// the composite in its raises, `front_missing` is raised when the front scheme is not there.
+class BBCompositeFX : public BadBlockMgr {
+ public:
+  BBCompositeFX(BB_SCHEME_CTOR_ARGS, const char* file, const char* front_missing)
+      : BadBlockMgr(BB_SCHEME_CTOR_PASS),
+        m_front_bbm_p(nullptr),
+        m_fx_bbm_p(nullptr),
+        m_file(file),
+        m_front_missing(front_missing) {}
+
+  // The pool gives blocks back last in, first out.
+  ~BBCompositeFX() override {
+    if (m_fx_bbm_p) {
+      BadBlockMgr* p = m_fx_bbm_p;
+      m_fx_bbm_p = nullptr;
+      p->DeleteObj();
+    }
+    if (m_front_bbm_p) {
+      BadBlockMgr* p = m_front_bbm_p;
+      m_front_bbm_p = nullptr;
+      p->DeleteObj();
+    }
+  }
+
+  // One inner scheme through the registry.
+  BadBlockMgr* Construct(BB_SCHEME_PARAMS* params, u32 id) {
+    char msg[128];
+    BB_QUERY_FN query = nullptr;
+    if (!GetBBSchemeCallBack(id, &query)) {
+      std::snprintf(msg, sizeof msg, "Unsupported  ID=0x%2X", (unsigned)id);
+      Raise(EXC_CONFIG, __LINE__, m_file, msg);
+      return nullptr;
+    }
+    const char* name = nullptr;
+    if (!BBSchemeGetName(query, &name)) {
+      Raise(EXC_CONFIG, __LINE__, m_file, "Error, BBM not contructed");
+      return nullptr;
+    }
+    std::snprintf(msg, sizeof msg, "Bad blocking scheme = %s", name);
+    PostLine(msg);
+    BadBlockMgr* scheme = nullptr;
+    if (!BBSchemeContruct(query, params, &scheme)) {
+      Raise(EXC_CONFIG, __LINE__, m_file, "Error, BBM not contructed");
+      return nullptr;
+    }
+    return scheme;
+  }
+
+  void NewDevicesNotify() override {
+    BadBlockMgr::NewDevicesNotify();
+    if (BadBlockMgr* front = Front()) front->NewDevicesNotify();
+    if (BadBlockMgr* fx = Fx()) fx->NewDevicesNotify();
+  }
+
+  int BadBlocksReadNotify() override {
+    int result = BadBlockMgr::BadBlocksReadNotify();
+    if (result) return result;
+    BadBlockMgr* front = Front();
+    if (!front) return 1;
+    result = front->BadBlocksReadNotify();
+    if (result) return result;
+    BadBlockMgr* fx = Fx();
+    if (!fx) return 1;
+    return fx->BadBlocksReadNotify();
+  }
+
+  BadBlockMgr* m_front_bbm_p;
+  BadBlockMgr* m_fx_bbm_p;
+
+ protected:
+  // The inner schemes; raise when not there.
+  BadBlockMgr* Front() {
+    if (!m_front_bbm_p) Raise(EXC_CONFIG, __LINE__, m_file, m_front_missing);
+    return m_front_bbm_p;
+  }
+  BadBlockMgr* Fx() {
+    if (!m_fx_bbm_p) Raise(EXC_CONFIG, __LINE__, m_file, "FX41 not contructed");
+    return m_fx_bbm_p;
+  }
+
+  // First of the two block-map blocks, the FlashFX area starting at `fx_start`.
+  u32 FirstMapBlock(u32 fx_start) {
+    BadBlockMgr* fx = Fx();
+    return fx ? fx->NumBlocksProgGet() + fx_start - 2 : 0;
+  }
+
+  // Builds the two inner schemes (the FlashFX one on `fx_dev_blocks`/`fx_img_blocks`),
+  // initialises both, enables the two block-map blocks and makes the composite the
+  // current scheme.
+  void InitializeInner(u32 front_id, u32 fx_dev_blocks, u32 fx_img_blocks, u32 fx_start) {
+    BB_SCHEME_PARAMS params = bbcomposite::OwnParams(*this);
+    if (!m_front_bbm_p) m_front_bbm_p = Construct(&params, front_id);
+    if (!m_fx_bbm_p) {
+      params.dev_blocks = fx_dev_blocks;
+      params.img_blocks = fx_img_blocks;
+      m_fx_bbm_p = Construct(&params, bbcomposite::kFlashFXId);
+    }
+    BadBlockMgr* front = Front();
+    if (!front) return;
+    front->Initialize();
+    front->NewImageDataNotify();
+    BadBlockMgr* fx = Fx();
+    if (!fx) return;
+    fx->Initialize();
+    fx->NewImageDataNotify();
+
+    m_api_p->BlockEnableSet(1, FirstMapBlock(fx_start), true);
+    m_api_p->BlockEnableSet(1, FirstMapBlock(fx_start) + 1, true);
+    m_api_p->BlockEnableUpdate();
+    // The inner schemes registered themselves while initialising; the composite is the current scheme.
+    LM_Phapi::RegisterAPI(this);
+  }
+
+ private:
+  const char* m_file;
+  const char* m_front_missing;
+};

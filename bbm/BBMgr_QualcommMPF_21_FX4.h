@@ -1,14 +1,13 @@
 // QMP v2.1 partitions in front, FlashFX 4.1 in the last partition; the two FlashFX
 // block-map pages carry the mixed-layout signature.
 #pragma once
-#include "BadBlockMgr.h"
+#include "BBCompositeFX.h"
 
-class BBMgr_QualcommMPF_21_FX4 : public BadBlockMgr {
+class BBMgr_QualcommMPF_21_FX4 : public BBCompositeFX {
  public:
   BBMgr_QualcommMPF_21_FX4(BB_SCHEME_CTOR_ARGS);
   static BadBlockMgr* Construct(BB_SCHEME_PARAMS* params) { return ConstructIn<BBMgr_QualcommMPF_21_FX4>(params); }
-  // One inner scheme through the registry.
-  BadBlockMgr* Construct(BB_SCHEME_PARAMS* params, u32 id);
+  using BBCompositeFX::Construct;
 
   void Initialize() override;
   void BlockNumTranslate(u32 block_num, u32 translated_block_nums[MAX_SOCKET_NUM]) override;
@@ -16,21 +15,11 @@ class BBMgr_QualcommMPF_21_FX4 : public BadBlockMgr {
   u32 NumBlocksReadGet() override { return NumBlocksProgGet(); }
   void PageDataGet(u32 block_num, u32 page, DATA_MODE_E& mode, u8* page_p[MAX_SOCKET_NUM],
                    ImagePageInfo& req) override;
-  void PageDataGetRead(u32 block_num, u32 page, u8*& page_p, ImagePageInfo& req) override;
   int ReportBadBlock(u16 socket_mask, u32 block) override;
-  void NewDevicesNotify() override;
-  int BadBlocksReadNotify() override;
   int QueryExpOnChipECCState(int block) override;
   ~BBMgr_QualcommMPF_21_FX4() override;
 
-  BadBlockMgr* m_front_bbm_p;
-  BadBlockMgr* m_fx_bbm_p;
   u32 m_FXstartBlock;
   u32 m_data_offset;
   u32 m_data_offset_blocks;
-
- private:
-  BadBlockMgr* Front();
-  BadBlockMgr* Fx();
-  u32 FirstMapBlock();
 };
