@@ -17,21 +17,12 @@ const u32 kListOffset = 256;
 }  // namespace
 
 BBMgr_Voicemate2::BBMgr_Voicemate2(BB_SCHEME_CTOR_ARGS)
-    : BBMgr_Skip(BB_SCHEME_CTOR_PASS),
-      m_pManagmentBlock(),
+    : BBMgr_Voicemate2_Base(BB_SCHEME_CTOR_PASS),
       m_dwRegionStart(),
-      m_dwZonePair(),
-      m_pWorkSpace(nullptr),
-      m_dwMainBytes(m_page_size * m_dev_word_size),
-      m_dwSpareBytes(m_spare_sz_words * m_dev_word_size),
-      m_dwPageBytes(m_dwMainBytes + m_dwSpareBytes) {}
+      m_dwZonePair() {}
 
 BBMgr_Voicemate2::~BBMgr_Voicemate2() {
   dbgprintf("BBMgr_Voicemate2: dtor\n");
-  for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
-    if (m_api_p && m_pManagmentBlock[s]) m_api_p->MemFree(m_pManagmentBlock[s]);
-    m_pManagmentBlock[s] = nullptr;
-  }
 }
 
 u8* BBMgr_Voicemate2::ZoneWork(u32 z, u32 k, int s) const { return WorkBlock(30 * z + 6 * (s + 1) + k); }
@@ -43,21 +34,9 @@ void BBMgr_Voicemate2::Initialize() {
     Raise(EXC_CONFIG, __LINE__, FILE_NAME, "Device geometry not supported by the Voicemate2 layout.");
     return;
   }
-  for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
-    if (!m_pManagmentBlock[s]) m_pManagmentBlock[s] = static_cast<u8*>(m_api_p->MemAlloc(m_dwPageBytes));
-    if (!m_pManagmentBlock[s]) {
-      Raise(EXC_CONFIG, __LINE__, FILE_NAME, "Not Enough Available Memory.");
-      return;
-    }
-    std::memset(m_pManagmentBlock[s], 0xFF, m_dwPageBytes);
-  }
+  if (!AllocManagmentBlocks(FILE_NAME)) return;
   const u32 block_bytes = m_dwPageBytes * m_pages_per_block;
-  const u32 ws_bytes = m_api_p->WorkSpaceGet(&m_pWorkSpace);
-  if (!m_pWorkSpace || (u64)ws_bytes < (u64)kWorkBlocks * block_bytes) {
-    m_pWorkSpace = nullptr;
-    Raise(EXC_DATABASE, __LINE__, FILE_NAME, "Work Space not large enough, check Database !!!");
-    return;
-  }
+  if (!WorkSpaceTake(kWorkBlocks, FILE_NAME)) return;
   for (u32 z = 0; z < kZones; ++z)
     for (u32 k = 0; k < 6; ++k) {
       u8* dst = ZoneWork(z, k, -1);
@@ -70,34 +49,6 @@ void BBMgr_Voicemate2::Initialize() {
   m_api_p->BlockEnableSet(1, 65, true);
   m_api_p->BlockEnableUpdate();
   BadBlockMgr::Initialize();
-}
-
-u32 BBMgr_Voicemate2::Search_Valid_Block(int s, u32 b) const {
-  while (b < m_dev_blocks && bbcommon::IsListed(*this, s, b)) ++b;
-  return b;
-}
-
-u32 BBMgr_Voicemate2::Assign_Dynamic_Region(int s, u32 b, u32 n) const {
-  for (;;) {
-    u32 last = n;
-    for (u32 i = 0; i < n; ++i)
-      if (bbcommon::IsListed(*this, s, b + i)) last = i;
-    if (last == n || b >= m_dev_blocks) return b;
-    b += last + 1;
-  }
-}
-
-void BBMgr_Voicemate2::Store_Address_Into_Managment_Block(int s, u32 field, u32 block) {
-  const u32 at = field <= 99 ? 10 + 4 * field : field <= 199 ? 128 + 4 * (field - 100) : 256 + 4 * (field - 200);
-  // A list longer than the page is cut at the page end.
-  if (at + 4 > m_dwPageBytes) return;
-  be32_put(m_pManagmentBlock[s] + at, BlockAddress(block));
-}
-
-void BBMgr_Voicemate2::Store_ECC_Into_Managment_Block(int s, u32 offset) {
-  u8* p = m_pManagmentBlock[s];
-  std::memset(p + offset, 0xFF, 4);
-  be32_put(p + offset, (u32)tools_calculate_ecc(p + offset - 124, 128));
 }
 
 u32 BBMgr_Voicemate2::Translate(int s, u32 c) const {
@@ -147,31 +98,6 @@ void BBMgr_Voicemate2::NewDevicesNotify() {
       for (u32 k = 0; k < 6; ++k) std::memcpy(ZoneWork(z, k, s), ZoneWork(z, k, -1), block_bytes);
     std::memcpy(WorkBlock(92 + 2 * s), WorkBlock(90), block_bytes);
     std::memcpy(WorkBlock(93 + 2 * s), WorkBlock(91), block_bytes);
-  }
-}
-
-void BBMgr_Voicemate2::Relocate(const u8* image, u8* const copies[MAX_SOCKET_NUM],
-                                u8* const companions[MAX_SOCKET_NUM], const u32 fixed[MAX_SOCKET_NUM]) {
-  const u32 a = m_dwMainBytes * m_pages_per_block;
-  const u32 block_bytes = m_dwPageBytes * m_pages_per_block;
-  for (u32 at = 0; at + 4 <= block_bytes; at += 4) {
-    const u32 word = be32_get(image + at);
-    if (word == kAllOnes) continue;
-    const u32 c = word / a;
-    for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
-      u32 t = fixed[s];
-      if (t == kAllOnes) {
-        // A word past the device names no block that can move.
-        if (c >= m_dev_blocks) continue;
-        t = Translate(s, c);
-      }
-      if (t == c) continue;
-      const u32 moved = word + a * (t - c);
-      be32_put(copies[s] + at, moved);
-      u8 bytes[4];
-      be32_put(bytes, moved);
-      be32_put(companions[s] + at, (u32)tools_calculate_ecc(bytes, 4));
-    }
   }
 }
 
