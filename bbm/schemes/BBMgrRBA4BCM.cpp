@@ -134,20 +134,7 @@ void BBMgrRBA4BCM::BMPBufferGenerate() {
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
     u8* page = m_pBBTPage[s];
     const BadBlkInfo& info = m_stBadBlkInfo[s];
-    std::memset(page, 0x00, m_mainarea_sz_bytes);
-    dbgprintf("BBMgrRBA4LGE::Make BadBlock Table Data\n");
-    be32_put(page, info.dwSignature);
-    be32_put(page + 4, info.dwBadBlkCnt);
-    be32_put(page + 8, info.dwReDirectBlkIdx);
-    u32 at = 12;
-    for (u32 i = 0; i < m_bb_listed[s] && at + 8 <= m_mainarea_sz_bytes; ++i) {
-      const BadBlkTable& e = m_bb_list[s][i];
-      if (e.dwBlock >= m_dwBBTBlock) continue;
-      be32_put(page + at, e.dwBlock);
-      be32_put(page + at + 4, e.dwExtra);
-      at += 8;
-    }
-    std::memset(page + m_mainarea_sz_bytes, 0xFF, m_spare_sz_bytes);
+    rbamap::PutTablePage(*this, s, page, info.dwSignature, info.dwBadBlkCnt, info.dwReDirectBlkIdx, m_dwBBTBlock);
     SetSpareAreaValues(page, page + m_mainarea_sz_bytes);
     dbgprintf("=========== Bad Block Information Page View ===================\n");
     for (u32 line = 0; line < 10 && 16 * line + 16 <= m_page_sz_bytes; ++line) {

@@ -150,20 +150,7 @@ void BBMgrRBALGE25::BMPBufferGenerate() {
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
     u8* page = m_pBBTPage[s];
     const BadBlkInfo& info = m_stBadBlkInfo[s];
-    std::memset(page, 0x00, m_mainarea_sz_bytes);
-    dbgprintf("BBMgrRBA4LGE::Make BadBlock Table Data\n");
-    be32_put(page, info.dwSignature);
-    be32_put(page + 4, info.dwBadBlkCnt);
-    be32_put(page + 8, info.dwReDirectBlkIdx);
-    u32 at = 12;
-    for (u32 i = 0; i < m_bb_listed[s] && at + 8 <= m_mainarea_sz_bytes; ++i) {
-      const BadBlkTable& e = m_bb_list[s][i];
-      if (e.dwBlock >= m_usRBAStart) continue;
-      be32_put(page + at, e.dwBlock);
-      be32_put(page + at + 4, e.dwExtra);
-      at += 8;
-    }
-    std::memset(page + m_mainarea_sz_bytes, 0xFF, m_spare_sz_bytes);
+    rbamap::PutTablePage(*this, s, page, info.dwSignature, info.dwBadBlkCnt, info.dwReDirectBlkIdx, m_usRBAStart);
     SetSpareAreaValues(page, page + m_mainarea_sz_bytes);
   }
 }

@@ -108,4 +108,21 @@ void Post(const BadBlockMgr& m, const char* format, ...) {
   m.m_api_p->Post2EvtLog(line);
 }
 
+void PutTablePage(const BadBlockMgr& m, int s, u8* page, u32 signature, u32 count, u32 redirect, u32 limit) {
+  std::memset(page, 0x00, m.m_mainarea_sz_bytes);
+  dbgprintf("BBMgrRBA4LGE::Make BadBlock Table Data\n");
+  be32_put(page, signature);
+  be32_put(page + 4, count);
+  be32_put(page + 8, redirect);
+  u32 at = 12;
+  for (u32 i = 0; i < m.m_bb_listed[s] && at + 8 <= m.m_mainarea_sz_bytes; ++i) {
+    const BadBlockMgr::BadBlkTable& e = m.m_bb_list[s][i];
+    if (e.dwBlock >= limit) continue;
+    be32_put(page + at, e.dwBlock);
+    be32_put(page + at + 4, e.dwExtra);
+    at += 8;
+  }
+  std::memset(page + m.m_mainarea_sz_bytes, 0xFF, m.m_spare_sz_bytes);
+}
+
 }  // namespace rbamap

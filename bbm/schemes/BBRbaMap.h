@@ -43,4 +43,9 @@ bool Listed(const BadBlockMgr& m, int s, u32 block);
 // Posts a formatted event-log line.
 void Post(const BadBlockMgr& m, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
+// Table page of socket index s: main area zeroed, then signature, count and
+// redirect index and a {block, replacement} pair per listed block below
+// `limit`, all 32-bit high byte first; the spare area all 0xFF.
+void PutTablePage(const BadBlockMgr& m, int s, u8* page, u32 signature, u32 count, u32 redirect, u32 limit);
+
 }  // namespace rbamap
