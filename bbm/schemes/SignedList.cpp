@@ -48,3 +48,48 @@ void List(const BadBlockMgr& m, int s, u8* page, u32 bytes, u32 at) {
 }
 
 }  // namespace signedlist
+
+const char* SignedListMgr::m_spec_func_offset = "device blocks offset";
+
+SignedListMgr::SignedListMgr(BB_SCHEME_CTOR_ARGS, const char* file)
+    : BBMgr_Skip(BB_SCHEME_CTOR_PASS), m_pListPage(), m_dwDevBlocksOffset(0), m_file(file) {}
+
+SignedListMgr::~SignedListMgr() {
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
+    delete[] m_pListPage[s];
+    m_pListPage[s] = nullptr;
+  }
+}
+
+void SignedListMgr::Initialize() {
+  BadBlockMgr::Initialize();
+  signedlist::Allocate(*this, m_pListPage, ListPageBytes(), m_file);
+  m_dwDevBlocksOffset = 0;
+  m_api_p->SFValueGet(m_spec_func_offset, &m_dwDevBlocksOffset);
+}
+
+u32 SignedListMgr::NumBlocksReadGet() { return signedlist::ImageBlocks(*this, m_dwDevBlocksOffset); }
+
+u32 SignedListMgr::NumBlocksProgGet() { return NumBlocksReadGet() + (m_dwDevBlocksOffset == 0 ? 1 : 0); }
+
+void SignedListMgr::BlockNumTranslate(u32 block_num, u32 translated_block_nums[MAX_SOCKET_NUM]) {
+  if (m_dwDevBlocksOffset == 0 && block_num + 1 == NumBlocksProgGet())
+    BBMgr_Skip::BlockNumTranslate(0, translated_block_nums);
+  else
+    BBMgr_Skip::BlockNumTranslate(block_num + m_dwDevBlocksOffset + 1, translated_block_nums);
+}
+
+void SignedListMgr::PageDataGet(u32 block_num, u32 page, DATA_MODE_E& mode, u8* page_p[MAX_SOCKET_NUM],
+                                ImagePageInfo& req) {
+  const u32 count = NumBlocksProgGet();
+  if (count < block_num || m_pages_per_block < page) {
+    Raise(EXC_BLOCK_RANGE, __LINE__, m_file, nullptr);
+    return;
+  }
+  if (m_dwDevBlocksOffset == 0 && block_num + 1 == count && page < m_pages_per_block) {
+    mode = DATA_MODE_PER_SOCKET;
+    for (int s = 0; s < MAX_SOCKET_NUM; ++s) page_p[s] = m_pListPage[s];
+    return;
+  }
+  BadBlockMgr::PageDataGet(block_num, page, mode, page_p, req);
+}

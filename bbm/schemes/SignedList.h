@@ -1,5 +1,6 @@
 // Pieces of the signed bad-block list page of the Techsonic layouts.
 #pragma once
+#include "BBMgr_Skip.h"
 #include "BadBlockMgr.h"
 
 namespace signedlist {
@@ -19,3 +20,31 @@ void Head(u8* page, u32 bytes, const u8 signature[13]);
 void List(const BadBlockMgr& m, int s, u8* page, u32 bytes, u32 at);
 
 }  // namespace signedlist
+
+// Block 0 of each socket holds the signed list page; the image follows from the
+// next good block on, past `m_dwDevBlocksOffset` blocks. With no offset the list
+// page goes out as the last logical block. `file` names the scheme in its raises.
+class SignedListMgr : public BBMgr_Skip {
+ public:
+  static const char* m_spec_func_offset;
+
+  SignedListMgr(BB_SCHEME_CTOR_ARGS, const char* file);
+  ~SignedListMgr() override;
+
+  void Initialize() override;
+  using BBMgr_Skip::BlockNumTranslate;
+  void BlockNumTranslate(u32 block_num, u32 translated_block_nums[MAX_SOCKET_NUM]) override;
+  u32 NumBlocksProgGet() override;
+  u32 NumBlocksReadGet() override;
+  void PageDataGet(u32 block_num, u32 page, DATA_MODE_E& mode, u8* page_p[MAX_SOCKET_NUM],
+                   ImagePageInfo& req) override;
+
+  // Whole-page bytes of a list page.
+  u32 ListPageBytes() const { return (m_page_size + m_spare_sz_words) * m_dev_word_size; }
+
+  u8* m_pListPage[MAX_SOCKET_NUM];
+  u32 m_dwDevBlocksOffset;
+
+ private:
+  const char* m_file;
+};
