@@ -5,6 +5,7 @@
 
 #include "BBSchemeCommon.h"
 #include "Crc.h"
+#include "Hamming.h"
 
 namespace dlhdr {
 
@@ -128,6 +129,15 @@ void HeaderPage(const BadBlockMgr& m, u8* out, const u8* image_page, const u8* h
   const u32 main = m.m_mainarea_sz_bytes;
   std::memcpy(out, image_page, m.m_page_bytes);
   std::memcpy(out, header + page * main, main);
+}
+
+void PutChunkCodes(const u8* page, u32 main, u8* codes) {
+  for (u32 k = 0; k < main / kChunk; ++k) {
+    const u32 v = ::NANDCalcSwEcc(page + kChunk * k, kChunk);
+    codes[3 * k] = (u8)~v;
+    codes[3 * k + 1] = (u8)~(v >> 8);
+    codes[3 * k + 2] = (u8)~(v >> 16);
+  }
 }
 
 }  // namespace dlhdr

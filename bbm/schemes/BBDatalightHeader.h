@@ -7,6 +7,9 @@ namespace dlhdr {
 
 const u32 kFixedBytes = 48;  // header bytes before the table
 const u32 kHeaderBlockFlag = 0x10000000u;
+const u32 kChunk = 512;  // bytes one spare-area chunk code covers
+// Signature bytes in the spare area of the header pages.
+const u8 kSpareSig[4] = {0x42, 0x64, 0xD9, 0x12};
 
 // Reflected CRC-32 of the header (table form, complemented).
 u32 Crc(const u8* data, u32 length);
@@ -35,5 +38,9 @@ void BuildHeader(BadBlockMgr& m, int s, u8* h, u32 bytes, u32 RA, u32 serial, u3
 // Page p of the header over the image page: `out` gets the image page, then its
 // main area the header bytes p x main .. (p + 1) x main - 1.
 void HeaderPage(const BadBlockMgr& m, u8* out, const u8* image_page, const u8* header, u32 page);
+
+// The complemented three-byte software code of each chunk of the `main` bytes
+// of `page`, low byte first, three bytes a chunk from `codes` on.
+void PutChunkCodes(const u8* page, u32 main, u8* codes);
 
 }  // namespace dlhdr

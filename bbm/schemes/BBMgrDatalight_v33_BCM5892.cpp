@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "BBDatalightHeader.h"
 #include "BBSchemeRegistry.h"
 #include "dbgport.h"
 
@@ -10,10 +11,8 @@
 
 BB_SCHEME_UNIT(BBMgrDatalight_v33_BCM5892, "FlashFX Pro 3.3 with BCM5892", 0xd0, "..\\BBMgr_Datalight_v33_BCM5892");
 
-namespace {
-const u8 kSpareSig[4] = {0x42, 0x64, 0xD9, 0x12};
-const u32 kChunk = 512;
-}  // namespace
+using dlhdr::kChunk;
+using dlhdr::kSpareSig;
 
 BBMgrDatalight_v33_BCM5892::BBMgrDatalight_v33_BCM5892(BB_SCHEME_CTOR_ARGS)
     : BBMgrDatalight_v33(BB_SCHEME_CTOR_PASS), m_ECCStoreFrom_Byte(32) {
@@ -74,12 +73,7 @@ void BBMgrDatalight_v33_BCM5892::PatchHeaderPage(u8* page) {
     spare[1] = 0x0F;
     std::memcpy(spare + 2, kSpareSig, 4);
   }
-  for (u32 k = 0; k < chunks; ++k) {
-    const u32 v = ::NANDCalcSwEcc(page + kChunk * k, kChunk);
-    spare[E + 3 * k] = (u8)~v;
-    spare[E + 3 * k + 1] = (u8)~(v >> 8);
-    spare[E + 3 * k + 2] = (u8)~(v >> 16);
-  }
+  dlhdr::PutChunkCodes(page, main, spare + E);
   u8 block[kChunk];
   std::memset(block, 0xFF, sizeof block);
   std::memcpy(block, spare, covered);

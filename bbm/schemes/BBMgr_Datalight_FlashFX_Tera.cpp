@@ -2,22 +2,18 @@
 
 #include <cstdio>
 #include <cstring>
-#include <new>
 
 #include "BBDatalightHeader.h"
 #include "BBSchemeCommon.h"
 #include "BBSchemeRegistry.h"
-#include "Hamming.h"
 #include "dbgport.h"
 
 #define TERA_FILE "BBMgr_Datalight_FlashFX_Tera"
 
 BB_SCHEME_UNIT(BBMgr_Datalight_FlashFX_Tera, "Datalight FlashFX Tera", 0x107, "..\\BBMgr_Datalight_FlashFX_Tera");
 
-namespace {
-const u8 kSpareSig[4] = {0x42, 0x64, 0xD9, 0x12};
-const u32 kChunk = 512;
-}  // namespace
+using dlhdr::kChunk;
+using dlhdr::kSpareSig;
 
 // The header block is the image's last block, in the upper reserve block.
 BBMgr_Datalight_FlashFX_Tera::BBMgr_Datalight_FlashFX_Tera(BB_SCHEME_CTOR_ARGS)
@@ -77,13 +73,7 @@ void BBMgr_Datalight_FlashFX_Tera::PatchHeaderPage(u8* page) {
     std::memcpy(spare + 2, kSpareSig, 4);
     spare[44] = spare[45] = 0xC2;
   }
-  const u32 E = m_ECCStoreFrom_Byte;
-  for (u32 k = 0; k < main / kChunk; ++k) {
-    const u32 v = ::NANDCalcSwEcc(page + kChunk * k, kChunk);
-    spare[E + 3 * k] = (u8)~v;
-    spare[E + 3 * k + 1] = (u8)~(v >> 8);
-    spare[E + 3 * k + 2] = (u8)~(v >> 16);
-  }
+  dlhdr::PutChunkCodes(page, main, spare + m_ECCStoreFrom_Byte);
   BBMgr_SwapEndian(page, m_page_bytes, nullptr, 0);
 }
 
