@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "BBRbaMap.h"
 #include "BBSchemeCommon.h"
 #include "BBSchemeRegistry.h"
 #include "dbgport.h"
@@ -132,14 +133,8 @@ void BBMgr_GBBM22_SMDImageFormat::Initialize() {
   ReadEpia();
 
   const u32 N = m_dev_blocks, R = m_usRBAStartNo, C = m_usRBABlkAmount, U = m_usUBAStartNo;
-  const u32 L = m_UnlockedAreaStartBlk;
-  if (m_img_blocks > N) Fail("Image blks exceed device blks");
-  if (U >= N) Fail("UBA area exceeds device size.");
-  if ((u64)R + C > N) Fail("RBA area exceeds device size.");
-  if (R + C != N) Fail("RBA area is not at the end of the device");
-  if (R <= U && U <= R + C) Fail("UBA start block is in RBA area.");
-  if (L < U) Fail("Start of second partition is below UBA start");
-  if (L >= R) Fail("Start of second partition overlaps with RBA area");
+  rbamap::CheckUbaRbaLayout(N, m_img_blocks, R, C, U, m_UnlockedAreaStartBlk,
+                            [this](const char* message) { Fail(message); });
   const u32 outside = U < R ? U + C : U;
   // Without this the image block count would wrap.
   if (m_img_blocks < outside) Fail("Image blks below UBA start plus RBA size");

@@ -125,4 +125,16 @@ void PutTablePage(const BadBlockMgr& m, int s, u8* page, u32 signature, u32 coun
   std::memset(page + m.m_mainarea_sz_bytes, 0xFF, m.m_spare_sz_bytes);
 }
 
+void CheckUbaRbaLayout(u32 dev_blocks, u32 img_blocks, u32 rba_start, u32 rba_amount, u32 uba_start, u32 unlocked,
+                       const std::function<void(const char*)>& fail) {
+  const u32 N = dev_blocks, R = rba_start, C = rba_amount, U = uba_start, L = unlocked;
+  if (img_blocks > N) fail("Image blks exceed device blks");
+  if (U >= N) fail("UBA area exceeds device size.");
+  if ((u64)R + C > N) fail("RBA area exceeds device size.");
+  if (R + C != N) fail("RBA area is not at the end of the device");
+  if (R <= U && U <= R + C) fail("UBA start block is in RBA area.");
+  if (L < U) fail("Start of second partition is below UBA start");
+  if (L >= R) fail("Start of second partition overlaps with RBA area");
+}
+
 }  // namespace rbamap

@@ -2,6 +2,7 @@
 // pages in host memory, the geometry checks, map translation and the table
 // blocks' page data.
 #pragma once
+#include <functional>
 #include <vector>
 
 #include "BadBlockMgr.h"
@@ -47,5 +48,10 @@ void Post(const BadBlockMgr& m, const char* format, ...) __attribute__((format(p
 // redirect index and a {block, replacement} pair per listed block below
 // `limit`, all 32-bit high byte first; the spare area all 0xFF.
 void PutTablePage(const BadBlockMgr& m, int s, u8* page, u32 signature, u32 count, u32 redirect, u32 limit);
+
+// Layout checks of an RBA at the device's end, UBA start U and second partition
+// start L; `fail` gets the message of each check that does not hold.
+void CheckUbaRbaLayout(u32 dev_blocks, u32 img_blocks, u32 rba_start, u32 rba_amount, u32 uba_start, u32 unlocked,
+                       const std::function<void(const char*)>& fail);
 
 }  // namespace rbamap
