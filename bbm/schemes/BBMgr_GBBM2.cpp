@@ -302,6 +302,10 @@ void BBMgr_GBBM2::SetSpareAreaValues(u8* page, u8* spare, u8 kind) {
 
 void BBMgr_GBBM2::SmallSpare(u8* page, u8* spare, u8 kind) {
   if (m_dev_word_size != 1) return;  // 16-bit bus: the spare stays 0xFF
+  SmallSpareBytes(page, spare, kind);
+}
+
+void BBMgr_GBBM2::SmallSpareBytes(u8* page, u8* spare, u8 kind) {
   const u32 N = m_dev_blocks, R = m_usRBAStartNo, P = m_pages_per_block;
   EccGen3(page, false);
   const u8 e0 = ecc_gen[0], e1 = ecc_gen[1], e2 = ecc_gen[2];

@@ -64,6 +64,8 @@ class BBMgr_GBBM2 : public BadBlockMgr {
   virtual u8 LockedMapVersion() const { return 0x01; }
   // Small-page spare (512 main words).
   virtual void SmallSpare(u8* page, u8* spare, u8 kind);
+  // The 8-bit small-page spare bytes of a special page.
+  void SmallSpareBytes(u8* page, u8* spare, u8 kind);
   // Special-block page of the socket on 512-word pages; `image` is the image page
   // of the LPCB's logical block when that page is needed (else null).
   virtual u8* SmallSpecialPage(int s, u32 special, u32 page, u8* image);

@@ -41,24 +41,7 @@ void BBMgr_GBBM2_UPCB::ReadLateSettings() {
 u32 BBMgr_GBBM2_UPCB::NumBlocksReadGet() { return m_usUBABlkAmount + kSpecialBlocks; }
 
 // The 8-bit small-page layout on either bus width.
-void BBMgr_GBBM2_UPCB::SmallSpare(u8* page, u8* spare, u8 kind) {
-  const u32 N = m_dev_blocks, R = m_usRBAStartNo, P = m_pages_per_block;
-  EccGen3(page, false);
-  const u8 e0 = ecc_gen[0], e1 = ecc_gen[1], e2 = ecc_gen[2];
-  u32 at = 0;
-  if (kind == KIND_UPCB || kind == KIND_LPCB || kind == KIND_UNLOCKED_MAP) {
-    const u32 pn = kind == KIND_UPCB ? R * P : kind == KIND_LPCB ? (N - 1) * P : R * P + 2;
-    spare[0] = (u8)pn;
-    spare[1] = (u8)(pn >> 8);
-    spare[2] = (u8)(pn >> 16);
-    at = 3;
-  } else if (kind != KIND_LOCKED_MAP) {
-    return;
-  }
-  const u8 seq[8] = {0xFE, 0xFF, 0xFF, e0, e1, e2, 0x00, 0x00};
-  std::memcpy(spare + at, seq, sizeof seq);
-  std::memset(spare + at + 8, 0xFF, 16 - at - 8);
-}
+void BBMgr_GBBM2_UPCB::SmallSpare(u8* page, u8* spare, u8 kind) { SmallSpareBytes(page, spare, kind); }
 
 void BBMgr_GBBM2_UPCB::PageDataGetExtra(u32 block_num, u32 page, DATA_MODE_E& mode, u8* page_p[MAX_SOCKET_NUM],
                                         ImagePageInfo& req) {
