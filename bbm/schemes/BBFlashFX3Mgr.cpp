@@ -1,7 +1,10 @@
 #include "BBFlashFX3Mgr.h"
 
+#include <cstdio>
 #include <cstring>
 #include <new>
+
+#include "BBSchemeCommon.h"
 
 BBFlashFX3Mgr::BBFlashFX3Mgr(BB_SCHEME_CTOR_ARGS, const char* file)
     : BadBlockMgr(BB_SCHEME_CTOR_PASS),
@@ -75,6 +78,25 @@ void BBFlashFX3Mgr::UserBlocksSet() {
   // An image shorter than the reserve leaves no user blocks (never a wrapped count).
   const u32 take = m_UBAStartBlock < m_RBAStartBlock ? m_RBABlocks + m_UBAStartBlock : m_UBAStartBlock;
   m_UBABlocks = m_img_blocks > take ? m_img_blocks - take : 0;
+}
+
+bool BBFlashFX3Mgr::SocketCountsFail(int s, bool exhausted, bool overflow, bool& refused) {
+  const u32 n = m_bb_listed[s];
+  const u32 main = MainBytes();
+  bool failed = false;
+  char line[96];
+  // Two reserve blocks hold the map pages.
+  if (n > m_blk_bad_max || (u64)n + 2 > m_RBABlocks || exhausted) {
+    std::snprintf(line, sizeof line, "Reserved block array too small, need:%d blocks on DUT%d \n", (int)n, s + 1);
+    failed = true;
+    if (!bbcommon::FailSocket(*this, line, s, 0, 1)) refused = true;
+  }
+  if ((n > 118 && main == 512) || (n > 502 && main == 2048) || (n > 1014 && main == 4096) || overflow) {
+    std::snprintf(line, sizeof line, "Map table is too small for %d blocks on DUT%d \n", (int)n, s + 1);
+    failed = true;
+    if (!bbcommon::FailSocket(*this, line, s, 0, 1)) refused = true;
+  }
+  return failed;
 }
 
 u32 BBFlashFX3Mgr::BlockSizeCode() const {

@@ -45,6 +45,10 @@ class BBFlashFX3Mgr : public BadBlockMgr {
   bool ReserveSetUp();
   // The user blocks the image leaves besides the reserve.
   void UserBlocksSet();
+  // Reports the socket failed when its listed blocks outgrow the reserve or
+  // the map table (or the map build says so); sets `refused` when a report was
+  // refused. True when the socket was reported.
+  bool SocketCountsFail(int s, bool exhausted, bool overflow, bool& refused);
 
   const char* m_file;
 };

@@ -131,8 +131,6 @@ void BBMgrDatalight_v3::WriteBMPPage(u8* page, const u32* map, u32 copy) {
 
 bool BBMgrDatalight_v3::BMPBufferGenerate() {
   const u32 E = MapEntries();
-  const u32 R = m_blk_bad_max;
-  const u32 main = MainBytes();
   u32* map = m_api_p ? static_cast<u32*>(m_api_p->MemAlloc(E * 4)) : nullptr;
   if (!map) {
     Raise(EXC_CONFIG, __LINE__, DL3_FILE, "Malloc is not successful.");
@@ -147,19 +145,7 @@ bool BBMgrDatalight_v3::BMPBufferGenerate() {
   bool result = false;
   m_failed_mask = 0;
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
-    const u32 n = m_bb_listed[s];
-    char line[96];
-    // Two reserve blocks hold the map pages.
-    if (n > R || (u64)n + 2 > m_RBABlocks) {
-      std::snprintf(line, sizeof line, "Reserved block array too small, need:%d blocks on DUT%d \n", (int)n, s + 1);
-      m_failed_mask |= (u8)(1u << s);
-      if (!bbcommon::FailSocket(*this, line, s, 0, 1)) result = true;
-    }
-    if ((n > 118 && main == 512) || (n > 502 && main == 2048) || (n > 1014 && main == 4096)) {
-      std::snprintf(line, sizeof line, "Map table is too small for %d blocks on DUT%d \n", (int)n, s + 1);
-      m_failed_mask |= (u8)(1u << s);
-      if (!bbcommon::FailSocket(*this, line, s, 0, 1)) result = true;
-    }
+    if (SocketCountsFail(s, false, false, result)) m_failed_mask |= (u8)(1u << s);
     m_BMPPhyBlock[s] = BlockMapGenerate(s, map, true) - 1;
     for (u32 c = 0; c < 2; ++c) WriteBMPPage(m_pBMPBuf[s][c], map, c);
   }

@@ -66,26 +66,16 @@ void BBMgrDatalight_v3MVECC::Initialize() {
 }
 
 bool BBMgrDatalight_v3MVECC::BMPBufferGenerate() {
-  const u32 R = m_blk_bad_max;
   const u32 main = MainBytes();
   const u32 E = ffx3::MapEntries(main);
   std::vector<u32> map(E ? E : 1);
   std::vector<u8> bus(m_BMPBufSize);
   bool result = false;
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
-    const u32 n = m_bb_listed[s];
     bool overflow = false, exhausted = false;
     m_BMPPhyBlock[s] =
         ffx3::CompactMap(*this, s, map.data(), E, 0, m_LastBlock, &Replaces, m_ecc, 0, &overflow, &exhausted);
-    char line[96];
-    if (n > R || (u64)n + 2 > m_RBABlocks || exhausted) {
-      std::snprintf(line, sizeof line, "Reserved block array too small, need:%d blocks on DUT%d \n", (int)n, s + 1);
-      if (!bbcommon::FailSocket(*this, line, s, 0, 1)) result = true;
-    }
-    if ((n > 118 && main == 512) || (n > 502 && main == 2048) || (n > 1014 && main == 4096) || overflow) {
-      std::snprintf(line, sizeof line, "Map table is too small for %d blocks on DUT%d \n", (int)n, s + 1);
-      if (!bbcommon::FailSocket(*this, line, s, 0, 1)) result = true;
-    }
+    SocketCountsFail(s, exhausted, overflow, result);
     const ffx3::Fields f = {m_RBAStartBlock, BlockSizeCode(), false, m_RBABlocks};
     for (u32 c = 0; c < 2; ++c) {
       u8* page = m_pBMPBuf[s][c];

@@ -155,7 +155,6 @@ void BBMgr_TI_XL_FFX3::MapBlocks() {
 
 bool BBMgr_TI_XL_FFX3::BMPBufferGenerate() {
   const u32 N = m_dev_blocks;
-  const u32 R = m_blk_bad_max;
   const u32 main = MainBytes();
   const u32 E = ffx3::MapEntries(main);
   const u32 P = N - m_FSStartBlock;
@@ -163,19 +162,10 @@ bool BBMgr_TI_XL_FFX3::BMPBufferGenerate() {
   std::vector<u32> map(E ? E : 1);
   bool result = false;
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
-    const u32 n = m_bb_listed[s];
     bool overflow = false, exhausted = false;
     m_BMPPhyBlock[s] = ffx3::CompactMap(*this, s, map.data(), E, m_FSStartBlock, m_LastBlock, &FsEntry, m_ecc,
                                         m_FSStartBlock, &overflow, &exhausted);
-    char line[96];
-    if (n > R || (u64)n + 2 > m_RBABlocks || exhausted) {
-      std::snprintf(line, sizeof line, "Reserved block array too small, need:%d blocks on DUT%d \n", (int)n, s + 1);
-      if (!bbcommon::FailSocket(*this, line, s, 0, 1)) result = true;
-    }
-    if ((n > 118 && main == 512) || (n > 502 && main == 2048) || (n > 1014 && main == 4096) || overflow) {
-      std::snprintf(line, sizeof line, "Map table is too small for %d blocks on DUT%d \n", (int)n, s + 1);
-      if (!bbcommon::FailSocket(*this, line, s, 0, 1)) result = true;
-    }
+    SocketCountsFail(s, exhausted, overflow, result);
     const ffx3::Fields f = {P - Q, (m_page_size * m_pages_per_block) & 0xFFFF, true, Q};
     for (u32 c = 0; c < 2; ++c) {
       ffx3::WritePage(m_ecc, m_pBMPBuf[s][c], m_BMPBufSize, main, f, map.data(), E, c);
