@@ -153,19 +153,10 @@ int BBMgr_Skip_MX51::BadBlocksReadNotify() {
   const int r = BadBlockMgr::BadBlocksReadNotify();
   if (r) return r;
   const u32 n = m_dev_blocks, reserve = ReserveStart();
-  for (int s = 0; s < MAX_SOCKET_NUM; ++s) std::memset(m_dwBlockMap[s], 0xFF, 4 * n);
-  const u32 data = n > m_blk_bad_max ? n - m_blk_bad_max : 0;
-  for (u32 j = 0; j < data; ++j) {
-    BBMgr_Skip::BlockNumTranslate(j, m_dwSktBlock);
-    for (int s = 0; s < MAX_SOCKET_NUM; ++s) m_dwBlockMap[s][j] = m_dwSktBlock[s];
-  }
+  sgtable::MapData(*this, m_dwBlockMap, m_dwSktBlock);
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
     u32* map = m_dwBlockMap[s];
-    for (u32 i = n; i-- > n - kBootBlocks;) map[i] = sgtable::TopBlock(*this, s, i);
-    // The boot blocks need four good blocks above the programmed data.
-    const u32 lowest = map[n - kBootBlocks];
-    if (lowest == sgtable::kUnplaced || (reserve > 0 && map[reserve - 1] >= lowest))
-      bbcommon::FailSocket(*this, nullptr, s, m_bb_listed[s], 0x4444);
+    sgtable::MapBoot(*this, s, map, reserve, kBootBlocks);
 
     u8* slot = Slot(s + 1);
     const u8 f40[4] = {0x02, 0x00, 0x00, 0xCB};

@@ -97,3 +97,26 @@ void MapTop(const BadBlockMgr& m, u32* maps[MAX_SOCKET_NUM], u32 below) {
 }
 
 }  // namespace sgtable
+
+namespace sgtable {
+
+void MapData(BBMgr_Skip& m, u32* maps[MAX_SOCKET_NUM], u32 scratch[MAX_SOCKET_NUM]) {
+  const u32 n = m.m_dev_blocks;
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s) std::memset(maps[s], 0xFF, 4 * n);
+  const u32 data = n > m.m_blk_bad_max ? n - m.m_blk_bad_max : 0;
+  for (u32 j = 0; j < data; ++j) {
+    m.BBMgr_Skip::BlockNumTranslate(j, scratch);
+    for (int s = 0; s < MAX_SOCKET_NUM; ++s) maps[s][j] = scratch[s];
+  }
+}
+
+void MapBoot(const BadBlockMgr& m, int s, u32* map, u32 reserve, u32 boot) {
+  const u32 n = m.m_dev_blocks;
+  for (u32 i = n; i-- > n - boot;) map[i] = TopBlock(m, s, i);
+  // The boot blocks need their good blocks above the programmed data.
+  const u32 lowest = map[n - boot];
+  if (lowest == kUnplaced || (reserve > 0 && map[reserve - 1] >= lowest))
+    bbcommon::FailSocket(m, nullptr, s, m.m_bb_listed[s], 0x4444);
+}
+
+}  // namespace sgtable

@@ -1,6 +1,7 @@
 // The SG two-copy bad-block table: per socket a header page and a bitmap page in
 // each copy, copy 1 in the highest good block and copy 2 in the next one down.
 #pragma once
+#include "BBMgr_Skip.h"
 #include "BadBlockMgr.h"
 
 namespace sgtable {
@@ -45,5 +46,18 @@ namespace sgtable {
 // (`below` logical blocks from 0, entries kUnplaced ignored) reach them, is
 // reported failed with its count and 0x4444.
 void MapTop(const BadBlockMgr& m, u32* maps[MAX_SOCKET_NUM], u32 below);
+
+}  // namespace sgtable
+
+namespace sgtable {
+
+// Every socket's map unplaced, then the data blocks below the spare pool as the
+// plain skip places them (translated through `scratch`).
+void MapData(BBMgr_Skip& m, u32* maps[MAX_SOCKET_NUM], u32 scratch[MAX_SOCKET_NUM]);
+
+// The top `boot` logical blocks of socket s onto its highest good blocks; a socket
+// without them, or whose block below `reserve` reaches them, is reported failed
+// with its count and 0x4444.
+void MapBoot(const BadBlockMgr& m, int s, u32* map, u32 reserve, u32 boot);
 
 }  // namespace sgtable
