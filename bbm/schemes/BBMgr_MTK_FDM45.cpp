@@ -129,24 +129,8 @@ void BBMgr_MTK_FDM45::Initialize() {
     }
   }
 
-  bool selected = false;
-  for (u32 p = 0; p < m_Codepart_num; ++p)
-    if (m_PartStart[p] < m_dev_blocks) {
-      m_api_p->BlockEnableSet(1, m_PartStart[p], true);
-      selected = true;
-    }
-  if (!m_bFSArea && selected) m_api_p->BlockEnableUpdate();
-  if (m_bFSArea) {
-    const u64 F = m_FS_Start, L = m_logical_blk_num, R = m_region_num;
-    for (u64 b = F + L; b < F + L + R && b < m_dev_blocks; ++b) m_api_p->BlockEnableSet(1, (u32)b, true);
-    const u32 m = m_Codepart_num;
-    const u64 gap = m ? (u64)m_PartStart[m - 1] + m_PartSize[m - 1] : F;
-    for (u64 b = gap; b < F; ++b) m_api_p->BlockEnableSet(1, (u32)b, false);
-    dbgprintf("nBlk = %d, m_FS_Start = %d\n", (int)gap, (int)F);
-    for (u64 b = F + L + R; b < m_dev_blocks; ++b) m_api_p->BlockEnableSet(1, (u32)b, false);
-    dbgprintf("nBlk = %d, m_dev_blocks = %d\n", (int)(F + L + R), (int)m_dev_blocks);
-    m_api_p->BlockEnableUpdate();
-  }
+  mtkfdm::SelectBlocks(*this, m_PartStart, m_PartSize, m_Codepart_num, m_bFSArea != 0, m_FS_Start, m_logical_blk_num,
+                       m_region_num);
 }
 
 int BBMgr_MTK_FDM45::BadBlocksReadNotify() {

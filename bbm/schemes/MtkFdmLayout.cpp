@@ -175,4 +175,26 @@ bool CheckFileSystem(const BadBlockMgr& m, u32 F, u32 L, u32 R) {
   return stop;
 }
 
+void SelectBlocks(const BadBlockMgr& m, const u32* part_start, const u32* part_size, u32 code_parts, bool fs_area,
+                  u32 fs_start, u32 logical, u32 regions) {
+  bool selected = false;
+  for (u32 p = 0; p < code_parts; ++p)
+    if (part_start[p] < m.m_dev_blocks) {
+      m.m_api_p->BlockEnableSet(1, part_start[p], true);
+      selected = true;
+    }
+  if (!fs_area && selected) m.m_api_p->BlockEnableUpdate();
+  if (fs_area) {
+    const u64 F = fs_start, L = logical, R = regions;
+    for (u64 b = F + L; b < F + L + R && b < m.m_dev_blocks; ++b) m.m_api_p->BlockEnableSet(1, (u32)b, true);
+    const u32 k = code_parts;
+    const u64 gap = k ? (u64)part_start[k - 1] + part_size[k - 1] : F;
+    for (u64 b = gap; b < F; ++b) m.m_api_p->BlockEnableSet(1, (u32)b, false);
+    dbgprintf("nBlk = %d, m_FS_Start = %d\n", (int)gap, (int)F);
+    for (u64 b = F + L + R; b < m.m_dev_blocks; ++b) m.m_api_p->BlockEnableSet(1, (u32)b, false);
+    dbgprintf("nBlk = %d, m_dev_blocks = %d\n", (int)(F + L + R), (int)m.m_dev_blocks);
+    m.m_api_p->BlockEnableUpdate();
+  }
+}
+
 }  // namespace mtkfdm

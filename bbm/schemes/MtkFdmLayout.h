@@ -52,4 +52,11 @@ void MapFileSystem(const BadBlockMgr& m, int s, u32 F, u32 L, u32 R, u32* map, u
 // Returns true when a failure report was answered false.
 bool CheckFileSystem(const BadBlockMgr& m, u32 F, u32 L, u32 R);
 
+// Programming selection: the start block of each of the first `code_parts`
+// partitions on the device; with a file-system area also its R region blocks
+// after F + L, and the blocks between the last code partition and F and past
+// F + L + R deselected.
+void SelectBlocks(const BadBlockMgr& m, const u32* part_start, const u32* part_size, u32 code_parts, bool fs_area,
+                  u32 F, u32 L, u32 R);
+
 }  // namespace mtkfdm
