@@ -126,14 +126,7 @@ int BBMgr_Skip_SG_BBT_MPF_V2::BadBlocksReadNotify() {
   sgtable::MapTop(*this, m_dwBlockMap, 0);
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
     // A partition's data must stay below the table copies.
-    const u32 copy2 = m_dwBlockMap[s][m_dev_blocks - 2];
-    bool clash = false;
-    for (u32 j = 0; j < kSlots && !clash && copy2 != sgtable::kUnplaced; ++j) {
-      if (!IsPartitionUsed(j)) continue;
-      for (u32 k = m_dwPartStart[j]; k < m_dwPartStart[j] + m_dwPartLength[j] && k < m_dev_blocks - 2; ++k)
-        if (m_dwBlockMap[s][k] >= copy2) clash = true;
-    }
-    if (clash) bbcommon::FailSocket(*this, nullptr, s, m_bb_listed[s], 0x4444);
+    if (sgmpf::ReachesTable(*this, l, m_dwBlockMap[s])) bbcommon::FailSocket(*this, nullptr, s, m_bb_listed[s], 0x4444);
     sgtable::Build(*this, m_pWorkSpace, m_dwPageBytes, s);
     for (u32 copy = 0; copy < 2; ++copy)
       for (u32 page = 0; page < 2; ++page) Rearrange(sgtable::Page(m_pWorkSpace, m_dwPageBytes, s, copy, page));

@@ -18,4 +18,15 @@ void ReadSlots(BadBlockMgr& m, const qmp::Layout& l, u32* attribute, const char*
   }
 }
 
+bool ReachesTable(const BadBlockMgr& m, const qmp::Layout& l, const u32* map) {
+  const u32 copy2 = map[m.m_dev_blocks - 2];
+  bool clash = false;
+  for (u32 j = 0; j < l.slots && !clash && copy2 != 0xFFFFFFFFu; ++j) {
+    if (!l.Used(j)) continue;
+    for (u32 k = l.start[j]; k < l.start[j] + l.length[j] && k < m.m_dev_blocks - 2; ++k)
+      if (map[k] >= copy2) clash = true;
+  }
+  return clash;
+}
+
 }  // namespace sgmpf

@@ -11,4 +11,8 @@ void ReadSlots(BadBlockMgr& m, const qmp::Layout& l, u32* attribute, const char*
 // The rules of the partition walk: the short-partition line names "DUT".
 extern const qmp::MapRules kRules;
 
+// Whether a used slot's data on socket map `map` reaches the lower table copy
+// (logical block m_dev_blocks - 2); never when that copy is unplaced.
+bool ReachesTable(const BadBlockMgr& m, const qmp::Layout& l, const u32* map);
+
 }  // namespace sgmpf
