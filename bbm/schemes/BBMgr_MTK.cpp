@@ -31,14 +31,7 @@ BBMgr_MTK::BBMgr_MTK(BB_SCHEME_CTOR_ARGS)
 
 BBMgr_MTK::~BBMgr_MTK() {
   dbgprintf("BBMgr_MTK: dtor\n");
-  for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
-    if (m_dwBlockMap[s] && m_api_p) m_api_p->MemFree(m_dwBlockMap[s]);
-    m_dwBlockMap[s] = nullptr;
-    delete[] m_pPageBuf[s];
-    m_pPageBuf[s] = nullptr;
-    delete[] m_BadBlksInRegion[s];
-    m_BadBlksInRegion[s] = nullptr;
-  }
+  mtkfdm::ReleaseBuffers(*this, m_dwBlockMap, m_pPageBuf, m_BadBlksInRegion);
 }
 
 u32 BBMgr_MTK::NumBlocksProgGet() { return m_dev_blocks - m_blk_bad_max; }

@@ -197,4 +197,16 @@ void SelectBlocks(const BadBlockMgr& m, const u32* part_start, const u32* part_s
   }
 }
 
+void ReleaseBuffers(const BadBlockMgr& m, u32* maps[MAX_SOCKET_NUM], u8* pages[MAX_SOCKET_NUM],
+                    u32* regions[MAX_SOCKET_NUM]) {
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
+    if (maps[s] && m.m_api_p) m.m_api_p->MemFree(maps[s]);
+    maps[s] = nullptr;
+    delete[] pages[s];
+    pages[s] = nullptr;
+    delete[] regions[s];
+    regions[s] = nullptr;
+  }
+}
+
 }  // namespace mtkfdm

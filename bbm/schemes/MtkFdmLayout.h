@@ -52,6 +52,10 @@ void MapFileSystem(const BadBlockMgr& m, int s, u32 F, u32 L, u32 R, u32* map, u
 // Returns true when a failure report was answered false.
 bool CheckFileSystem(const BadBlockMgr& m, u32 F, u32 L, u32 R);
 
+// Frees each socket's block map (host memory), page buffer and region counts.
+void ReleaseBuffers(const BadBlockMgr& m, u32* maps[MAX_SOCKET_NUM], u8* pages[MAX_SOCKET_NUM],
+                    u32* regions[MAX_SOCKET_NUM]);
+
 // Programming selection: the start block of each of the first `code_parts`
 // partitions on the device; with a file-system area also its R region blocks
 // after F + L, and the blocks between the last code partition and F and past
