@@ -10,62 +10,15 @@
 BB_SCHEME_UNIT(BBMgr_SkipMPF_No_OMAP, "Skip with Partition style", 0x95, "..\\BBMgr_Skip_Partition_NO_OMAP_boot");
 
 BBMgr_SkipMPF_No_OMAP::BBMgr_SkipMPF_No_OMAP(BB_SCHEME_CTOR_ARGS)
-    : BBMgr_Skip(BB_SCHEME_CTOR_PASS),
-      m_dwMainBytes(m_dev_word_size * m_page_size),
-      m_dwSpareBytes(m_dev_word_size * m_spare_sz_words),
-      m_dwPageBytes(m_dwMainBytes + m_dwSpareBytes),
-      m_dwPartStart(),
-      m_dwPartEnd(),
-      m_dwPartLength(),
-      m_dwPartSize(),
-      m_dwPartBadBlocks(),
-      m_dwPartNum(0),
-      m_dwPad(),
-      m_dwBlockMap(),
-      m_szPartNumName(nullptr),
-      m_szPartLengthName(),
-      m_szPartStartName(),
-      m_szPartEndName() {}
+    : BBMgr_SkipMPF_Boot_Base(BB_SCHEME_CTOR_PASS, FILE_NAME) {}
 
 BBMgr_SkipMPF_No_OMAP::~BBMgr_SkipMPF_No_OMAP() {
   dbgprintf("BBMgr_SkipMPF_No_OMAP: dtor\n");
-  smp::FreeMaps(*this, m_dwBlockMap);
 }
 
 void BBMgr_SkipMPF_No_OMAP::Initialize() {
   BadBlockMgr::Initialize();
-  m_szPartNumName = smp::kNumberName;
-  for (u32 j = 0; j < kMaxPartitions; ++j) {
-    m_szPartStartName[j] = smp::SettingName(smp::NAME_START, j);
-    m_szPartEndName[j] = smp::SettingName(smp::NAME_END, j);
-    m_szPartLengthName[j] = smp::SettingName(smp::NAME_LENGTH, j);
-  }
-  smp::ReadPartitions(*this, kMaxPartitions, m_dwPartNum, m_dwPartStart, m_dwPartEnd, m_dwPartLength, m_dwPartSize,
-                      FILE_NAME);
-  smp::DeselectTails(*this, 0, m_dwPartNum, m_dwPartStart, m_dwPartEnd, m_dwPartLength, m_dwPad);
-  m_api_p->BlockEnableUpdate();
-  smp::AllocMaps(*this, m_dwBlockMap, FILE_NAME);
+  ReadPartitionSettings();
+  FinishPartitions(0);
 }
 
-void BBMgr_SkipMPF_No_OMAP::BlockNumTranslate(u32 block_num, u32 translated_block_nums[MAX_SOCKET_NUM]) {
-  for (int s = 0; s < MAX_SOCKET_NUM; ++s)
-    translated_block_nums[s] = m_dwBlockMap[s] && block_num < m_dev_blocks ? m_dwBlockMap[s][block_num] : 0xFFFFFFFFu;
-}
-
-void BBMgr_SkipMPF_No_OMAP::PageDataGet(u32 block_num, u32 page, DATA_MODE_E& mode, u8* page_p[MAX_SOCKET_NUM],
-                                        ImagePageInfo& req) {
-  if (smp::WithholdUnplaced(*this, m_dwBlockMap, block_num, page, mode, page_p, req)) return;
-  BadBlockMgr::PageDataGet(block_num, page, mode, page_p, req);
-}
-
-int BBMgr_SkipMPF_No_OMAP::BadBlocksReadNotify() {
-  const int r = BadBlockMgr::BadBlocksReadNotify();
-  if (!r) MapBlocks();
-  return r;
-}
-
-void BBMgr_SkipMPF_No_OMAP::MapBlocks() {
-  const smp::PairRange none = {false, 0, 0};
-  smp::MapBlocks(*this, kMaxPartitions, m_dwPartNum, m_dwPartStart, m_dwPartEnd, m_dwPartLength, m_dwPartSize,
-                 &m_dwPartBadBlocks[0][0], m_dwBlockMap, none, FILE_NAME);
-}

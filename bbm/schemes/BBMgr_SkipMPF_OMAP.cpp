@@ -12,39 +12,15 @@
 BB_SCHEME_UNIT(BBMgr_SkipMPF_OMAP, "Skip with Partition style", 0x78, "..\\BBMgr_Skip_Partition_OMAP_boot");
 
 BBMgr_SkipMPF_OMAP::BBMgr_SkipMPF_OMAP(BB_SCHEME_CTOR_ARGS)
-    : BBMgr_Skip(BB_SCHEME_CTOR_PASS),
-      m_pWorkSpace(nullptr),
-      m_dwMainBytes(m_dev_word_size * m_page_size),
-      m_dwSpareBytes(m_dev_word_size * m_spare_sz_words),
-      m_dwPageBytes(m_dwMainBytes + m_dwSpareBytes),
-      m_dwPartStart(),
-      m_dwPartEnd(),
-      m_dwPartLength(),
-      m_dwPartSize(),
-      m_dwPartBadBlocks(),
-      m_dwPartNum(0),
-      m_dwPad(),
-      m_dwBlockMap(),
-      m_szPartNumName(nullptr),
-      m_szPartLengthName(),
-      m_szPartStartName(),
-      m_szPartEndName() {}
+    : BBMgr_SkipMPF_Boot_Base(BB_SCHEME_CTOR_PASS, FILE_NAME), m_pWorkSpace(nullptr) {}
 
 BBMgr_SkipMPF_OMAP::~BBMgr_SkipMPF_OMAP() {
   dbgprintf("BBMgr_SkipMPF_OMAP: dtor\n");
-  smp::FreeMaps(*this, m_dwBlockMap);
 }
 
 void BBMgr_SkipMPF_OMAP::Initialize() {
   BadBlockMgr::Initialize();
-  m_szPartNumName = smp::kNumberName;
-  for (u32 j = 0; j < kMaxPartitions; ++j) {
-    m_szPartStartName[j] = smp::SettingName(smp::NAME_START, j);
-    m_szPartEndName[j] = smp::SettingName(smp::NAME_END, j);
-    m_szPartLengthName[j] = smp::SettingName(smp::NAME_LENGTH, j);
-  }
-  smp::ReadPartitions(*this, kMaxPartitions, m_dwPartNum, m_dwPartStart, m_dwPartEnd, m_dwPartLength, m_dwPartSize,
-                      FILE_NAME);
+  ReadPartitionSettings();
   if (m_dwPartNum > 0) {
     // Partition 1 takes boot copies on every block but its last, which stays free.
     for (u32 k = m_dwPartStart[0]; k < m_dwPartEnd[0]; ++k) m_api_p->BlockEnableSet(1, k, true);
@@ -52,9 +28,7 @@ void BBMgr_SkipMPF_OMAP::Initialize() {
     m_dwPartLength[0] = m_dwPartSize[0] - 1;
     m_dwPad[0] = 1;
   }
-  smp::DeselectTails(*this, 1, m_dwPartNum, m_dwPartStart, m_dwPartEnd, m_dwPartLength, m_dwPad);
-  m_api_p->BlockEnableUpdate();
-  smp::AllocMaps(*this, m_dwBlockMap, FILE_NAME);
+  FinishPartitions(1);
 
   const u32 block_bytes = m_dwPageBytes * m_pages_per_block;
   const u32 ws_bytes = m_api_p->WorkSpaceGet(&m_pWorkSpace);
@@ -67,11 +41,6 @@ void BBMgr_SkipMPF_OMAP::Initialize() {
   std::memset(m_pWorkSpace, 0xFF, block_bytes);
   u8* dst = m_pWorkSpace;
   m_api_p->ImageBufGet(0, &dst, block_bytes);
-}
-
-void BBMgr_SkipMPF_OMAP::BlockNumTranslate(u32 block_num, u32 translated_block_nums[MAX_SOCKET_NUM]) {
-  for (int s = 0; s < MAX_SOCKET_NUM; ++s)
-    translated_block_nums[s] = m_dwBlockMap[s] && block_num < m_dev_blocks ? m_dwBlockMap[s][block_num] : 0xFFFFFFFFu;
 }
 
 void BBMgr_SkipMPF_OMAP::PageDataGet(u32 block_num, u32 page, DATA_MODE_E& mode, u8* page_p[MAX_SOCKET_NUM],
@@ -87,18 +56,6 @@ void BBMgr_SkipMPF_OMAP::PageDataGet(u32 block_num, u32 page, DATA_MODE_E& mode,
       page_p[s] = smp::Placed(*this, m_dwBlockMap, s, block_num) ? m_pWorkSpace + page * m_page_sz_bytes : nullptr;
     return;
   }
-  if (smp::WithholdUnplaced(*this, m_dwBlockMap, block_num, page, mode, page_p, req)) return;
-  BadBlockMgr::PageDataGet(block_num, page, mode, page_p, req);
+  BBMgr_SkipMPF_Boot_Base::PageDataGet(block_num, page, mode, page_p, req);
 }
 
-int BBMgr_SkipMPF_OMAP::BadBlocksReadNotify() {
-  const int r = BadBlockMgr::BadBlocksReadNotify();
-  if (!r) MapBlocks();
-  return r;
-}
-
-void BBMgr_SkipMPF_OMAP::MapBlocks() {
-  const smp::PairRange none = {false, 0, 0};
-  smp::MapBlocks(*this, kMaxPartitions, m_dwPartNum, m_dwPartStart, m_dwPartEnd, m_dwPartLength, m_dwPartSize,
-                 &m_dwPartBadBlocks[0][0], m_dwBlockMap, none, FILE_NAME);
-}
