@@ -1,5 +1,6 @@
 #include "Job.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include "HostException.h"
 #include "LM_Phapi.h"
 #include "lm_alg.h"
+#include "fpga/SimAddressMap.h"
 #include "ose/SimOse.h"
 
 const char* JobOpName(JobOp op) {
@@ -87,38 +89,101 @@ void ApplyFaults(SimNandDevice& dev, const SocketFaults& f) {
   if (f.wrong_id) dev.SetDeviceIdFault(0x00);
 }
 
-// Writes each socket's device in the image's page layout (each 16-bit word high byte first).
-bool Dump(SimBoard& board, const JobSpec& job, std::string* error) {
-  const SimNandGeometry& g = board.Dut(0).Geometry();
-  for (unsigned s = 1; s <= job.sockets; ++s) {
-    if (job.faults[s - 1].empty) continue;
-    std::string path = job.dump_dir + "/socket" + std::to_string(s) + ".bin";
-    std::ofstream f(path, std::ios::binary);
-    if (!f) {
-      *error = "cannot write " + path;
-      return false;
-    }
-    SimNandDevice& dev = board.Socket(s);
-    std::vector<char> page;
-    for (u32 b = 0; b < g.blocks; ++b) {
-      for (u32 p = 0; p < g.pages_per_block; ++p) {
-        std::vector<u16> words = dev.PageData(b, p);
-        page.resize(words.size() * 2);
-        for (size_t i = 0; i < words.size(); ++i) {
-          page[2 * i] = (char)(words[i] >> 8);
-          page[2 * i + 1] = (char)words[i];
-        }
-        f.write(page.data(), (std::streamsize)page.size());
-      }
-    }
-    if (!f) {
-      *error = "cannot write " + path;
-      return false;
-    }
+unsigned SocketBitsOfMask(u32 mask) {  // bit i (or time-out bit 4 + i) = DUT i + 1 = socket 4 - i
+  unsigned bits = 0;
+  for (unsigned i = 0; i < 4; ++i)
+    if (mask & ((1u << i) | (0x10u << i))) bits |= 1u << (3 - i);
+  return bits;
+}
+
+std::string SocketList(unsigned bits) {
+  std::string s;
+  unsigned n = 0;
+  for (unsigned k = 0; k < 4; ++k)
+    if (bits & (1u << k)) s += (n++ ? ", " : "") + std::to_string(k + 1);
+  return (n == 1 ? "socket " : "sockets ") + s;
+}
+
+// Writes `bytes` to `path`; false and why on any failure.
+bool WriteAll(const std::string& path, const u8* bytes, size_t n, std::string* error) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  if (f) f.write(reinterpret_cast<const char*>(bytes), (std::streamsize)n);
+  if (f) f.close();
+  if (!f) {
+    *error = "cannot write " + path;
+    return false;
   }
   return true;
 }
+
+// Writes each socket's device in the image's page layout (each 16-bit word high byte first).
+bool Dump(SimBoard& board, const JobSpec& job, std::string* error) {
+  const SimNandGeometry& g = board.Dut(0).Geometry();
+  std::vector<u8> flash;
+  for (unsigned s = 1; s <= job.sockets; ++s) {
+    if (job.faults[s - 1].empty) continue;
+    SimNandDevice& dev = board.Socket(s);
+    flash.clear();
+    for (u32 b = 0; b < g.blocks; ++b)
+      for (u32 p = 0; p < g.pages_per_block; ++p)
+        for (u16 w : dev.PageData(b, p)) {
+          flash.push_back((u8)(w >> 8));
+          flash.push_back((u8)w);
+        }
+    if (!WriteAll(job.dump_dir + "/socket" + std::to_string(s) + ".bin", flash.data(), flash.size(), error))
+      return false;
+  }
+  return true;
+}
+
+// A window over host memory of its own, as the image's first `bytes` bytes.
+ImagePageInfo WindowOver(std::vector<u8>& mem, u32 blocks, u32 xfer_mode) {
+  ImagePageInfo info{};
+  info.beg_data_p = mem.empty() ? nullptr : mem.data();
+  info.end_data_p = mem.empty() ? nullptr : mem.data() + mem.size() - 1;
+  info.beg_sector = 0;
+  info.num_sectors = blocks;
+  info.image_offs64 = 0;
+  info.xfer_mode = xfer_mode;
+  return info;
+}
+
+// The host's choice of the DUT the single-socket data port reads; returns register 5 as it was.
+u32 SelectReadDut(SimFpga& fpga, unsigned dut) {
+  const u32 reg5 = fpga.Peek(simmap::Reg(5), 2);
+  fpga.Poke(simmap::Reg(5), reg5 | 0x200u, 2);
+  fpga.Poke(simmap::Reg(6), (fpga.Peek(simmap::Reg(6), 2) & ~0x300u) | (dut << 8), 2);
+  return reg5;
+}
 }  // namespace
+
+u32 PadToWholeBlocks(std::vector<u8>& image) {
+  const size_t block_bytes = (size_t)kPagesPerBlock * kPageBytes;
+  const size_t tail = image.size() % block_bytes;
+  if (tail == 0) return 0;
+  image.resize(image.size() + block_bytes - tail, 0xFF);
+  return (u32)((block_bytes - tail) / kPageBytes);
+}
+
+std::string ReadFileOf(const std::string& path, unsigned socket) {
+  const size_t slash = path.rfind('/');
+  const size_t dot = path.rfind('.');
+  const bool has_ext = dot != std::string::npos && dot > 0 && (slash == std::string::npos || dot > slash + 1);
+  const std::string tag = "-socket" + std::to_string(socket);
+  return has_ext ? path.substr(0, dot) + tag + path.substr(dot) : path + tag;
+}
+
+std::vector<std::string> OutputFilesOf(const JobSpec& job) {
+  std::vector<std::string> files;
+  bool reads = false;
+  for (JobOp op : job.ops) reads |= op == JobOp::Read;
+  for (unsigned s = 1; s <= job.sockets; ++s) {
+    if (job.faults[s - 1].empty) continue;
+    if (!job.dump_dir.empty()) files.push_back(job.dump_dir + "/socket" + std::to_string(s) + ".bin");
+    if (reads && !job.read_path.empty()) files.push_back(ReadFileOf(job.read_path, s));
+  }
+  return files;
+}
 
 JobOutcome RunJob(const JobSpec& job) {
   JobOutcome out;
@@ -130,7 +195,7 @@ JobOutcome RunJob(const JobSpec& job) {
   SimBoard board(cfg);
   if (board.Debug()) board.Debug()->SetEcho(job.echo_debug);
   SimBoardHost& host = board.Host();
-  host.image = job.image;
+  host.image = job.image;  // the stream source of the fast pipeline
   host.params[18] = std::to_string(job.image.size());
   for (auto& f : job.features) host.sf_values[f.first] = f.second;
   for (auto& f : job.text_features) host.sf_strings[f.first] = f.second;
@@ -145,6 +210,7 @@ JobOutcome RunJob(const JobSpec& job) {
   peer.SendPtr(proc, ALG_SIG_API_EXCHANGE, static_cast<ProgAPI*>(&host));
   auto reply = peer.Receive(std::chrono::seconds(10), {ALG_SIG_API_EXCHANGE});
   if (!reply || !reply->Ptr()) {
+    out.refused = true;
     out.error = host.raises.empty() ? "the module did not answer the start-up exchange"
                                     : "the module raised error " + std::to_string(host.raises[0].code) +
                                           " during start-up: " + host.raises[0].message;
@@ -156,17 +222,11 @@ JobOutcome RunJob(const JobSpec& job) {
   FlashAlg64* alg = static_cast<FlashAlg64*>(static_cast<FlashAlg*>(kv));
   AlgImagePaging* paging = alg;
 
-  const u32 pages = (u32)(job.image.size() / kPageBytes);
-  ImagePageInfo info{};
-  info.beg_data_p = host.image.empty() ? nullptr : host.image.data();
-  info.end_data_p = host.image.empty() ? nullptr : host.image.data() + host.image.size() - 1;
-  info.beg_sector = 0;
-  info.num_sectors = (pages + 63) / 64;
-  info.image_offs64 = 0;
-  info.xfer_mode = SimBoard::ConfigFor(job.variant).fpga_version == 0xF117 ||
-                           SimBoard::ConfigFor(job.variant).fpga_version == 0xF112
-                       ? 4
-                       : 0;
+  const u32 blocks = (u32)((job.image.size() / kPageBytes + kPagesPerBlock - 1) / kPagesPerBlock);
+  const u16 fpga = SimBoard::ConfigFor(job.variant).fpga_version;
+  const u32 xfer_mode = fpga == 0xF117 || fpga == 0xF112 ? 4 : 0;
+  // Window memory of the host's own: the fast pipeline may write into it, the image stays as given.
+  std::vector<u8> window;
 
   auto device_ms = [&]() {
     u64 slowest = 0;
@@ -176,29 +236,83 @@ JobOutcome RunJob(const JobSpec& job) {
   auto reset_time = [&]() {
     for (unsigned i = 0; i < 4; ++i) board.Dut(i).ResetCounters();
   };
+  auto enabled = [&]() {
+    unsigned bits = 0;
+    for (unsigned s = 1; s <= job.sockets; ++s)
+      if (host.SocketState(s) == 1) bits |= 1u << (s - 1);
+    return bits;
+  };
+  // Sockets that failed since report `first` or were dropped since `before`.
+  auto failed_since = [&](size_t first, unsigned before) {
+    unsigned bits = before & ~enabled();
+    for (size_t i = first; i < host.fail_reports.size(); ++i) bits |= SocketBitsOfMask(host.fail_reports[i].mask);
+    return bits & ((1u << job.sockets) - 1);
+  };
+  // Each enabled socket's device read through the single-socket port into a buffer of the host's.
+  auto read_sockets = [&](OpOutcome& oc) {
+    OP_RESULT_E all = OP_PASS;
+    std::vector<u8> buf;
+    for (unsigned s = 1; s <= job.sockets && all != OP_STOPPED; ++s) {
+      if (host.SocketState(s) != 1) continue;
+      buf.assign((size_t)blocks * kPagesPerBlock * kPageBytes, 0xFF);
+      ImagePageInfo info = WindowOver(buf, blocks, 0);
+      const u32 reg5 = SelectReadDut(board.Fpga(), 4 - s);
+      OP_RESULT_E r = paging->Read(info);
+      board.Fpga().Poke(simmap::Reg(5), reg5, 2);
+      if (r != OP_PASS) {
+        if (r != OP_STOPPED) {
+          oc.failed |= 1u << (s - 1);
+          out.read_failed[s - 1] = ResultText(r);
+        }
+        all = r;
+        continue;
+      }
+      if (!job.read_path.empty() && out.output_error.empty())
+        WriteAll(ReadFileOf(job.read_path, s), buf.data(), buf.size(), &out.output_error);
+    }
+    return all;
+  };
+  auto finish = [&](OpOutcome& oc, OP_RESULT_E r, size_t first_report, unsigned before) {
+    oc.failed |= failed_since(first_report, before);
+    oc.passed = r == OP_PASS && oc.failed == 0;
+    oc.result = r == OP_PASS ? (oc.failed ? "fail" : "pass") : ResultText(r);
+    if (oc.failed) oc.result += " (" + SocketList(oc.failed) + ")";
+  };
 
+  size_t first_report = 0;
+  unsigned before = 0;
   try {
-    kv->Initialize();
+    try {
+      kv->Initialize();
+    } catch (const HostException&) {
+      out.refused = true;
+      throw;
+    }
     reset_time();
+    before = enabled();
     kv->PowerUp();
+    finish(out.power_up, OP_PASS, 0, before);
     for (JobOp op : job.ops) {
       OpOutcome oc;
       oc.op = op;
       reset_time();
+      first_report = host.fail_reports.size();
+      before = enabled();
       auto t0 = Clock::now();
       OP_RESULT_E r = OP_PASS;
+      if (op == JobOp::Program || op == JobOp::Verify) window = job.image;
+      ImagePageInfo info = WindowOver(window, blocks, xfer_mode);
       switch (op) {
         case JobOp::Erase: r = alg->Erase(); break;
         case JobOp::BlankCheck: r = alg->BlankCheck(); break;
         case JobOp::Program: host.current_op[0] = 3; r = paging->Program(info); break;
         case JobOp::Verify: host.current_op[0] = 5; r = paging->Verify(info); break;
-        case JobOp::Read: host.current_op[0] = 13; r = paging->Read(info); break;
+        case JobOp::Read: host.current_op[0] = 13; r = read_sockets(oc); break;
       }
       host.current_op[0] = 0;
       oc.wall_ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
       oc.device_ms = device_ms();
-      oc.passed = r == OP_PASS;
-      oc.result = ResultText(r);
+      finish(oc, r, first_report, before);
       out.ops.push_back(oc);
       if (r == OP_STOPPED) break;
     }
@@ -213,15 +327,24 @@ JobOutcome RunJob(const JobSpec& job) {
   out.event_log = host.evt_log;
   out.fail_reports = host.fail_reports;
   for (auto& r : host.fail_reports)
-    for (unsigned i = 0; i < 4; ++i)
-      if (r.mask & ((1u << i) | (0x10u << i))) out.socket_passed[3 - i] = false;  // bit i = DUT i+1 = socket 4-i
+    for (unsigned s = 1; s <= 4; ++s)
+      if (SocketBitsOfMask(r.mask) & (1u << (s - 1))) out.socket_passed[s - 1] = false;
   for (unsigned s = 1; s <= job.sockets; ++s)
-    if (job.faults[s - 1].empty || host.SocketState(s) != 1) out.socket_passed[s - 1] = false;
+    if (job.faults[s - 1].empty || host.SocketState(s) != 1 || !out.read_failed[s - 1].empty())
+      out.socket_passed[s - 1] = false;
 
-  if (!job.dump_dir.empty() && out.error.empty()) {
-    std::string err;
-    if (!Dump(board, job, &err)) out.error = err;
+  // Settings the module never asked for are most likely misspelt.
+  if (!out.refused) {
+    auto asked = [&](const std::string& name) {
+      return std::find(host.sf_queries.begin(), host.sf_queries.end(), name) != host.sf_queries.end();
+    };
+    for (auto& f : job.features)
+      if (!asked(f.first)) out.warnings.push_back("the module never asked for the setting \"" + f.first + "\"");
+    for (auto& f : job.text_features)
+      if (!asked(f.first)) out.warnings.push_back("the module never asked for the setting \"" + f.first + "\"");
   }
+
+  if (!job.dump_dir.empty() && !out.refused && out.output_error.empty()) Dump(board, job, &out.output_error);
   return out;
 }
 
@@ -231,25 +354,32 @@ void PrintOutcome(const JobSpec& job, const JobOutcome& out, std::ostream& os) {
     while (!l.empty() && (l.back() == '\n' || l.back() == '\r')) l.pop_back();
     os << "  " << l << "\n";
   }
-  os << "Operations:\n";
-  char line[160];
-  for (auto& op : out.ops) {
-    std::snprintf(line, sizeof line, "  %-12s %-20s wall %9.1f ms   device %9.1f ms\n", JobOpName(op.op),
-                  op.result.c_str(), op.wall_ms, op.device_ms);
+  char line[200];
+  if (!out.refused) {
+    os << "Operations:\n";
+    std::snprintf(line, sizeof line, "  %-12s %s\n", "power-up", out.power_up.result.c_str());
     os << line;
-  }
-  if (!out.error.empty()) os << "Error: " << out.error << "\n";
-  os << "Sockets:\n";
-  for (unsigned s = 1; s <= job.sockets; ++s) {
-    os << "  socket " << s << ": " << (out.socket_passed[s - 1] && out.error.empty() ? "pass" : "FAIL");
-    if (job.faults[s - 1].empty) os << " (no device)";
-    os << "\n";
-    for (auto& r : out.fail_reports) {
-      if (!(r.mask & ((1u << (4 - s)) | (0x10u << (4 - s))))) continue;
-      std::snprintf(line, sizeof line, "    failed operation %u at address 0x%08X (block %u, page %u), value 0x%X\n",
-                    (unsigned)r.op, (unsigned)r.address, (unsigned)(r.address >> 12), (unsigned)(r.address & 0xFFF),
-                    (unsigned)r.value);
+    for (auto& op : out.ops) {
+      std::snprintf(line, sizeof line, "  %-12s %-24s wall %9.1f ms   device %9.1f ms\n", JobOpName(op.op),
+                    op.result.c_str(), op.wall_ms, op.device_ms);
       os << line;
     }
+    os << "Sockets:\n";
+    for (unsigned s = 1; s <= job.sockets; ++s) {
+      const char* verdict = !out.socket_passed[s - 1] ? "FAIL" : out.error.empty() ? "pass" : "not finished";
+      os << "  socket " << s << ": " << verdict;
+      if (job.faults[s - 1].empty) os << " (no device)";
+      os << "\n";
+      for (auto& r : out.fail_reports) {
+        if (!(SocketBitsOfMask(r.mask) & (1u << (s - 1)))) continue;
+        std::snprintf(line, sizeof line,
+                      "    failed operation %u at address 0x%08X (block %u, page %u), value 0x%X\n", (unsigned)r.op,
+                      (unsigned)r.address, (unsigned)(r.address >> 12), (unsigned)(r.address & 0xFFF),
+                      (unsigned)r.value);
+        os << line;
+      }
+      if (!out.read_failed[s - 1].empty()) os << "    " << out.read_failed[s - 1] << "\n";
+    }
   }
+  for (auto& w : out.warnings) os << "Warning: " << w << "\n";
 }

@@ -33,33 +33,51 @@ struct JobSpec {
   unsigned sockets = 4;                            // sockets 1..n take part
   SocketFaults faults[4];                          // by host socket number - 1
   std::string dump_dir;                            // empty: no dump
+  std::string read_path;                           // a read writes each socket's data to ReadFileOf()
   bool echo_debug = false;
 };
 
 struct OpOutcome {
   JobOp op;
-  std::string result;      // "pass", "fail (11)", ...
-  bool passed = false;
+  std::string result;      // "pass", "program failed", ... and the sockets that failed in it
+  bool passed = false;     // the module passed it and no socket failed in it
+  unsigned failed = 0;     // bit s - 1: socket s failed in this operation
   double wall_ms = 0;
   double device_ms = 0;    // simulated device time, slowest socket
 };
 
 struct JobOutcome {
   bool ran = false;        // the module was loaded and the job started
+  bool refused = false;    // the module refused the job before any device operation
   std::string error;       // why the job could not run or ended
+  std::string output_error;  // a dump or read file could not be written
+  OpOutcome power_up{JobOp::Erase, "", false, 0};  // the power-up's device checks (op unused)
   std::vector<OpOutcome> ops;
   std::vector<std::string> event_log;
   std::vector<SimHost::FailReport> fail_reports;
+  std::string read_failed[4];            // by socket - 1: why its read failed
+  std::vector<std::string> warnings;     // printed after the socket lines
   bool socket_passed[4] = {true, true, true, true};
   bool AllPassed(unsigned sockets) const;
 };
 
 // Page size in bytes of this module's device (main + spare).
 constexpr u32 kPageBytes = 2112;
-constexpr u32 kDevicePages = 1024u * 64u;
+constexpr u32 kPagesPerBlock = 64;
+constexpr u32 kDeviceBlocks = 1024;
+constexpr u32 kDevicePages = kDeviceBlocks * kPagesPerBlock;
+constexpr u32 kPageWords = kPageBytes / 2;
 
 // Empty when the image can be programmed; otherwise why not.
 std::string CheckImage(const std::vector<u8>& image);
+// Pads an image of whole pages with erased pages to whole blocks; returns the pages added.
+u32 PadToWholeBlocks(std::vector<u8>& image);
+
+// The file a read writes for socket s: the socket number before the extension
+// ("back.bin" gives "back-socket1.bin").
+std::string ReadFileOf(const std::string& path, unsigned socket);
+// Every file the job will write (dumps and reads).
+std::vector<std::string> OutputFilesOf(const JobSpec& job);
 
 JobOutcome RunJob(const JobSpec& job);
 void PrintOutcome(const JobSpec& job, const JobOutcome& out, std::ostream& os);

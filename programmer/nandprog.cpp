@@ -1,11 +1,16 @@
 // nandprog: runs a job of the module on the simulated programmer.
 #include <CLI/CLI.hpp>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <initializer_list>
 #include <iostream>
 #include <iterator>
-#include <sys/stat.h>
 
 #include "Job.h"
 
@@ -31,23 +36,40 @@ std::vector<std::string> Split(const std::string& s, char sep) {
   }
 }
 
-// "S:a:b:..." into the socket number and its numbers.
-bool ParseSocketArg(const std::string& job, size_t fields, unsigned* socket, std::vector<u32>* nums,
-                     std::string* error) {
-  std::vector<std::string> parts = Split(job, ':');
+// One number of a fault option: its name and its range.
+struct Field {
+  const char* name;
+  u32 lo, hi;
+};
+
+// "S:a:b:..." into the socket number and its numbers, each in its range.
+bool ParseSocketArg(const std::string& text, std::initializer_list<Field> fields, unsigned* socket,
+                    std::vector<u32>* nums, std::string* error) {
+  std::vector<std::string> parts = Split(text, ':');
   u32 s = 0;
-  if (parts.size() != fields + 1 || !ParseNumber(parts[0], &s) || s < 1 || s > 4) {
-    *error = "\"" + job + "\": expected socket 1..4 followed by " + std::to_string(fields) + " number(s), ':' between";
+  std::string form = "S";
+  for (const Field& f : fields) form += std::string(":") + f.name;
+  if (parts.size() != fields.size() + 1 || !ParseNumber(parts[0], &s) || s < 1 || s > 4) {
+    *error = "\"" + text + "\": expected " + form + " (socket 1..4)";
     return false;
   }
   nums->clear();
-  for (size_t i = 1; i < parts.size(); ++i) {
+  size_t i = 1;
+  for (const Field& f : fields) {
     u32 v = 0;
     if (!ParseNumber(parts[i], &v)) {
-      *error = "\"" + job + "\": \"" + parts[i] + "\" is not a number";
+      *error = "\"" + text + "\": \"" + parts[i] + "\" is not a number";
+      return false;
+    }
+    if (v < f.lo || v > f.hi) {
+      char range[64];
+      std::snprintf(range, sizeof range, f.hi > 0xFFF ? "0x%X..0x%X" : "%u..%u", (unsigned)f.lo, (unsigned)f.hi);
+      *error = "\"" + text + "\": " + f.name + " " + parts[i] + " is outside the device (" + range + ")";
+      if (std::string(f.name) == "MASK") *error = "\"" + text + "\": MASK must be a 16-bit mask (" + range + ")";
       return false;
     }
     nums->push_back(v);
+    ++i;
   }
   *socket = s;
   return true;
@@ -72,17 +94,33 @@ int Fail(const std::string& msg) {
   return 2;
 }
 
-int RunAndReport(const JobSpec& job) {
+// Whether `path` can be written, found before the job: a file that did not exist is removed again.
+bool CanWrite(const std::string& path) {
+  struct stat st;
+  const bool existed = stat(path.c_str(), &st) == 0;
+  if (existed && !S_ISREG(st.st_mode)) return false;
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT, 0644);
+  if (fd < 0) return false;
+  close(fd);
+  if (!existed) unlink(path.c_str());
+  return true;
+}
+
+// Exit status: 0 every socket passed, 1 a socket failed, 2 the job could not run or its files not be written.
+int RunAndReport(const JobSpec& job, std::vector<std::string> warnings) {
+  for (const std::string& path : OutputFilesOf(job))
+    if (!CanWrite(path)) return Fail("cannot write " + path);
   JobOutcome out = RunJob(job);
+  out.warnings.insert(out.warnings.begin(), warnings.begin(), warnings.end());
   PrintOutcome(job, out, std::cout);
-  if (!out.error.empty() && !out.ran) return Fail(out.error);
-  if (!out.error.empty()) std::cerr << "nandprog: " << out.error << "\n";
+  std::cout.flush();
+  if (out.refused) return Fail("the job cannot run: " + out.error);
+  if (!out.error.empty()) return Fail("the job stopped: " + out.error);
+  if (!out.output_error.empty()) return Fail(out.output_error);
   return out.AllPassed(job.sockets) ? 0 : 1;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   CLI::App app{"Runs the NAND programming module on a simulated programmer with up to four sockets."};
   app.require_subcommand(1);
 
@@ -90,7 +128,7 @@ int main(int argc, char** argv) {
   CLI::App* schemes = app.add_subcommand("schemes", "list the registered bad-block schemes");
   CLI::App* run = app.add_subcommand("run", "run a job");
 
-  std::string image_path, dump_dir, variant = "standard";
+  std::string image_path, dump_dir, read_path, variant = "standard";
   std::vector<std::string> features, text_features, ops, bad, prog_fail, erase_fail, flips;
   std::vector<unsigned> wrong_id, empty;
   unsigned sockets = 4;
@@ -101,19 +139,21 @@ int main(int argc, char** argv) {
   run->add_option("--op", ops, "erase, blank, program, verify, read (in order; default erase blank program verify)");
   run->add_option("--fpga", variant, "standard, accelerated (0xF116), accelerated-f111, quillfast (0xF117), quillfast-f112");
   run->add_option("--sockets", sockets, "sockets taking part (1..4)")->check(CLI::Range(1, 4));
-  run->add_option("--bad", bad, "factory bad blocks S:B (repeatable)");
-  run->add_option("--prog-fail", prog_fail, "program status failure S:B:P");
-  run->add_option("--erase-fail", erase_fail, "erase status failure S:B");
-  run->add_option("--bit-flip", flips, "bit flips on read S:B:P:WORD:MASK");
+  run->add_option("--bad", bad, "factory bad block S:BLOCK (physical block; repeatable)");
+  run->add_option("--prog-fail", prog_fail, "program status failure S:BLOCK:PAGE");
+  run->add_option("--erase-fail", erase_fail, "erase status failure S:BLOCK");
+  run->add_option("--bit-flip", flips, "bits flipped on every read S:BLOCK:PAGE:WORD:MASK");
   run->add_option("--wrong-id", wrong_id, "socket whose device answers a wrong device ID");
   run->add_option("--empty", empty, "socket with no device");
-  run->add_option("--dump-dir", dump_dir, "write each socket's device here afterwards (socketN.bin)");
+  run->add_option("--dump-dir", dump_dir, "write each socket's whole device here afterwards (socketN.bin)");
+  run->add_option("--read-to", read_path,
+                  "file for what --op read reads, one per socket (back.bin gives back-socket1.bin ...)");
   for (CLI::App* a : {run, demo}) a->add_flag("--debug", debug, "echo the module's debug port to stderr");
 
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    return app.exit(e);
+    return app.exit(e) == 0 ? 0 : 2;  // help is not an error
   }
 
   if (*schemes) {
@@ -130,12 +170,16 @@ int main(int argc, char** argv) {
     for (unsigned s = 0; s < 4; ++s) job.faults[s].bad_blocks.assign(bad_blocks[s], bad_blocks[s] + 2);
     std::cout << "Demo: 48-block image, \"Skip Bad Blocks\", four sockets with factory bad blocks "
                  "(socket 1: 3, 17; socket 2: 32, 33; socket 3: 5, 40; socket 4: 1, 2)\n";
-    return RunAndReport(job);
+    return RunAndReport(job, {});
   }
 
+  struct stat st;
+  if (stat(image_path.c_str(), &st) != 0) return Fail("cannot read the image file \"" + image_path + "\"");
+  if (!S_ISREG(st.st_mode)) return Fail("cannot read the image file \"" + image_path + "\": not a file");
   std::ifstream f(image_path, std::ios::binary);
   if (!f) return Fail("cannot read the image file \"" + image_path + "\"");
   job.image.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  if (f.bad()) return Fail("cannot read the image file \"" + image_path + "\"");
   std::string bad_image = CheckImage(job.image);
   if (!bad_image.empty()) return Fail("\"" + image_path + "\": " + bad_image);
 
@@ -163,6 +207,11 @@ int main(int argc, char** argv) {
       else return Fail("--op \"" + o + "\": unknown operation (erase, blank, program, verify, read)");
     }
   }
+  const auto reads = std::count(job.ops.begin(), job.ops.end(), JobOp::Read);
+  if (reads > 1) return Fail("--op read: one read a job (each writes the --read-to files)");
+  if (reads == 1 && read_path.empty()) return Fail("--op read needs --read-to FILE for what it reads");
+  if (reads == 0 && !read_path.empty()) return Fail("--read-to needs --op read");
+  job.read_path = read_path;
   if (variant == "standard") job.variant = SimBoard::kStandard;
   else if (variant == "accelerated") job.variant = SimBoard::kAccelF116;
   else if (variant == "accelerated-f111") job.variant = SimBoard::kAccelF111;
@@ -171,41 +220,66 @@ int main(int argc, char** argv) {
   else return Fail("--fpga \"" + variant + "\": unknown FPGA variant");
   job.sockets = sockets;
 
+  const Field kBlock{"BLOCK", 0, kDeviceBlocks - 1}, kPage{"PAGE", 0, kPagesPerBlock - 1},
+      kWord{"WORD", 0, kPageWords - 1}, kMask{"MASK", 1, 0xFFFF};
+  std::vector<std::string> warnings;
   std::string err;
   unsigned s = 0;
   std::vector<u32> n;
+  auto outside = [&](const std::string& opt, const std::string& arg, unsigned socket) {
+    if (socket > job.sockets)
+      warnings.push_back(opt + " " + arg + ": socket " + std::to_string(socket) + " does not take part (--sockets " +
+                         std::to_string(job.sockets) + ")");
+  };
   for (auto& b : bad) {
-    if (!ParseSocketArg(b, 1, &s, &n, &err)) return Fail("--bad " + err);
+    if (!ParseSocketArg(b, {kBlock}, &s, &n, &err)) return Fail("--bad " + err);
     job.faults[s - 1].bad_blocks.push_back(n[0]);
+    outside("--bad", b, s);
   }
   for (auto& b : prog_fail) {
-    if (!ParseSocketArg(b, 2, &s, &n, &err)) return Fail("--prog-fail " + err);
+    if (!ParseSocketArg(b, {kBlock, kPage}, &s, &n, &err)) return Fail("--prog-fail " + err);
     job.faults[s - 1].prog_fail.push_back({n[0], n[1]});
+    outside("--prog-fail", b, s);
   }
   for (auto& b : erase_fail) {
-    if (!ParseSocketArg(b, 1, &s, &n, &err)) return Fail("--erase-fail " + err);
+    if (!ParseSocketArg(b, {kBlock}, &s, &n, &err)) return Fail("--erase-fail " + err);
     job.faults[s - 1].erase_fail.push_back(n[0]);
+    outside("--erase-fail", b, s);
   }
   for (auto& b : flips) {
-    if (!ParseSocketArg(b, 4, &s, &n, &err)) return Fail("--bit-flip " + err);
+    if (!ParseSocketArg(b, {kBlock, kPage, kWord, kMask}, &s, &n, &err)) return Fail("--bit-flip " + err);
     job.faults[s - 1].bit_flips.push_back({n[0], n[1], n[2], (u16)n[3]});
+    outside("--bit-flip", b, s);
   }
   for (unsigned w : wrong_id) {
     if (w < 1 || w > 4) return Fail("--wrong-id " + std::to_string(w) + ": socket must be 1..4");
     job.faults[w - 1].wrong_id = true;
+    outside("--wrong-id", std::to_string(w), w);
   }
   for (unsigned e : empty) {
     if (e < 1 || e > 4) return Fail("--empty " + std::to_string(e) + ": socket must be 1..4");
     job.faults[e - 1].empty = true;
+    outside("--empty", std::to_string(e), e);
   }
-  for (unsigned k = 0; k < 4; ++k)
-    for (u32 b : job.faults[k].bad_blocks)
-      if (b >= 1024) return Fail("--bad " + std::to_string(k + 1) + ":" + std::to_string(b) + ": block beyond the device");
   if (!dump_dir.empty()) {
-    struct stat st;
     if (stat(dump_dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
       return Fail("--dump-dir \"" + dump_dir + "\": not a folder");
     job.dump_dir = dump_dir;
   }
-  return RunAndReport(job);
+  const u32 pages = (u32)(job.image.size() / kPageBytes);
+  const u32 padded = PadToWholeBlocks(job.image);
+  if (padded)
+    std::cout << "Note: the image ends inside block " << pages / kPagesPerBlock << " (" << pages % kPagesPerBlock
+              << " of " << kPagesPerBlock << " pages); " << padded << " erased pages complete it\n";
+  return RunAndReport(job, warnings);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Main(argc, argv);
+  } catch (const std::exception& e) {
+    return Fail(std::string("internal error: ") + e.what());
+  }
 }
