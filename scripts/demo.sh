@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Builds the module and the simulated programmer, then runs the demo job.
+# Builds the simulated programmer (build/native/programmer/nandprog) and runs the demo job.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+bash scripts/setup.sh --native
 cmake -S . -B build/native -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/native -j "$(nproc)"
+cmake --build build/native -j "$(nproc)" --target nandprog
 build/native/programmer/nandprog demo "$@"

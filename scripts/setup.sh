@@ -1,7 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the builds need (only those missing).
+#   scripts/setup.sh           everything the tests need: native, sanitizers, PowerPC under qemu
+#   scripts/setup.sh --native  only what the native build needs
 set -euo pipefail
-pkgs=(cmake g++ make googletest libgtest-dev libbenchmark-dev libcli11-dev g++-powerpc-linux-gnu qemu-user)
+pkgs=(cmake g++ make libgtest-dev libbenchmark-dev libcli11-dev)
+case "${1:-}" in
+  --native) ;;
+  "") pkgs+=(googletest g++-powerpc-linux-gnu qemu-user) ;;
+  *) echo "usage: $0 [--native]" >&2; exit 2 ;;
+esac
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

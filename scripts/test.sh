@@ -12,7 +12,7 @@ build() {  # dir, cmake args...
   cmake --build "$dir" -j "$jobs"
 }
 build build/native
-build build/asan -DNAND_SANITIZE=ON -DNAND_BUILD_TOOLS=OFF
+build build/asan -DNAND_SANITIZE=ON  # with the programmer and its tests
 build build/ppc -DCMAKE_TOOLCHAIN_FILE=cmake/ppc32-linux.cmake -DNAND_BUILD_TOOLS=OFF
 status=0
 for dir in build/native build/asan build/ppc; do
