@@ -74,11 +74,16 @@ std::string ResultText(OP_RESULT_E r) {
   return "result " + std::to_string((unsigned)r);
 }
 
+std::string OneLine(std::string s) {
+  while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+  return s;
+}
+
 std::string RaiseText(const HostException& e) {
   std::string s = "the module raised error " + std::to_string(e.code) + " (" + e.file + " line " +
                   std::to_string(e.line) + ")";
   if (!e.message.empty()) s += ": " + e.message;
-  return s;
+  return OneLine(s);
 }
 
 void ApplyFaults(SimNandDevice& dev, const SocketFaults& f) {
@@ -213,7 +218,7 @@ JobOutcome RunJob(const JobSpec& job) {
     out.refused = true;
     out.error = host.raises.empty() ? "the module did not answer the start-up exchange"
                                     : "the module raised error " + std::to_string(host.raises[0].code) +
-                                          " during start-up: " + host.raises[0].message;
+                                          " during start-up: " + OneLine(host.raises[0].message);
     out.event_log = host.evt_log;
     return out;
   }
@@ -281,6 +286,9 @@ JobOutcome RunJob(const JobSpec& job) {
 
   size_t first_report = 0;
   unsigned before = 0;
+  bool in_op = false;
+  OpOutcome oc;
+  Clock::time_point t0;
   try {
     try {
       kv->Initialize();
@@ -293,12 +301,12 @@ JobOutcome RunJob(const JobSpec& job) {
     kv->PowerUp();
     finish(out.power_up, OP_PASS, 0, before);
     for (JobOp op : job.ops) {
-      OpOutcome oc;
-      oc.op = op;
+      oc = OpOutcome{op, "", false, 0};
+      in_op = true;
       reset_time();
       first_report = host.fail_reports.size();
       before = enabled();
-      auto t0 = Clock::now();
+      t0 = Clock::now();
       OP_RESULT_E r = OP_PASS;
       if (op == JobOp::Program || op == JobOp::Verify) window = job.image;
       ImagePageInfo info = WindowOver(window, blocks, xfer_mode);
@@ -314,11 +322,23 @@ JobOutcome RunJob(const JobSpec& job) {
       oc.device_ms = device_ms();
       finish(oc, r, first_report, before);
       out.ops.push_back(oc);
+      in_op = false;
       if (r == OP_STOPPED) break;
     }
     kv->PowerDown();
   } catch (const HostException& e) {
     out.error = RaiseText(e);
+    if (in_op) {  // the operation the raise ended
+      host.current_op[0] = 0;
+      oc.wall_ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+      oc.device_ms = device_ms();
+      oc.failed |= failed_since(first_report, before);
+      oc.result = "error " + std::to_string(e.code);
+      if (oc.failed) oc.result += " (" + SocketList(oc.failed) + " failed)";
+      out.ops.push_back(oc);
+    } else if (!out.refused && out.power_up.result.empty()) {
+      out.power_up.result = "error " + std::to_string(e.code);
+    }
   }
 
   peer.Send(proc, ALG_SIG_DESTRUCT);
@@ -350,10 +370,7 @@ JobOutcome RunJob(const JobSpec& job) {
 
 void PrintOutcome(const JobSpec& job, const JobOutcome& out, std::ostream& os) {
   os << "Event log:\n";
-  for (auto l : out.event_log) {
-    while (!l.empty() && (l.back() == '\n' || l.back() == '\r')) l.pop_back();
-    os << "  " << l << "\n";
-  }
+  for (auto& l : out.event_log) os << "  " << OneLine(l) << "\n";
   char line[200];
   if (!out.refused) {
     os << "Operations:\n";

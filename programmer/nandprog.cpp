@@ -19,7 +19,8 @@ namespace {
 bool ParseNumber(const std::string& text, u32* value) {
   if (text.empty()) return false;
   char* end = nullptr;
-  unsigned long long v = std::strtoull(text.c_str(), &end, 0);
+  const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  unsigned long long v = std::strtoull(text.c_str(), &end, hex ? 16 : 10);  // "010" is ten
   if (*end != '\0' || v > 0xFFFFFFFFull || text[0] == '-') return false;
   *value = (u32)v;
   return true;

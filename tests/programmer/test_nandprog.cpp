@@ -126,6 +126,7 @@ TEST_F(Nandprog, BadInputGivesOneClearLineAndWritesNothing) {
       // Fault positions outside the device (1024 blocks, 64 pages, 1056 words) and masks beyond 16 bits.
       {"run " + good + skip + " --prog-fail 1:2000:0", "--prog-fail \"1:2000:0\": BLOCK 2000 is outside the device", 2},
       {"run " + good + skip + " --prog-fail 1:5:64", "--prog-fail \"1:5:64\": PAGE 64 is outside the device", 2},
+      {"run " + good + skip + " --prog-fail 1:5:070", "PAGE 070 is outside the device", 2},  // decimal, not octal
       {"run " + good + skip + " --erase-fail 1:1024", "--erase-fail \"1:1024\": BLOCK 1024 is outside the device", 2},
       {"run " + good + skip + " --bad 2:1024", "--bad \"2:1024\": BLOCK 1024 is outside the device", 2},
       {"run " + good + skip + " --bit-flip 1:5:0:1056:1", "--bit-flip \"1:5:0:1056:1\": WORD 1056 is outside", 2},
@@ -133,6 +134,7 @@ TEST_F(Nandprog, BadInputGivesOneClearLineAndWritesNothing) {
       {"run " + good + skip + " --bit-flip 1:5:0:3:0", "MASK must be a 16-bit mask", 2},
       {"run " + good + skip + " --bit-flip 5:5:0:3:1", "expected S:BLOCK:PAGE:WORD:MASK (socket 1..4)", 2},
       {"run " + good + skip + " --prog-fail 1:5", "expected S:BLOCK:PAGE", 2},
+      {"run " + good + skip + " --wrong-id 9", "--wrong-id 9: socket must be 1..4", 2},
       // Jobs the module refuses before any device operation.
       {"run " + good, "the job cannot run: the module raised error 553 (BBSchemeRegistry line 109): Missing parameter: "
                       "Bad block handling type", 2},
@@ -187,6 +189,22 @@ TEST_F(Nandprog, OperationAndSocketLinesAgreeAndStrayInputIsWarned) {
                                "Warning: the module never asked for the setting \"Verfy Level\"\n";
   EXPECT_NE(r.out.find(warnings), std::string::npos) << r.out;
   EXPECT_EQ(r.err, "");
+}
+
+// The mark word (spare word 0) of page 1, a mark page, reads bad in the image: the module stops the program.
+TEST_F(Nandprog, AModuleErrorDuringTheJobStopsItWithOneLineAndStatus2) {
+  std::vector<unsigned char> img = MakeImage(2);
+  img[kPage + 2048] = 0x00;
+  WriteFile(image, img);
+  Outcome r = Skip("--op erase --op program --op verify --dump-dir " + dump);
+  EXPECT_EQ(r.status, 2) << r.out << r.err;
+  EXPECT_NE(r.out.find("  erase        pass "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  program      error 553 "), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("  verify "), std::string::npos) << r.out;
+  for (unsigned s = 1; s <= 4; ++s)
+    EXPECT_NE(r.out.find("  socket " + std::to_string(s) + ": not finished\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.err.rfind("nandprog: the job stopped: the module raised error 553 (stdnand line ", 0), 0u) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
 }
 
 TEST_F(Nandprog, AFlipInTheHighByteOfTheLastSpareWordFailsTheVerify) {
