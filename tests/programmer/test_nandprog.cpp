@@ -196,7 +196,7 @@ TEST_F(Nandprog, AModuleErrorDuringTheJobStopsItWithOneLineAndStatus2) {
   std::vector<unsigned char> img = MakeImage(2);
   img[kPage + 2048] = 0x00;
   WriteFile(image, img);
-  Outcome r = Skip("--op erase --op program --op verify --dump-dir " + dump);
+  Outcome r = Skip("--op erase --op program --op verify");
   EXPECT_EQ(r.status, 2) << r.out << r.err;
   EXPECT_NE(r.out.find("  erase        pass "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("  program      error 553 "), std::string::npos) << r.out;
@@ -239,6 +239,18 @@ TEST_F(Nandprog, AReadAfterProgramReturnsTheImageOnEverySocket) {
       }
     }
   }
+}
+
+// A full-device image with an erased tail past the 1004 blocks "Skip Bad Blocks" places: the fast pipeline
+// draws the tail through the window memory, and the verify still compares with the image as given.
+TEST_F(Nandprog, TheFastPipelineTailLeavesTheImageForTheVerify) {
+  std::vector<unsigned char> img = MakeImage(1004);
+  img.resize((size_t)1024 * kPagesPerBlock * kPage, 0xFF);
+  WriteFile(image, img);
+  img.clear();
+  Outcome r = Skip("--fpga quillfast --op erase --op program --op verify");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.out.find("FAIL"), std::string::npos) << r.out;
 }
 
 // An image of whole pages but not whole blocks: the last block is completed with erased pages.
