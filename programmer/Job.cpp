@@ -258,7 +258,10 @@ JobOutcome RunJob(const JobSpec& job) {
     OP_RESULT_E all = OP_PASS;
     std::vector<u8> buf;
     for (unsigned s = 1; s <= job.sockets && all != OP_STOPPED; ++s) {
-      if (host.SocketState(s) != 1) continue;
+      if (host.SocketState(s) != 1) {
+        if (!job.read_path.empty()) std::remove(ReadFileOf(job.read_path, s).c_str());  // no stale data
+        continue;
+      }
       buf.assign((size_t)blocks * kPagesPerBlock * kPageBytes, 0xFF);
       ImagePageInfo info = WindowOver(buf, blocks, 0);
       const u32 reg5 = SelectReadDut(board.Fpga(), 4 - s);
@@ -267,7 +270,7 @@ JobOutcome RunJob(const JobSpec& job) {
       if (r != OP_PASS) {
         if (r != OP_STOPPED) {
           oc.failed |= 1u << (s - 1);
-          out.read_failed[s - 1] = ResultText(r);
+          out.socket_notes[s - 1].push_back(ResultText(r));
         }
         all = r;
         continue;
@@ -279,6 +282,12 @@ JobOutcome RunJob(const JobSpec& job) {
   };
   auto finish = [&](OpOutcome& oc, OP_RESULT_E r, size_t first_report, unsigned before) {
     oc.failed |= failed_since(first_report, before);
+    if (r != OP_PASS && r != OP_STOPPED && oc.failed == 0) {
+      // A failure that names no socket fails every socket the operation ran on.
+      oc.failed = before;
+      for (unsigned s = 1; s <= job.sockets; ++s)
+        if (before & (1u << (s - 1))) out.socket_notes[s - 1].push_back(std::string(JobOpName(oc.op)) + ": " + ResultText(r));
+    }
     oc.passed = r == OP_PASS && oc.failed == 0;
     oc.result = r == OP_PASS ? (oc.failed ? "fail" : "pass") : ResultText(r);
     if (oc.failed) oc.result += " (" + SocketList(oc.failed) + ")";
@@ -350,7 +359,7 @@ JobOutcome RunJob(const JobSpec& job) {
     for (unsigned s = 1; s <= 4; ++s)
       if (SocketBitsOfMask(r.mask) & (1u << (s - 1))) out.socket_passed[s - 1] = false;
   for (unsigned s = 1; s <= job.sockets; ++s)
-    if (job.faults[s - 1].empty || host.SocketState(s) != 1 || !out.read_failed[s - 1].empty())
+    if (job.faults[s - 1].empty || host.SocketState(s) != 1 || !out.socket_notes[s - 1].empty())
       out.socket_passed[s - 1] = false;
 
   // Settings the module never asked for are most likely misspelt.
@@ -395,7 +404,7 @@ void PrintOutcome(const JobSpec& job, const JobOutcome& out, std::ostream& os) {
                       (unsigned)r.value);
         os << line;
       }
-      if (!out.read_failed[s - 1].empty()) os << "    " << out.read_failed[s - 1] << "\n";
+      for (auto& note : out.socket_notes[s - 1]) os << "    " << note << "\n";
     }
   }
   for (auto& w : out.warnings) os << "Warning: " << w << "\n";

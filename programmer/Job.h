@@ -55,7 +55,7 @@ struct JobOutcome {
   std::vector<OpOutcome> ops;
   std::vector<std::string> event_log;
   std::vector<SimHost::FailReport> fail_reports;
-  std::string read_failed[4];            // by socket - 1: why its read failed
+  std::vector<std::string> socket_notes[4];  // by socket - 1: failures the module reported no address for
   std::vector<std::string> warnings;     // printed after the socket lines
   bool socket_passed[4] = {true, true, true, true};
   bool AllPassed(unsigned sockets) const;
