@@ -141,7 +141,7 @@ bool Dump(SimBoard& board, const JobSpec& job, std::string* error) {
   return true;
 }
 
-// A window over host memory of its own, as the image's first `bytes` bytes.
+// A window from logical block 0 over memory of the host's.
 ImagePageInfo WindowOver(std::vector<u8>& mem, u32 blocks, u32 xfer_mode) {
   ImagePageInfo info{};
   info.beg_data_p = mem.empty() ? nullptr : mem.data();
@@ -315,10 +315,10 @@ JobOutcome RunJob(const JobSpec& job) {
       reset_time();
       first_report = host.fail_reports.size();
       before = enabled();
-      t0 = Clock::now();
-      OP_RESULT_E r = OP_PASS;
       if (op == JobOp::Program || op == JobOp::Verify) window = job.image;
       ImagePageInfo info = WindowOver(window, blocks, xfer_mode);
+      t0 = Clock::now();
+      OP_RESULT_E r = OP_PASS;
       switch (op) {
         case JobOp::Erase: r = alg->Erase(); break;
         case JobOp::BlankCheck: r = alg->BlankCheck(); break;
@@ -329,6 +329,7 @@ JobOutcome RunJob(const JobSpec& job) {
       host.current_op[0] = 0;
       oc.wall_ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
       oc.device_ms = device_ms();
+      std::vector<u8>().swap(window);
       finish(oc, r, first_report, before);
       out.ops.push_back(oc);
       in_op = false;
