@@ -100,37 +100,62 @@ TEST(FileSystemJob, MapPageOnEveryDevice) {
   }
 }
 
-// "Lexmark RBA style": the bad blocks come from the record a device already
-// holds on page 63 of block 0, not from factory marks; the job then writes a new
-// record.
-TEST(LexmarkJob, BadBlocksFromTheRecordOnTheDevice) {
+// "Lexmark RBA style" in each data swap mode: the first job scans the factory
+// marks and writes each device's record (page 63 of block 0, from byte 1024);
+// the next job ("bad block detection" 1) takes the bad blocks from those records
+// alone and places the image the same way.
+TEST(LexmarkJob, RecordWrittenThenReadBack) {
   const u32 kBlocks = 9;
-  Job job(0xde, kBlocks);
-  job.host().sf_values["Lex: Manufactory ID"] = 0x2C;
-  job.host().sf_values["Lex: Device ID"] = 0xA1;
-  job.host().sf_values["Lex: Number of Reserved blocks"] = 16;
-  // Page 0's code slot starts with 0x00 where the engine looks for a mark.
-  job.host().sf_values["Check BB Marker In DataFile"] = 0;
-  job.host().sf_values["bad block detection"] = 1;
-  // Device 0's record lists block 7: stream bytes 2 and 3 of the entry are the
-  // low and high byte of bus word 513.
-  const u16 entry[2] = {0x1111, 0x0007};
-  job.board.Dut(0).ProgramRaw(0, 63, 512, entry, 2);
-  // Device 1 has a factory mark on block 8 but a blank record.
-  const std::vector<u32> bad[4] = {{}, {8}, {}, {}};
-  job.Up(bad);
-  ASSERT_TRUE(job.host().raises.empty());
-  ASSERT_TRUE(job.host().fail_reports.empty());
-  ASSERT_EQ(job.e->Erase(), OP_PASS);
-  ImagePageInfo w = job.Window();
-  ASSERT_EQ(job.e->Program(w), OP_PASS);
-  // Device 0: logical 7 in block 1023; the new record names it (mode 2, no pair
-  // exchange): replacement 1023, block 7.
-  for (u32 p = 1; p < kPages; ++p) ASSERT_EQ(job.DevicePage(0, 1023, p), job.ImagePage(7, p)) << p;
-  const Bytes rec = job.DevicePage(0, 0, 63);
-  EXPECT_EQ(Bytes(rec.begin() + 1024, rec.begin() + 1028), Hex({0xFF, 0x03, 0x07, 0x00}));
-  const Bytes head = job.DevicePage(0, 0, 0);
-  EXPECT_EQ(Bytes(head.begin() + 68, head.begin() + 72), Hex({0x2C, 0xA1, 0x00, 0x00}));
-  // Device 1: its blank record lists nothing, so block 8 holds logical 8.
-  for (u32 p = 1; p < kPages; ++p) ASSERT_EQ(job.DevicePage(1, 8, p), job.ImagePage(8, p)) << p;
+  // Entry bytes of {bad, replacement} per mode, from the mode table.
+  auto entry = [](u32 mode, u32 bad, u32 repl) {
+    if (mode == 2) return Hex({(int)(repl & 0xFF), (int)(repl >> 8), (int)(bad & 0xFF), (int)(bad >> 8)});
+    if (mode == 1) return Hex({(int)(bad & 0xFF), (int)(bad >> 8), (int)(repl & 0xFF), (int)(repl >> 8)});
+    return Hex({(int)(bad >> 8), (int)(bad & 0xFF), (int)(repl >> 8), (int)(repl & 0xFF)});
+  };
+  // T = 1024: the j-th listed block (ascending) gets 1024 - (j + 1).
+  const std::vector<u32> bad[4] = {{5}, {}, {5, 1023}, {3, 7}};
+  // Where logical blocks 3, 5 and 7 land; 1023 on device 2 is itself bad.
+  const u32 place[4][3] = {{3, 1023, 7}, {3, 5, 7}, {3, 1022, 7}, {1023, 5, 1022}};
+  for (u32 mode : {1u, 2u, 3u}) {
+    SCOPED_TRACE(mode);
+    Job job(0xde, kBlocks);
+    job.Set("Lex: Manufactory ID", 0x2C);
+    job.Set("Lex: Device ID", 0xA1);
+    job.Set("Lex: Number of Reserved blocks", 16);
+    job.Set("Lex: Data Swap Mode", mode);
+    // The code slot of page 0 starts with 0x00 where the mark word lies.
+    job.Set("Check BB Marker In DataFile", 0);
+    job.Up(bad);
+    ASSERT_TRUE(job.host().raises.empty());
+    ASSERT_TRUE(job.host().fail_reports.empty());
+    for (int pass = 0; pass < 2; ++pass) {
+      SCOPED_TRACE(pass);
+      ImagePageInfo w = job.Window();
+      ASSERT_EQ(job.e->Erase(), OP_PASS);
+      ASSERT_EQ(job.e->Program(w), OP_PASS);
+      ASSERT_EQ(job.e->Verify(w), OP_PASS);
+      for (unsigned d = 0; d < 4; ++d) {
+        SCOPED_TRACE(d);
+        Bytes want;
+        for (size_t j = 0; j < bad[d].size(); ++j) {
+          const Bytes e = entry(mode, bad[d][j], 1023 - (u32)j);
+          want.insert(want.end(), e.begin(), e.end());
+        }
+        want.resize(64, 0xFF);
+        const Bytes rec = job.DevicePage(d, 0, 63);
+        EXPECT_EQ(Bytes(rec.begin() + 1024, rec.begin() + 1088), want);
+        // The rest of the page's main area is the image's.
+        const Bytes img = job.ImagePage(0, 63);
+        EXPECT_TRUE(std::equal(rec.begin() + 1088, rec.begin() + 2048, img.begin() + 1088));
+        for (u32 i = 0; i < 3; ++i)
+          for (u32 p : {1u, 63u}) ASSERT_EQ(job.DevicePage(d, place[d][i], p), job.ImagePage(3 + 2 * i, p)) << i;
+      }
+      job.Down();
+      job.host().fail_reports.clear();
+      job.Set("bad block detection", 1);
+      job.Up();
+      ASSERT_TRUE(job.host().raises.empty());
+      ASSERT_TRUE(job.host().fail_reports.empty());
+    }
+  }
 }
