@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "BusWord.h"
 #include "HostRaise.h"
 #include "JobRig.h"
 
@@ -43,14 +44,7 @@ class Fmd5Job : public JobRig {
     const u32 table[8] = {100 << 8, 101 << 8 | 1, 102 << 8, 103 << 8 | 1, 104 << 8, 105 << 8 | 1, 106 << 8, 107 << 8};
     for (u32 i = 0; i < 8; ++i) Put(rec + 48 + 4 * i, table[i]);
   }
-  // A little-endian word as the 16-bit bus carries it: the bytes of each pair exchanged.
-  void Put(size_t at, u32 x) {
-    std::vector<u8>& img = host().image;
-    img[at] = (u8)(x >> 8);
-    img[at + 1] = (u8)x;
-    img[at + 2] = (u8)(x >> 24);
-    img[at + 3] = (u8)(x >> 16);
-  }
+  void Put(size_t at, u32 x) { mtkjob::PutBusWord(host().image, at, x); }
 };
 
 TEST(MtkWctJob, Fmd5RegionOnFourSockets) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "BusWord.h"
 #include "HostRaise.h"
 #include "JobRig.h"
 
@@ -38,14 +39,7 @@ class V310Job : public JobRig {
     for (u32 w = 0; w < 12; ++w) Put(rec + 4 * w, r[w]);
     for (u32 i = 0; i < 8; ++i) Put(rec + 48 + 4 * i, (20 + i) << 8);
   }
-  // A little-endian word in the device's byte order (pairs exchanged on 16 bits).
-  void Put(size_t at, u32 x) {
-    std::vector<u8>& img = host().image;
-    img[at] = (u8)(x >> 8);
-    img[at + 1] = (u8)x;
-    img[at + 2] = (u8)(x >> 24);
-    img[at + 3] = (u8)(x >> 16);
-  }
+  void Put(size_t at, u32 x) { mtkjob::PutBusWord(host().image, at, x); }
 };
 
 TEST(MtkWctV310Job, RegionWordsPastTheDeviceRaise) {
