@@ -25,6 +25,13 @@ void Settings(SchemeKit& kit) {
   kit.host.sf_strings["EPIAInf2"] = std::string(300, 'z');
 }
 
+// RBA 700..1023, unlocked area from 350, no partition entries, no EPIA.
+void NoPartitions(SchemeKit& kit) {
+  Areas(kit, 700, 324, 0, 350);
+  kit.Set("NumOfPartEntry", 0);
+  kit.Set("EPIAID", 0), kit.Set("EPIASize", 0);
+}
+
 Bytes Pcb(const char* sig, u32 block, u32 n) {
   Bytes b(n, 0xFF);
   std::copy(sig, sig + 8, b.begin());
@@ -174,9 +181,7 @@ TEST(Gbbm22, OneSectorMapsFailASocketPastTheirRoom) {
   for (u32 id : {kSmd, kAmax}) {
     SchemeKit kit{Geo(1024, 4, 512, 16, 8)};
     kit.fail_disables_socket = false;
-    Areas(kit, 700, 324, 0, 350);
-    kit.Set("NumOfPartEntry", 0);
-    kit.Set("EPIAID", 0), kit.Set("EPIASize", 0);
+    NoPartitions(kit);
     kit.Build(id);
     // 127 locked (below 350) and 127 unlocked pass; a 128th locked one fails.
     std::vector<u32> bad;
@@ -196,9 +201,7 @@ TEST(Gbbm22, OneSectorMapsFailASocketPastTheirRoom) {
 TEST(Gbbm22, MapLimitAndSettings) {
   SchemeKit kit{Geo(1024, 4, 2048, 64, 8)};
   kit.fail_disables_socket = false;
-  Areas(kit, 700, 324, 0, 350);
-  kit.Set("NumOfPartEntry", 0);
-  kit.Set("EPIAID", 0), kit.Set("EPIASize", 0);
+  NoPartitions(kit);
   kit.Build(kSmd);
   for (const std::string& q : kit.host.sf_queries) EXPECT_EQ(q.rfind("Partition", 0), std::string::npos) << q;
   std::vector<u32> bad;
@@ -212,9 +215,7 @@ TEST(Gbbm22, MapLimitAndSettings) {
   EXPECT_EQ(kit.host.fail_reports[0].mask, 1u);
   // Zero entries: the partition page holds its header and count only.
   SchemeKit small{Geo(1024, 4, 512, 16, 8)};
-  Areas(small, 700, 324, 0, 350);
-  small.Set("NumOfPartEntry", 0);
-  small.Set("EPIAID", 0), small.Set("EPIASize", 0);
+  NoPartitions(small);
   small.Build(kSmd);
   ASSERT_EQ(small.PowerUp(), 0);
   const Bytes p = Slice(PagesOf(small, 1024 - 324 + 4, 2).page[1], 0, 20);
