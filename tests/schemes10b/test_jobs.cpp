@@ -159,3 +159,46 @@ TEST(LexmarkJob, RecordWrittenThenReadBack) {
     }
   }
 }
+
+// "Boot Rom" counting upwards from block 1010 (R = 20, T stays 1024): the pool
+// holds 14 blocks on the device. A socket with 15 bad blocks below it fails
+// alone at power-up; the others get their NR tables, high byte first.
+TEST(BootRomJob, UpwardPoolOffTheDeviceFailsOneSocket) {
+  const u32 kBlocks = 8;
+  Job job(0xe1, kBlocks);
+  job.Set("RBA area: Number of blocks", 20);
+  job.Set("Reserved block direction", 0);
+  job.Set("RBA area: Start block", 1010);
+  std::vector<u32> fourteen, fifteen;
+  for (u32 b = 10; b < 24; ++b) fourteen.push_back(b);
+  for (u32 b = 30; b < 45; ++b) fifteen.push_back(b);
+  const std::vector<u32> bad[4] = {{5}, fourteen, fifteen, {5, 7, 1010}};
+  job.Up(bad);
+  ASSERT_TRUE(job.host().raises.empty());
+  ASSERT_EQ(job.host().fail_reports.size(), 1u);
+  EXPECT_EQ(job.host().fail_reports[0].mask, 4u);
+  ImagePageInfo w = job.Window();
+  ASSERT_EQ(job.e->Program(w), OP_PASS);
+  ASSERT_EQ(job.e->Verify(w), OP_PASS);
+  ASSERT_TRUE(job.host().raises.empty());
+  // Upwards: the c-th good block from 1010; a listed block in the pool
+  // (at or above T - R = 1004) reads 0xFFFF.
+  const Bytes heads[4] = {
+      Hex({0x52, 0x4E, 0x00, 0x01, 0x00, 0x05, 0x03, 0xF2}),
+      {},
+      {},
+      Hex({0x52, 0x4E, 0x00, 0x03, 0x00, 0x05, 0x03, 0xF3, 0x00, 0x07, 0x03, 0xF4, 0x03, 0xF2, 0xFF, 0xFF}),
+  };
+  const u32 moved[4][2] = {{5, 1010}, {99, 99}, {99, 99}, {5, 1011}};
+  for (unsigned d : {0u, 3u}) {
+    SCOPED_TRACE(d);
+    const Bytes table = job.DevicePage(d, 0, 63);
+    EXPECT_EQ(Bytes(table.begin(), table.begin() + (long)heads[d].size()), heads[d]);
+    for (u32 i = (u32)heads[d].size(); i < 84; ++i) ASSERT_EQ(table[i], 0xFF) << i;
+    EXPECT_EQ(job.DevicePage(d, moved[d][1], 9), job.ImagePage(moved[d][0], 9));
+  }
+  EXPECT_EQ(job.DevicePage(3, 1012, 9), job.ImagePage(7, 9));
+  // Device 1: its 14 bad blocks 10..23 take 1010..1023, past the image; logical
+  // blocks 0..7 stay where they are.
+  for (u32 l = 0; l < kBlocks; ++l) EXPECT_EQ(job.DevicePage(1, l, 9), job.ImagePage(l, 9)) << l;
+}
