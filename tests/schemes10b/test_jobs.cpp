@@ -202,3 +202,67 @@ TEST(BootRomJob, UpwardPoolOffTheDeviceFailsOneSocket) {
   // blocks 0..7 stay where they are.
   for (u32 l = 0; l < kBlocks; ++l) EXPECT_EQ(job.DevicePage(1, l, 9), job.ImagePage(l, 9)) << l;
 }
+
+// "Motorola NAND" on this 16-bit device. Page 0 of each table block carries
+// spare byte 1 = 0x00, the low byte of the mark word; a target that reads the
+// mark by its high byte ("Special BB Mark Valid" 1, "Bad Block Mark Masks" 2:
+// code 5 on spare word 0) finds those pages good, so program and the next
+// power-up agree. The host pages logical 0..7 and the table blocks 999..1003.
+TEST(MotorolaJob, HighByteMarksReadTheTablesBackAsGood) {
+  Job job(0xae, 13);
+  job.Set("Special BB Mark Valid", 1);
+  job.Set("Bad Block Mark Masks", 2);
+  const std::vector<u32> bad[4] = {{}, {7, 1022}, {7, 999}, {3}};
+  job.Up(bad);
+  ASSERT_TRUE(job.host().raises.empty());
+  ASSERT_TRUE(job.host().fail_reports.empty());
+  // Table blocks: the five highest good blocks, NFI first. Replacements from
+  // 999 upward past listed blocks; BBM entry = replacement - 999.
+  const u32 tables[4][5] = {{1023, 1022, 1021, 1020, 1019},
+                            {1023, 1021, 1020, 1019, 1018},
+                            {1023, 1022, 1021, 1020, 1019},
+                            {1023, 1022, 1021, 1020, 1019}};
+  const char* markers[5] = {"fN0i", "bB0t", "t1Bb", "bB0m", "m1Bb"};
+  struct Moved {
+    u32 block, repl;
+  } moved[4] = {{99, 0}, {7, 999}, {7, 1000}, {3, 999}};
+  // BBT bytes: word b / 8 high byte first, bits 2 (b mod 8); 0x3F clears the top pair.
+  const std::vector<std::pair<u32, u8>> bbt[4] = {
+      {}, {{0, 0x3F}, {254, 0xCF}}, {{0, 0x3F}, {248, 0x3F}}, {{1, 0x3F}}};
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    ASSERT_EQ(job.e->Erase(), OP_PASS);
+    ImagePageInfo head = job.Window(0, 8, 0), top = job.Window(8, 5, 999);
+    ASSERT_EQ(job.e->Program(head), OP_PASS);
+    ASSERT_EQ(job.e->Program(top), OP_PASS);
+    ASSERT_EQ(job.e->Verify(head), OP_PASS);
+    ASSERT_EQ(job.e->Verify(top), OP_PASS);
+    ASSERT_TRUE(job.host().raises.empty());
+    for (unsigned d = 0; d < 4; ++d) {
+      SCOPED_TRACE(d);
+      for (u32 i = 0; i < 5; ++i) {
+        const Bytes p0 = job.DevicePage(d, tables[d][i], 0);
+        EXPECT_EQ(p0[2048], 0xFF);
+        EXPECT_EQ(p0[2049], 0x00);
+        EXPECT_EQ(Bytes(p0.end() - 4, p0.end()), Bytes(markers[i], markers[i] + 4)) << i;
+      }
+      Bytes want_bbt(2048, 0xFF);
+      for (const auto& e : bbt[d]) want_bbt[e.first] = e.second;
+      const Bytes t = job.DevicePage(d, tables[d][1], 0);
+      EXPECT_EQ(Bytes(t.begin(), t.begin() + 2048), want_bbt);
+      Bytes want_bbm(2048, 0xFF);
+      if (moved[d].block < 99) {
+        want_bbm[2 * moved[d].block] = 0x00;
+        want_bbm[2 * moved[d].block + 1] = (u8)(moved[d].repl - 999);
+        EXPECT_EQ(job.DevicePage(d, moved[d].repl, 5), job.ImagePage(moved[d].block, 5));
+      }
+      const Bytes m = job.DevicePage(d, tables[d][3], 0);
+      EXPECT_EQ(Bytes(m.begin(), m.begin() + 2048), want_bbm);
+    }
+    job.Down();
+    job.host().fail_reports.clear();
+    job.Up();
+    ASSERT_TRUE(job.host().raises.empty());
+    ASSERT_TRUE(job.host().fail_reports.empty());
+  }
+}
