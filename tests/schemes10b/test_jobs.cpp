@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "HostRaise.h"
 #include "JobRig.h"
 #include "LM_Phapi.h"
 #include "SimBoard.h"
@@ -265,4 +266,20 @@ TEST(MotorolaJob, HighByteMarksReadTheTablesBackAsGood) {
     ASSERT_TRUE(job.host().raises.empty());
     ASSERT_TRUE(job.host().fail_reports.empty());
   }
+}
+
+// "RBALGE14" on this 16-bit device: the 528-byte chunks of block 0 put chunk
+// 3's data bytes 464-465 (0x00) on spare word 0, the factory-mark word, of every
+// page of the block. The data-file check refuses the table page before anything
+// is written.
+TEST(RbaLge14Job, BlockZeroPagesFailTheMarkCheck) {
+  Job job(0x115, 4);
+  job.Up();
+  ASSERT_TRUE(job.host().raises.empty());
+  ImagePageInfo w = job.Window();
+  const SimHost::Raise r = RaiseOf(job.host(), [&] { job.e->Program(w); });
+  EXPECT_EQ(r.code, 553u);
+  const std::vector<std::string>& log = job.host().evt_log;
+  EXPECT_NE(std::find(log.begin(), log.end(), "Datafile has invalid bad block mark: blk=0, page=0\n"), log.end());
+  for (unsigned d = 0; d < 4; ++d) EXPECT_TRUE(job.board.Dut(d).IsBlockErased(0)) << d;
 }
