@@ -20,8 +20,8 @@ const u32 kPageBytes = 2112, kBlockBytes = 64 * kPageBytes, kMain = 2048;
 // block 13, data 14..16) whose table names blocks 100..107.
 class Fmd5Job : public JobRig {
  public:
-  explicit Fmd5Job(u32 phys_num = 8) {
-    Set("Bad block handling type", 0xb2);
+  explicit Fmd5Job(u32 phys_num = 8, u32 scheme = 0xb2) {
+    Set("Bad block handling type", scheme);
     Set("FMD Version", 0x500);
     Set("Feature set", 1);
     Set("Map Table Offset", 64 * kMain);
@@ -71,24 +71,27 @@ TEST(MtkWctJob, Fmd5RegionOnFourSockets) {
 // Sizes past the device and region tables past the image end the job with the
 // image-error raise instead of running a search of 2^32 steps.
 TEST(MtkWctJob, Fmd5FieldsPastTheDeviceRaise553) {
-  {
-    Fmd5Job job;
-    job.Set("MTK Partition 0 Size", 0xFFFFFFFFu);
-    const SimHost::Raise r = RaiseOf(job.host(), [&] { job.Up(); });
-    EXPECT_EQ(r.code, 553u);
-    EXPECT_EQ(r.message, "Partition Size exceeds device size.");
-  }
-  for (u32 phys_num : {0xFFFFFFFFu, 1025u, 0x7A3C91E5u}) {
-    Fmd5Job job(phys_num);
-    const SimHost::Raise r = RaiseOf(job.host(), [&] { job.Up(); });
-    EXPECT_EQ(r.code, 553u) << phys_num;
-    EXPECT_EQ(r.message, "Image Error: FS region table exceeds the image.");
-  }
-  {
-    // A table of 1000 entries runs past the 17-block image.
-    Fmd5Job job(1000);
-    job.host().image.resize((size_t)12 * kBlockBytes + 48 + 4 * 999);
-    EXPECT_EQ(RaiseOf(job.host(), [&] { job.Up(); }).code, 553u);
+  for (u32 scheme : {0xb2u, 0xb9u}) {
+    SCOPED_TRACE(scheme);
+    {
+      Fmd5Job job(8, scheme);
+      job.Set("MTK Partition 0 Size", 0xFFFFFFFFu);
+      const SimHost::Raise r = RaiseOf(job.host(), [&] { job.Up(); });
+      EXPECT_EQ(r.code, 553u);
+      EXPECT_EQ(r.message, "Partition Size exceeds device size.");
+    }
+    for (u32 phys_num : {0xFFFFFFFFu, 1025u, 0x7A3C91E5u}) {
+      Fmd5Job job(phys_num, scheme);
+      const SimHost::Raise r = RaiseOf(job.host(), [&] { job.Up(); });
+      EXPECT_EQ(r.code, 553u) << phys_num;
+      EXPECT_EQ(r.message, "Image Error: FS region table exceeds the image.");
+    }
+    {
+      // A table of 1000 entries runs past the image's end.
+      Fmd5Job job(1000, scheme);
+      job.host().image.resize((size_t)12 * kBlockBytes + 48 + 4 * 999);
+      EXPECT_EQ(RaiseOf(job.host(), [&] { job.Up(); }).code, 553u);
+    }
   }
 }
 
