@@ -241,9 +241,10 @@ void BBMgrLexmarkRBA::PageDataGet(u32 block_num, u32 page, DATA_MODE_E& mode, u8
       std::memcpy(out + 104, t + 104, 8);
       std::memcpy(out + 132, t + 132, 4);
     } else {
+      // All R entry slots: the socket's entries, then blank ones that end the
+      // record for the read-back.
       const u32 at = main == 2048 ? 1024 : 0;
-      const u32 n = m_bb_listed[s] < m_dwReservedNum ? m_bb_listed[s] : m_dwReservedNum;
-      std::memcpy(out + at, t + kEntriesAt, 4 * n);
+      std::memcpy(out + at, t + kEntriesAt, 4 * m_dwReservedNum);
       sector = at;
       slot = main == 2048 ? 32 : 0;
     }
@@ -281,20 +282,23 @@ int BBMgrLexmarkRBA::BB_TableAnalyzeResult(int index, u16* page_bufs[MAX_SOCKET_
     if (!(active & (1u << s)) || !page_bufs[s]) continue;
     u8* t = m_pBBTablePage[s];
     std::memset(t, 0xFF, m_page_sz_bytes);
-    // Read words to bytes in stream order: low byte first on a 16-bit bus.
+    // Bus words back to the page bytes they were programmed from: high byte
+    // first on a 16-bit bus.
     for (u32 w = 0; w < words; ++w) {
       const u16 v = page_bufs[s][w];
       if (m_dev_word_size == 2) {
-        t[2 * w] = (u8)v;
-        t[2 * w + 1] = (u8)(v >> 8);
+        t[2 * w] = (u8)(v >> 8);
+        t[2 * w + 1] = (u8)v;
       } else {
         t[w] = (u8)v;
       }
     }
-    for (u32 k = 0; k < kReadEntries && e + 4 * k + 4 <= m_page_sz_bytes; ++k) {
+    // The record ends after R entries or at the first blank bad-block field.
+    for (u32 k = 0; k < kReadEntries && k < m_dwReservedNum && e + 4 * k + 4 <= m_page_sz_bytes; ++k) {
       const u8* p = t + e + 4 * k;
-      if (p[2] == 0xFF && p[3] == 0xFF) continue;
-      const u32 b = p[2] + 256u * p[3];
+      const u8* bad = m_dwDataSwapMode == 2 ? p + 2 : p;
+      if (bad[0] == 0xFF && bad[1] == 0xFF) break;
+      const u32 b = m_dwDataSwapMode == 2 || m_dwDataSwapMode == 1 ? le16_get(bad) : be16_get(bad);
       if (b < m_dev_blocks) m_BadBlockInfo_p[b] |= (u8)(1u << s);
     }
     m_dwTableRead[s] = 0;

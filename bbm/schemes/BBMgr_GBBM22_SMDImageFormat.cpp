@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "BBListCount.h"
 #include "BBRbaMap.h"
 #include "BBSchemeCommon.h"
 #include "BBSchemeRegistry.h"
@@ -302,7 +303,10 @@ int BBMgr_GBBM22_SMDImageFormat::PCBBufferGenerate() {
   char line[96];
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
     for (u32 k = 0; k < KindCount(); ++k) std::memset(KindBuf(k, s), 0xFF, m_PageBufSize);
-    if (m_bb_listed[s] > MapLimit()) {
+    // Each map holds 127 entries a sector of the page.
+    const u32 room = 127 * MapSectors();
+    if (m_bb_listed[s] > MapLimit() || MapEntries(s, m_UnlockedAreaStartBlk, m_usRBAStartNo) > room ||
+        MapEntries(s, 0, m_UnlockedAreaStartBlk) > room) {
       std::snprintf(line, sizeof line, "Map table is too small for %d blocks on DUT%d \n", (int)m_bb_listed[s],
                     s + 1);
       if (!bbcommon::FailSocket(*this, line, s, 0, 1)) result = 1;
@@ -332,6 +336,10 @@ void BBMgr_GBBM22_SMDImageFormat::BuildPcb(u8* page, const char* signature, u32 
   std::memset(page + 12, 0x00, 8);
 }
 
+u32 BBMgr_GBBM22_SMDImageFormat::MapEntries(int s, u32 lo, u32 hi) const {
+  return hi > lo ? bblist::CountIn(*this, s, lo, hi - 1) : 0;
+}
+
 void BBMgr_GBBM22_SMDImageFormat::BuildMap(u8* page, int s, u32 lo, u32 hi) const {
   const u32 sectors = MapSectors();
   for (u32 k = 0; k < sectors; ++k) {
@@ -342,8 +350,7 @@ void BBMgr_GBBM22_SMDImageFormat::BuildMap(u8* page, int s, u32 lo, u32 hi) cons
   for (u32 i = 0; i < m_bb_listed[s]; ++i) {
     const BadBlkTable& e = m_bb_list[s][i];
     if (e.dwBlock < lo || e.dwBlock >= hi) continue;
-    // Entries past the page's sectors are not written.
-    if (n / 127 >= sectors) break;
+    if (n / 127 >= sectors) break;  // only on a socket already failed
     u8* at = page + kSector * (n / 127) + 4 + 4 * (n % 127);
     le16_put(at, (u16)e.dwBlock);
     le16_put(at + 2, (u16)(e.dwExtra - m_usRBAStartNo));

@@ -76,6 +76,8 @@ class BBMgr_GBBM22_SMDImageFormat : public BadBlockMgr {
   virtual u32 PartiCount() const { return m_NumOfPartEntry; }
   virtual u32 MapLimit() const { return kMapEntriesMax; }
   virtual u32 MapSectors() const { return m_mainarea_sz_bytes / 512; }
+  // Listed bad blocks b with lo <= b < hi: the entries of one map.
+  u32 MapEntries(int s, u32 lo, u32 hi) const;
   virtual u32 KindCount() const { return kKinds; }
   virtual void BuildSocketPages(int s);
   // How a listed block is replaced: 0 from the top down, 1 from the bottom up,

@@ -19,7 +19,8 @@ BBMgr_MTK::BBMgr_MTK(BB_SCHEME_CTOR_ARGS)
       m_FS_Start(0),
       m_region_num(0),
       m_logical_blk_num(0),
-      m_bFSArea(0) {
+      m_bFSArea(0),
+      m_failed(0) {
   for (u32 i = 0; i < MTK_PARTITIONS; ++i) m_PartStart[i] = m_PartSize[i] = m_PartCodeFlag[i] = m_PartMFlag[i] = 0;
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
     m_dwBlockMap[s] = nullptr;
@@ -75,6 +76,7 @@ void BBMgr_MTK::Initialize() {
   }
   dbgprintf("m_region_num = %d, m_logical_blk_num = %d, m_Codepart_num = %d\n", (int)m_region_num,
             (int)m_logical_blk_num, (int)m_Codepart_num);
+  mtkfdm::CheckRegions(*this, {m_bFSArea != 0, m_FS_Start, m_logical_blk_num, m_region_num}, MTK_FILE);
 
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
     if (!m_dwBlockMap[s]) {
@@ -103,24 +105,18 @@ void BBMgr_MTK::Initialize() {
 
 int BBMgr_MTK::BadBlocksReadNotify() {
   if (BadBlockMgr::BadBlocksReadNotify()) return 1;
-  int result = 0;
-  if (m_bFSArea && mtkfdm::CheckFileSystem(*this, m_FS_Start, m_logical_blk_num, m_region_num)) result = 1;
-  if (!result) MapBlocks();
-  return result;
+  m_failed = 0;
+  if (m_bFSArea && mtkfdm::CheckFileSystem(*this, m_FS_Start, m_logical_blk_num, m_region_num, m_failed)) return 1;
+  return MapBlocks();
 }
 
-void BBMgr_MTK::MapBlocks() {
-  for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
-    u32* map = m_dwBlockMap[s];
-    if (!map) continue;
-    std::memset(map, 0xFF, 4 * m_dev_blocks);
-    for (u32 k = 0; k < m_FS_Start && k < m_dev_blocks; ++k) {
-      const u32 phys = bbcommon::SkipWalk(*this, s, k, 0);
-      if (phys < m_dev_blocks) map[k] = phys;
-    }
-    if (m_bFSArea)
-      mtkfdm::MapFileSystem(*this, s, m_FS_Start, m_logical_blk_num, m_region_num, map, m_BadBlksInRegion[s], true);
-  }
+int BBMgr_MTK::MapBlocks() {
+  const mtkfdm::FsArea fs = {m_bFSArea != 0, m_FS_Start, m_logical_blk_num, m_region_num};
+  const u32 code_end = mtkfdm::CodeEnd(m_PartStart, m_PartSize, m_Codepart_num, m_FS_Start);
+  return mtkfdm::MapSockets(*this, m_dwBlockMap, m_BadBlksInRegion, fs, code_end, m_failed, true, MTK_FILE,
+                            [this](int s, u32* map) {
+                              mtkfdm::SkipCodeArea(*this, s, map, m_FS_Start);
+                            });
 }
 
 void BBMgr_MTK::BlockNumTranslate(u32 block_num, u32 translated_block_nums[MAX_SOCKET_NUM]) {

@@ -23,7 +23,8 @@ class BBMgr_MTK : public BBMgr_Qualcomm {
   int BadBlocksReadNotify() override;
   ~BBMgr_MTK() override;
 
-  void MapBlocks();
+  // Builds the maps; true when a socket-fail report was answered false.
+  int MapBlocks();
   // MTK spare layout of a page buffer whose main area changed.
   void SetSpareAreaValues(u8* page, bool fs_page, u32 value);
   static u32 SwapEndian(u32 v) { return (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24); }
@@ -42,6 +43,7 @@ class BBMgr_MTK : public BBMgr_Qualcomm {
   u32 m_logical_blk_num;
   u32* m_BadBlksInRegion[MAX_SOCKET_NUM];
   u8 m_bFSArea;
+  u32 m_failed;  // sockets failed by the file-system check
 
  private:
   u8* PageCopy(int s, const u8* image_page);

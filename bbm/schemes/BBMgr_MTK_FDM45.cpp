@@ -31,7 +31,8 @@ BBMgr_MTK_FDM45::BBMgr_MTK_FDM45(BB_SCHEME_CTOR_ARGS)
       m_FS_Start(0),
       m_region_num(0),
       m_logical_blk_num(0),
-      m_bFSArea(0) {
+      m_bFSArea(0),
+      m_failed(0) {
   for (u32 i = 0; i < MTK_FDM45_PARTITIONS; ++i)
     m_PartStart[i] = m_PartSize[i] = m_PartCodeFlag[i] = m_PartMRFlag[i] = m_PartMaxBlocks[i] = 0;
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
@@ -98,6 +99,7 @@ void BBMgr_MTK_FDM45::Initialize() {
     }
     break;
   }
+  mtkfdm::CheckRegions(*this, {m_bFSArea != 0, m_FS_Start, m_logical_blk_num, m_region_num}, FDM45_FILE);
   SFValueGetPrivate("Version", &m_Version, __LINE__, FDM45_FILE);
   SFValueGetPrivate("Feature set", &m_FeatureSet, __LINE__, FDM45_FILE);
 
@@ -128,10 +130,9 @@ void BBMgr_MTK_FDM45::Initialize() {
 
 int BBMgr_MTK_FDM45::BadBlocksReadNotify() {
   if (BadBlockMgr::BadBlocksReadNotify()) return 1;
-  int result = 0;
-  if (m_bFSArea && mtkfdm::CheckFileSystem(*this, m_FS_Start, m_logical_blk_num, m_region_num)) result = 1;
-  if (!result) MapBlocks();
-  return result;
+  m_failed = 0;
+  if (m_bFSArea && mtkfdm::CheckFileSystem(*this, m_FS_Start, m_logical_blk_num, m_region_num, m_failed)) return 1;
+  return MapBlocks();
 }
 
 void BBMgr_MTK_FDM45::MapPacked(int s) {
@@ -142,10 +143,7 @@ void BBMgr_MTK_FDM45::MapPacked(int s) {
   while (f < e && m_PartMaxBlocks[f] == 0) ++f;
   const u32 F = m_FS_Start < m_dev_blocks ? m_FS_Start : m_dev_blocks;
   const u32 X = f == e ? F : (m_PartStart[f] < F ? m_PartStart[f] : F);
-  for (u32 k = 0; k < X; ++k) {
-    const u32 phys = bbcommon::SkipWalk(*this, s, k, 0);
-    if (phys < m_dev_blocks) map[k] = phys;
-  }
+  mtkfdm::SkipCodeArea(*this, s, map, X);
   for (u32 q = f; q < e; ++q) {
     const u32 prev = q - 1;
     u64 base;
@@ -169,22 +167,14 @@ void BBMgr_MTK_FDM45::MapPacked(int s) {
   }
 }
 
-void BBMgr_MTK_FDM45::MapBlocks() {
-  for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
-    u32* map = m_dwBlockMap[s];
-    if (!map) continue;
-    std::memset(map, 0xFF, 4 * m_dev_blocks);
-    if (m_FeatureSet & 1) {
-      for (u32 k = 0; k < m_FS_Start && k < m_dev_blocks; ++k) {
-        const u32 phys = bbcommon::SkipWalk(*this, s, k, 0);
-        if (phys < m_dev_blocks) map[k] = phys;
-      }
-    } else {
-      MapPacked(s);
-    }
-    if (m_bFSArea)
-      mtkfdm::MapFileSystem(*this, s, m_FS_Start, m_logical_blk_num, m_region_num, map, m_BadBlksInRegion[s], false);
-  }
+int BBMgr_MTK_FDM45::MapBlocks() {
+  const mtkfdm::FsArea fs = {m_bFSArea != 0, m_FS_Start, m_logical_blk_num, m_region_num};
+  const u32 code_end = mtkfdm::CodeEnd(m_PartStart, m_PartSize, m_Codepart_num, m_FS_Start);
+  return mtkfdm::MapSockets(*this, m_dwBlockMap, m_BadBlksInRegion, fs, code_end, m_failed, false, FDM45_FILE,
+                            [this](int s, u32* map) {
+                              if (!(m_FeatureSet & 1)) return MapPacked(s);
+                              mtkfdm::SkipCodeArea(*this, s, map, m_FS_Start);
+                            });
 }
 
 void BBMgr_MTK_FDM45::BlockNumTranslate(u32 block_num, u32 translated_block_nums[MAX_SOCKET_NUM]) {

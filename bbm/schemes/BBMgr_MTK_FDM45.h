@@ -22,7 +22,8 @@ class BBMgr_MTK_FDM45 : public BBMgr_Qualcomm {
   int BadBlocksReadNotify() override;
   ~BBMgr_MTK_FDM45() override;
 
-  void MapBlocks();
+  // Builds the maps; true when a socket-fail report was answered false.
+  int MapBlocks();
   void SetSpareAreaValues(u8* page, bool fs_page, u32 value);
   void SetSpareAreaValues_Ver2(u8* page, bool fs_page, u32 value);
   static void GetECCVal(const u8* data, u8* out) { ecc::BBMgr_MTK_FDM45::GetECCVal(data, out); }
@@ -44,6 +45,7 @@ class BBMgr_MTK_FDM45 : public BBMgr_Qualcomm {
   u32 m_logical_blk_num;
   u32* m_BadBlksInRegion[MAX_SOCKET_NUM];
   u8 m_bFSArea;
+  u32 m_failed;  // sockets failed by the file-system check
 
  private:
   u8* PageCopy(int s, const u8* image_page);

@@ -256,6 +256,7 @@ void BBMgr_MTK_WCT::Initialize() {
     m_dwPartitionMaxblocks[i] = get(name, 0);
     if (m_dwPartitionStartBlock[i] != kNone && m_dwPartitionStartBlock[i] > m_dev_blocks)
       Raise(EXC_CONFIG, __LINE__, WCT_FILE, "Partition Address exceeds device size.");
+    if (m_dwPartitionSize[i] > m_dev_blocks) Raise(EXC_CONFIG, __LINE__, WCT_FILE, "Partition Size exceeds device size.");
     if (ex_mode && !fs_found && (m_dwPartitionAttribute[i] & 4)) {
       fs_found = true;
       m_num_code_partitions = i;
@@ -498,6 +499,10 @@ int BBMgr_MTK_WCT::FMD5MapBlocks() {
         const u64 rec = first * m_pages_per_block * m_page_sz_bytes;
         const u32 w0 = RawWord(rec), groups = RawWord(rec + 4), phys_num = RawWord(rec + 8);
         const u32 data_num = RawWord(rec + 12), rvd_start = RawWord(rec + 20), rvd_log = RawWord(rec + 24);
+        // The region table holds at most one entry per device block, all in the image.
+        u8 last[4];
+        if (phys_num > m_dev_blocks || (phys_num && !ImageRead(rec + 48 + 4ull * (phys_num - 1), last, 4)))
+          Raise(EXC_CONFIG, __LINE__, WCT_FILE, "Image Error: FS region table exceeds the image.");
         const u32 G = groups && groups <= 256 ? groups : 1;
         WCT_TRACE("Region.GroupNum = %d\n", (int)groups);
         WCT_TRACE("PhysicalBlkNum = %d, DataBlknum = %d\n", (int)phys_num, (int)data_num);

@@ -174,6 +174,9 @@ void BBMgr_MTK_WCT_V310::DisableBlocks(u32 first, u32 end) {
 }
 
 u32 BBMgr_MTK_WCT_V310::MapPagesOf(const u32* rec) const { return CeilDiv(rec[7], m_mainarea_sz_bytes); }
+// Bytes of a region's mapping-table pages; the region lies on the device, so
+// they stay below 2^32.
+u32 BBMgr_MTK_WCT_V310::MapBytesOf(const u32* rec) const { return (u32)((u64)MapPagesOf(rec) * m_page_sz_bytes); }
 u32 BBMgr_MTK_WCT_V310::BlocksOf(const u32* rec) const { return CeilDiv(rec[7], m_pages_per_block * m_mainarea_sz_bytes); }
 
 void BBMgr_MTK_WCT_V310::Initialize() {
@@ -315,6 +318,8 @@ void BBMgr_MTK_WCT_V310::InitFSData(u32 n) {
   for (u32 k = 0; k < n; ++k) {
     const tImage& img = m_pFSImage[k];
     const u64 end = (u64)img.start + img.count;
+    // The image's blocks, and so every region's, lie on the device.
+    if (end > m_dev_blocks) Raise(EXC_CONFIG, __LINE__, V310_FILE, "IM File Error.\n");
     u32 regions = 0;
     u32 rec[12];
     for (u64 G = img.start; G < end;) {
@@ -332,7 +337,8 @@ void BBMgr_MTK_WCT_V310::InitFSData(u32 n) {
     for (u32 g = 0; g < regions; ++g) {
       u32* r = m_FSRegionRec[k] + 12 * g;
       GetImageWords(G * block_bytes, r, 12, false);
-      if (r[2] > 0x100000u) Raise(EXC_CONFIG, __LINE__, V310_FILE, "IM File Error.\n");
+      // At most one table entry per device block.
+      if (r[2] > m_dev_blocks) Raise(EXC_CONFIG, __LINE__, V310_FILE, "IM File Error.\n");
       m_FSRegionTbl[k][g] = static_cast<u32*>(Alloc(4 * r[2], 0));
       if (r[2]) GetImageWords(G * block_bytes + 48, m_FSRegionTbl[k][g], r[2], false);
       G += (u64)r[0] + BlocksOf(r) + r[3];
@@ -341,7 +347,7 @@ void BBMgr_MTK_WCT_V310::InitFSData(u32 n) {
       if (!m_FSMapPage[s]) m_FSMapPage[s] = static_cast<u8***>(Alloc(n * sizeof(u8**), 0));
       m_FSMapPage[s][k] = static_cast<u8**>(Alloc(regions * sizeof(u8*), 0));
       for (u32 g = 0; g < regions; ++g)
-        m_FSMapPage[s][k][g] = static_cast<u8*>(Alloc(MapPagesOf(m_FSRegionRec[k] + 12 * g) * m_page_sz_bytes, 0));
+        m_FSMapPage[s][k][g] = static_cast<u8*>(Alloc(MapBytesOf(m_FSRegionRec[k] + 12 * g), 0));
     }
   }
 }
@@ -552,7 +558,7 @@ bool BBMgr_MTK_WCT_V310::MakeFSRemapTable(int s) {
       u32 next[256];
       for (u32 i = 0; i < 256; ++i) next[i] = R5;
       u8* buf = m_FSMapPage[s][k][g];
-      if (pages) GetImageData((G + R0) * block_bytes, buf, pages * P, false, false);
+      if (pages) GetImageData((G + R0) * block_bytes, buf, MapBytesOf(rec), false, false);
       bool changed = false;
       auto put16 = [&](u32 t, u32 v) {
         if (t / M >= pages) return;

@@ -116,5 +116,6 @@ class BBMgr_MTK_WCT_V310 : public BBMgr_Qualcomm {
   void MakeListPage(int s);
   void FreeFS();
   u32 MapPagesOf(const u32* rec) const;
+  u32 MapBytesOf(const u32* rec) const;
   u32 BlocksOf(const u32* rec) const;
 };

@@ -75,6 +75,8 @@ void BBMgr_MTK_WSP::Initialize() {
   if (R + C > N) Fail("RBA area exceeds device size.");
   if (R + C != N) Fail("RBA area is not at the end of the device");
   if (R == 0) Fail("UBA start block is in RBA area.");
+  // One bit for every user block.
+  if (8ull * m_usBitMaskSize < R) Fail("Bit Mask Table Size too small for the user area.");
   // A shorter image would make the image block count wrap.
   if (m_img_blocks < C) Fail("Image blks below RBA size");
   m_usUBABlkAmount = m_img_blocks - C;
@@ -126,6 +128,9 @@ void BBMgr_MTK_WSP::BlockNumTranslate(u32 block_num, u32 out[MAX_SOCKET_NUM]) {
 }
 
 int BBMgr_MTK_WSP::BadBlocksReadNotify() {
+  m_reported = 0;
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s)
+    if (m_bb_listed[s] > m_blk_bad_max) m_reported |= 1u << s;
   const int r = BadBlockMgr::BadBlocksReadNotify();
   if (r) return r;
   return CalculateReplacementBlks();
@@ -149,13 +154,14 @@ int BBMgr_MTK_WSP::CalculateReplacementBlks() {
     while (t1 > R && bbcommon::IsListed(*this, s, t1)) --t1;
     m_TableBlk[s][0] = t0;
     m_TableBlk[s][1] = t1;
-    u32 up = R;
+    u32 up = R, below = 0;
     for (u32 i = 0; i < m_bb_listed[s]; ++i) {
       BadBlkTable& e = m_bb_list[s][i];
       if (e.dwBlock >= R) {
         e.dwExtra = e.dwBlock;
         continue;
       }
+      ++below;
       while (up < N && bbcommon::IsListed(*this, s, up)) ++up;
       // Blocks beyond the table have no bit.
       if (e.dwBlock / 8 < m_usBitMaskSize) m_pBitMaskBuf[s][e.dwBlock / 8] &= (u8)~(1u << (e.dwBlock % 8));
@@ -163,7 +169,9 @@ int BBMgr_MTK_WSP::CalculateReplacementBlks() {
       ++up;
     }
     m_NextReplBlk[s] = up;
-    if (up - 1 >= t1) {
+    // Two bytes a bad block below R: the table holds half its size in entries
+    // (a socket the base failed for its count is not reported again).
+    if (up - 1 >= t1 || (below > m_usBBTSize / 2 && !(m_reported & (1u << s)))) {
       std::snprintf(line, sizeof line, "Bad block Table overflow : %d bad blocks on DUT%d \n", (int)m_bb_listed[s],
                     s + 1);
       if (!bbcommon::FailSocket(*this, line, s, 0, 1)) result = 1;
@@ -174,8 +182,7 @@ int BBMgr_MTK_WSP::CalculateReplacementBlks() {
     for (u32 i = 0; i < m_bb_listed[s]; ++i) {
       const u32 b = m_bb_list[s][i].dwBlock;
       if (b >= R) continue;
-      // Entries past the table's room are left out.
-      if (at + 2 > m_usBBTSize) break;
+      if (at + 2 > m_usBBTSize) break;  // only on a socket already failed
       le16_put(m_pBBTBuf[s] + at, (u16)b);
       at += 2;
     }

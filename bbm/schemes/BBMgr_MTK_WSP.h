@@ -43,6 +43,7 @@ class BBMgr_MTK_WSP : public BadBlockMgr {
   u32 m_TableBlk[MAX_SOCKET_NUM][2];
 
  private:
+  u32 m_reported = 0;  // sockets the base judgement failed for too many bad blocks
   u8* NewBuf(u32 bytes);
   void Fail(const char* message) const;
   // Table content of one table-block page over the socket's copy of the image page.

@@ -80,11 +80,12 @@ u32 SearchUp(const BadBlockMgr& m, int s, u32 b, u32 start) {
   const u32 c = RankOf(m, s, b);
   if (c == 0) return kNoReplacement;
   u32 r = start + c - 1;
-  if (r < start) return kNoReplacement;
+  if (r < start || r >= m.m_dev_blocks) return kNoReplacement;
   for (u32 step = 0; step <= m.m_bb_listed[s]; ++step) {
     const u32 k = CountIn(m, s, start, r);
     const u32 r2 = start + c - 1 + k;
-    if (r2 < start) return kNoReplacement;
+    // A pool that runs off the device has no block for this one.
+    if (r2 < start || r2 >= m.m_dev_blocks) return kNoReplacement;
     if (r2 == r) return r;
     r = r2;
   }

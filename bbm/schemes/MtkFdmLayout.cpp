@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "BBSchemeCommon.h"
 #include "Hamming.h"
@@ -14,7 +15,8 @@ namespace {
 const u32 kRegionBlocks = 256;
 const u32 kRegionCapacity = 244;
 
-bool LargePage(const BadBlockMgr& m) { return m.m_page_size == 2048; }
+// 2048 main-area bytes, whatever the bus width.
+bool LargePage(const BadBlockMgr& m) { return m.m_mainarea_sz_bytes == 2048; }
 
 void PutSpare(const BadBlockMgr& m, u8* spare, u32 at, const u8* src, u32 n) {
   if (at + n <= m.m_spare_sz_bytes) std::memcpy(spare + at, src, n);
@@ -119,38 +121,42 @@ u32 BadIn(const BadBlockMgr& m, int s, u32 first, u32 count) {
   return n;
 }
 
-void MapFileSystem(const BadBlockMgr& m, int s, u32 F, u32 L, u32 R, u32* map, u32* bad_in_region, bool trace) {
-  if (!map || !bad_in_region) return;
-  // Cumulative capacities; a region with more than 244 bad blocks adds nothing.
-  s64 cap = 0;
+namespace {
+
+// The file-system area of one socket; false when a logical-table value lies past
+// the socket's capacity.
+bool MapFileSystem(const BadBlockMgr& m, int s, u32 F, u32 L, u32 R, u32* map, u32* bad_in_region, bool trace,
+                   const char* file) {
+  std::vector<s64> cap(R);
+  std::vector<u32> placed(R, 0);
+  s64 sum = 0;
   for (u32 r = 0; r < R; ++r) {
     bad_in_region[r] = BadIn(m, s, F + kRegionBlocks * r, kRegionBlocks);
     if (trace) dbgprintf("m_BadBlksInRegion[%d][%d] = %d\n", s, (int)r, (int)bad_in_region[r]);
+    // A region with more than 244 bad blocks adds nothing.
+    sum += (s64)kRegionCapacity - (s64)bad_in_region[r];
+    cap[r] = sum;
   }
+  bool fits = true;
   const u64 table = ImageBlockBytes(m) * ((u64)F + L + R);
-  u32 current = 0, placed = 0;
   for (u32 i = 0; i < L && (u64)F + i < m.m_dev_blocks; ++i) {
     u8 raw[4] = {0xFF, 0xFF, 0xFF, 0xFF};
     u8* p = raw;
-    if (!m.m_api_p || m.m_api_p->ImageBufGet(table + 4ull * i, &p, 4) != 4) continue;
+    if (!m.m_api_p || m.m_api_p->ImageBufGet(table + 4ull * i, &p, 4) != 4)
+      bbcommon::Raise(m, EXC_INTERNAL, __LINE__, file, "Logical table is not in the image.");
     const u32 v = be32_get(raw);
     u32 t = 0;
-    cap = 0;
-    for (u32 r = 0; r < R; ++r) {
-      cap += (s64)kRegionCapacity - (s64)bad_in_region[r];
-      if (cap <= (s64)v) ++t;
+    while (t < R && cap[t] <= (s64)v) ++t;
+    if (t >= R) {
+      fits = false;
+      continue;
     }
-    // A value beyond the socket's capacity has no region.
-    if (t >= R) continue;
-    if (t != current) {
-      current = t;
-      placed = 0;
-    }
+    // Each region holds 244 less its bad blocks.
+    const s64 room = (s64)kRegionCapacity - (s64)bad_in_region[t];
+    if ((s64)placed[t] >= room)
+      bbcommon::Raise(m, EXC_INTERNAL, __LINE__, file, "Logical table does not fit the FS regions.");
     const u32 start = F + kRegionBlocks * t;
-    const u32 phys = bbcommon::SkipWalk(m, s, start + placed + 1, start);
-    ++placed;
-    if (phys - start >= kRegionBlocks || phys >= m.m_dev_blocks) continue;
-    map[F + i] = phys;
+    map[F + i] = bbcommon::SkipWalk(m, s, start + ++placed[t], start);
   }
   for (u32 r = 0; r < R; ++r) {
     const u32 start = F + kRegionBlocks * r;
@@ -159,9 +165,12 @@ void MapFileSystem(const BadBlockMgr& m, int s, u32 F, u32 L, u32 R, u32* map, u
     map[F + L + r] = phys;
     if (trace) dbgprintf("Make Pattern blk %d ==> %d\n", (int)(F + L + r), (int)phys);
   }
+  return fits;
 }
 
-bool CheckFileSystem(const BadBlockMgr& m, u32 F, u32 L, u32 R) {
+}  // namespace
+
+bool CheckFileSystem(const BadBlockMgr& m, u32 F, u32 L, u32 R, u32& failed) {
   bool stop = false;
   const u32 allowed = kRegionCapacity * R - L;
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
@@ -170,9 +179,58 @@ bool CheckFileSystem(const BadBlockMgr& m, u32 F, u32 L, u32 R) {
     char line[128];
     std::snprintf(line, sizeof line, "Found too many bad blocks in FS area: %d, on DUT%d, max allowed is %d \n", (int)c,
                   BadBlockMgr::SocketNumChange(s + 1), (int)allowed);
+    failed |= 1u << s;
     if (!bbcommon::FailSocket(m, line, s, 0, 1)) stop = true;
   }
   return stop;
+}
+
+void SkipCodeArea(const BadBlockMgr& m, int s, u32* map, u32 F) {
+  for (u32 k = 0; k < F && k < m.m_dev_blocks; ++k) {
+    const u32 phys = bbcommon::SkipWalk(m, s, k, 0);
+    if (phys < m.m_dev_blocks) map[k] = phys;
+  }
+}
+
+u32 CodeEnd(const u32* part_start, const u32* part_size, u32 code_parts, u32 F) {
+  const u64 end = code_parts ? (u64)part_start[code_parts - 1] + part_size[code_parts - 1] : F;
+  return end < F ? (u32)end : F;
+}
+
+bool MapSockets(const BadBlockMgr& m, u32* const maps[MAX_SOCKET_NUM], u32* const regions[MAX_SOCKET_NUM],
+                const FsArea& fs, u32 code_end, u32 failed, bool trace, const char* file,
+                const std::function<void(int, u32*)>& code) {
+  bool stop = false;
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
+    u32* map = maps[s];
+    if (!map) continue;
+    std::memset(map, 0xFF, 4 * m.m_dev_blocks);
+    code(s, map);
+    if (!fs.present) continue;
+    // Programmed code blocks stay below the file-system area (the gap before it
+    // is not programmed).
+    bool fits = true;
+    for (u32 k = 0; k < code_end && k < m.m_dev_blocks; ++k)
+      if (map[k] != 0xFFFFFFFFu && map[k] >= fs.F) fits = false;
+    if (failed & (1u << s)) continue;
+    char line[128];
+    if (!fits) {
+      std::snprintf(line, sizeof line, "Found too many bad blocks in code area, on DUT%d, FS starts at %d \n",
+                    BadBlockMgr::SocketNumChange(s + 1), (int)fs.F);
+      if (!bbcommon::FailSocket(m, line, s, 0, 1)) stop = true;
+      continue;
+    }
+    if (!regions[s] || MapFileSystem(m, s, fs.F, fs.L, fs.R, map, regions[s], trace, file)) continue;
+    std::snprintf(line, sizeof line, "Found too many bad blocks in FS area, on DUT%d, logical table exceeds it \n",
+                  BadBlockMgr::SocketNumChange(s + 1));
+    if (!bbcommon::FailSocket(m, line, s, 0, 1)) stop = true;
+  }
+  return stop;
+}
+
+void CheckRegions(const BadBlockMgr& m, const FsArea& fs, const char* file) {
+  if (fs.present && (u64)fs.F + (u64)kRegionBlocks * fs.R > m.m_dev_blocks)
+    bbcommon::Raise(m, EXC_CONFIG, __LINE__, file, "Partition Size exceeds device size.");
 }
 
 void SelectBlocks(const BadBlockMgr& m, const u32* part_start, const u32* part_size, u32 code_parts, bool fs_area,

@@ -2,6 +2,8 @@
 // spare layouts of generated pages, the region layout of the file-system area
 // and bounded byte writers for page buffers.
 #pragma once
+#include <functional>
+
 #include "BadBlockMgr.h"
 
 namespace mtkfdm {
@@ -41,16 +43,38 @@ inline u32 MapAt(const BadBlockMgr& m, const u32* map, u32 block) {
   return map && block < m.m_dev_blocks ? map[block] : 0xFFFFFFFFu;
 }
 
-// The file-system area of one socket: R regions of 256 blocks from F, a pattern
-// block first in each region, the L data blocks placed by the logical table
-// (big-endian words of the image block F + L + R). Fills map[F .. F+L+R-1] and
-// the per-region bad-block counts. `trace` posts the debug lines.
-void MapFileSystem(const BadBlockMgr& m, int s, u32 F, u32 L, u32 R, u32* map, u32* bad_in_region, bool trace);
+// The file-system area: R regions of 256 blocks from F, a pattern block first
+// in each region, the L data blocks placed by the logical table (big-endian
+// words of the image block F + L + R).
+struct FsArea {
+  bool present;
+  u32 F, L, R;
+};
+
+// Regions reaching past the device raise EXC_CONFIG (553).
+void CheckRegions(const BadBlockMgr& m, const FsArea& fs, const char* file);
 
 // The socket check of the file-system area: more listed bad blocks in the R
-// regions than 244 x R - L (unsigned) posts the line and fails the socket.
-// Returns true when a failure report was answered false.
-bool CheckFileSystem(const BadBlockMgr& m, u32 F, u32 L, u32 R);
+// regions than 244 x R - L (unsigned) posts the line and fails the socket (its
+// bit set in `failed`). Returns true when a failure report was answered false.
+bool CheckFileSystem(const BadBlockMgr& m, u32 F, u32 L, u32 R, u32& failed);
+
+// Logical blocks below F by skipping from block 0 (those that stay on the device).
+void SkipCodeArea(const BadBlockMgr& m, int s, u32* map, u32 F);
+
+// End of the last of `code_parts` code partitions, at most F (F without one).
+u32 CodeEnd(const u32* part_start, const u32* part_size, u32 code_parts, u32 F);
+
+// Each socket's map: `code` lays out the code area, then with a file-system
+// area a code block below `code_end` placed at or past F fails the socket, and
+// the area is mapped with the per-region bad-block counts (a table
+// value past the socket's capacity fails the socket). Sockets in `failed` get
+// no file-system map. A table the image does not hold, or one that overfills a
+// region, raises EXC_INTERNAL (552). `trace` posts the debug lines. Returns true
+// when a failure report was answered false.
+bool MapSockets(const BadBlockMgr& m, u32* const maps[MAX_SOCKET_NUM], u32* const regions[MAX_SOCKET_NUM],
+                const FsArea& fs, u32 code_end, u32 failed, bool trace, const char* file,
+                const std::function<void(int, u32*)>& code);
 
 // Frees each socket's block map (host memory), page buffer and region counts.
 void ReleaseBuffers(const BadBlockMgr& m, u32* maps[MAX_SOCKET_NUM], u8* pages[MAX_SOCKET_NUM],

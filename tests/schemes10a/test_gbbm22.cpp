@@ -2,6 +2,8 @@
 // map, "XSRPARTI" and EPIA pages, per page geometry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "BBMgr_GBBM22_AMAX.h"
 #include "BBMgr_GBBM22_SMDImageFormat.h"
 #include "Gbbm.h"
@@ -21,6 +23,13 @@ void Settings(SchemeKit& kit) {
   kit.Set("EPIASize", 0x200);
   kit.host.sf_strings["EPIAInf1"] = "first";
   kit.host.sf_strings["EPIAInf2"] = std::string(300, 'z');
+}
+
+// RBA 700..1023, unlocked area from 350, no partition entries, no EPIA.
+void NoPartitions(SchemeKit& kit) {
+  Areas(kit, 700, 324, 0, 350);
+  kit.Set("NumOfPartEntry", 0);
+  kit.Set("EPIAID", 0), kit.Set("EPIASize", 0);
 }
 
 Bytes Pcb(const char* sig, u32 block, u32 n) {
@@ -167,12 +176,32 @@ TEST(Gbbm22, SmallPagesOnASixteenBitBusHoldTwoCopies) {
   EXPECT_EQ(PagesOf(kit, 242, 4).mode, BadBlockMgr::DATA_MODE_SINGLE);
 }
 
+// Pages of 512 main bytes hold one map sector: 127 entries in each map.
+TEST(Gbbm22, OneSectorMapsFailASocketPastTheirRoom) {
+  for (u32 id : {kSmd, kAmax}) {
+    SchemeKit kit{Geo(1024, 4, 512, 16, 8)};
+    kit.fail_disables_socket = false;
+    NoPartitions(kit);
+    kit.Build(id);
+    // 127 locked (below 350) and 127 unlocked pass; a 128th locked one fails.
+    std::vector<u32> bad;
+    for (u32 b = 1; b <= 127; ++b) bad.push_back(b);
+    for (u32 b = 400; b < 527; ++b) bad.push_back(b);
+    ASSERT_EQ(kit.PowerUp({{{}, bad, {}, {}}}), 0);
+    EXPECT_TRUE(kit.host.fail_reports.empty()) << id;
+    bad.push_back(200);
+    std::sort(bad.begin(), bad.end());
+    ASSERT_EQ(kit.PowerUp({{{}, bad, {}, {}}}), 0);
+    ASSERT_EQ(kit.host.fail_reports.size(), 1u) << id;
+    EXPECT_EQ(kit.host.fail_reports[0].mask, 2u);
+    EXPECT_TRUE(HasLine(kit, "Map table is too small for 255 blocks on DUT2 \n"));
+  }
+}
+
 TEST(Gbbm22, MapLimitAndSettings) {
-  SchemeKit kit{Geo(1024, 4, 512, 16, 8)};
+  SchemeKit kit{Geo(1024, 4, 2048, 64, 8)};
   kit.fail_disables_socket = false;
-  Areas(kit, 700, 324, 0, 350);
-  kit.Set("NumOfPartEntry", 0);
-  kit.Set("EPIAID", 0), kit.Set("EPIASize", 0);
+  NoPartitions(kit);
   kit.Build(kSmd);
   for (const std::string& q : kit.host.sf_queries) EXPECT_EQ(q.rfind("Partition", 0), std::string::npos) << q;
   std::vector<u32> bad;
@@ -185,7 +214,11 @@ TEST(Gbbm22, MapLimitAndSettings) {
   ASSERT_EQ(kit.host.fail_reports.size(), 1u);
   EXPECT_EQ(kit.host.fail_reports[0].mask, 1u);
   // Zero entries: the partition page holds its header and count only.
-  const Bytes p = Slice(PagesOf(kit, 1024 - 324 + 4, 2).page[1], 0, 20);
+  SchemeKit small{Geo(1024, 4, 512, 16, 8)};
+  NoPartitions(small);
+  small.Build(kSmd);
+  ASSERT_EQ(small.PowerUp(), 0);
+  const Bytes p = Slice(PagesOf(small, 1024 - 324 + 4, 2).page[1], 0, 20);
   EXPECT_EQ(p, (Bytes{'X', 'S', 'R', 'P', 'A', 'R', 'T', 'I', 0, 0x10, 1, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}));
 
   for (const char* missing : {"NumOfPartEntry", "Partition 2 Length", "EPIAID", "EPIASize"}) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "HostException.h"
+#include "HostRaise.h"
 #include "JobRig.h"
 #include "LM_Phapi.h"
 #include "SimBoard.h"
@@ -116,3 +117,70 @@ TEST(Gbbm2Job, PcbAndMapPagesOnEveryDevice) {
 }
 
 }  // namespace
+
+// "WSP NAND Training", "Bad Block Table Size" 20 (R = 1002) and a bit mask of
+// 128 bytes: the host pages logical blocks 0 to 9 and the two table blocks
+// (image blocks 10 and 11 for logical 1022 and 1023). The table holds ten bad
+// blocks: a socket with eleven below R fails; one with exactly ten passes.
+TEST(WspJob, BadBlockTableRoomOnEveryDevice) {
+  Job job;
+  job.Set("Bad block handling type", 0x94);
+  job.Set("Bad Block Table Size", 20);
+  job.Set("Bit Mask Table Size", 128);
+  job.MakeImage(12, 0x9494);
+  std::vector<u32> ten, eleven;
+  for (u32 b = 40; b < 50; ++b) ten.push_back(b);
+  for (u32 b = 20; b < 31; ++b) eleven.push_back(b);
+  const std::vector<u32> bad[4] = {{}, {5, 1023}, eleven, ten};
+  job.Up(bad);
+  ASSERT_TRUE(job.host().raises.empty());
+  ASSERT_EQ(job.host().fail_reports.size(), 1u);
+  EXPECT_EQ(job.host().fail_reports[0].mask, 4u);
+  EXPECT_EQ(job.host().evt_log.back(), "Bad block Table overflow : 11 bad blocks on DUT3 \n");
+  ImagePageInfo head = job.Window(0, 10, 0), tables = job.Window(10, 2, 1022);
+  ASSERT_EQ(job.e->Program(head), OP_PASS);
+  ASSERT_EQ(job.e->Program(tables), OP_PASS);
+  ASSERT_TRUE(job.host().raises.empty());
+
+  // Table blocks: the two highest good blocks (1022 and 1021 where 1023 is bad).
+  // Page 4 holds the bad blocks below R little-endian, the rest of the 20 bytes
+  // 0xFF; on this 16-bit bus the bytes stand pair-exchanged on the device.
+  struct Want {
+    u32 top, below;
+    std::vector<u32> listed;
+    u32 next;
+  } want[4] = {{1023, 1022, {}, 1002}, {1022, 1021, {5}, 1003}, {0, 0, {}, 0}, {1023, 1022, ten, 1012}};
+  for (unsigned d : {0u, 1u, 3u}) {
+    SCOPED_TRACE(d);
+    const Want& w = want[d];
+    Bytes table(20, 0xFF);
+    for (size_t i = 0; i < w.listed.size(); ++i) {
+      table[2 * i] = (u8)w.listed[i];
+      table[2 * i + 1] = (u8)(w.listed[i] >> 8);
+    }
+    Bytes mask(128, 0xFF);
+    for (u32 b : w.listed) mask[b / 8] &= (u8)~(1u << (b % 8));
+    for (u32 blk : {w.top, w.below}) {
+      const Bytes page4 = job.DevicePage(d, blk, 4), page3 = job.DevicePage(d, blk, 3);
+      EXPECT_EQ(Bytes(page4.begin(), page4.begin() + 20), Swapped(table)) << blk;
+      EXPECT_EQ(Bytes(page3.begin(), page3.begin() + 128), Swapped(mask)) << blk;
+      const Bytes page0 = job.DevicePage(d, blk, 0);
+      EXPECT_EQ(Bytes(page0.begin() + 12, page0.begin() + 14), Bytes({(u8)(w.next >> 8), (u8)w.next}));
+    }
+    // Replaced image blocks from R upward (those the window holds).
+    for (size_t i = 0; i < w.listed.size(); ++i)
+      if (w.listed[i] < 10) {
+        EXPECT_EQ(job.DevicePage(d, 1002 + (u32)i, 7), job.ImagePage(w.listed[i], 7)) << i;
+      }
+  }
+}
+
+// A bit mask that does not cover the user blocks is refused.
+TEST(WspJob, BitMaskSmallerThanTheUserAreaIsRefused) {
+  Job job;
+  job.Set("Bad block handling type", 0x94);
+  job.Set("Bad Block Table Size", 20);
+  job.Set("Bit Mask Table Size", 125);  // 1000 bits for 1002 user blocks
+  job.MakeImage(2, 0x9495);
+  EXPECT_EQ(RaiseOf(job.host(), [&] { job.Up(); }).code, 553u);
+}

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "HostRaise.h"
 #include "JobRig.h"
 #include "LM_Phapi.h"
 #include "SimBoard.h"
@@ -100,37 +101,185 @@ TEST(FileSystemJob, MapPageOnEveryDevice) {
   }
 }
 
-// "Lexmark RBA style": the bad blocks come from the record a device already
-// holds on page 63 of block 0, not from factory marks; the job then writes a new
-// record.
-TEST(LexmarkJob, BadBlocksFromTheRecordOnTheDevice) {
+// "Lexmark RBA style" in each data swap mode: the first job scans the factory
+// marks and writes each device's record (page 63 of block 0, from byte 1024);
+// the next job ("bad block detection" 1) takes the bad blocks from those records
+// alone and places the image the same way.
+TEST(LexmarkJob, RecordWrittenThenReadBack) {
   const u32 kBlocks = 9;
-  Job job(0xde, kBlocks);
-  job.host().sf_values["Lex: Manufactory ID"] = 0x2C;
-  job.host().sf_values["Lex: Device ID"] = 0xA1;
-  job.host().sf_values["Lex: Number of Reserved blocks"] = 16;
-  // Page 0's code slot starts with 0x00 where the engine looks for a mark.
-  job.host().sf_values["Check BB Marker In DataFile"] = 0;
-  job.host().sf_values["bad block detection"] = 1;
-  // Device 0's record lists block 7: stream bytes 2 and 3 of the entry are the
-  // low and high byte of bus word 513.
-  const u16 entry[2] = {0x1111, 0x0007};
-  job.board.Dut(0).ProgramRaw(0, 63, 512, entry, 2);
-  // Device 1 has a factory mark on block 8 but a blank record.
-  const std::vector<u32> bad[4] = {{}, {8}, {}, {}};
+  // Entry bytes of {bad, replacement} per mode, from the mode table.
+  auto entry = [](u32 mode, u32 bad, u32 repl) {
+    if (mode == 2) return Hex({(int)(repl & 0xFF), (int)(repl >> 8), (int)(bad & 0xFF), (int)(bad >> 8)});
+    if (mode == 1) return Hex({(int)(bad & 0xFF), (int)(bad >> 8), (int)(repl & 0xFF), (int)(repl >> 8)});
+    return Hex({(int)(bad >> 8), (int)(bad & 0xFF), (int)(repl >> 8), (int)(repl & 0xFF)});
+  };
+  // T = 1024: the j-th listed block (ascending) gets 1024 - (j + 1).
+  const std::vector<u32> bad[4] = {{5}, {}, {5, 1023}, {3, 7}};
+  // Where logical blocks 3, 5 and 7 land; 1023 on device 2 is itself bad.
+  const u32 place[4][3] = {{3, 1023, 7}, {3, 5, 7}, {3, 1022, 7}, {1023, 5, 1022}};
+  for (u32 mode : {1u, 2u, 3u}) {
+    SCOPED_TRACE(mode);
+    Job job(0xde, kBlocks);
+    job.Set("Lex: Manufactory ID", 0x2C);
+    job.Set("Lex: Device ID", 0xA1);
+    job.Set("Lex: Number of Reserved blocks", 16);
+    job.Set("Lex: Data Swap Mode", mode);
+    // The code slot of page 0 starts with 0x00 where the mark word lies.
+    job.Set("Check BB Marker In DataFile", 0);
+    job.Up(bad);
+    ASSERT_TRUE(job.host().raises.empty());
+    ASSERT_TRUE(job.host().fail_reports.empty());
+    for (int pass = 0; pass < 2; ++pass) {
+      SCOPED_TRACE(pass);
+      ImagePageInfo w = job.Window();
+      ASSERT_EQ(job.e->Erase(), OP_PASS);
+      ASSERT_EQ(job.e->Program(w), OP_PASS);
+      ASSERT_EQ(job.e->Verify(w), OP_PASS);
+      for (unsigned d = 0; d < 4; ++d) {
+        SCOPED_TRACE(d);
+        Bytes want;
+        for (size_t j = 0; j < bad[d].size(); ++j) {
+          const Bytes e = entry(mode, bad[d][j], 1023 - (u32)j);
+          want.insert(want.end(), e.begin(), e.end());
+        }
+        want.resize(64, 0xFF);
+        const Bytes rec = job.DevicePage(d, 0, 63);
+        EXPECT_EQ(Bytes(rec.begin() + 1024, rec.begin() + 1088), want);
+        // The rest of the page's main area is the image's.
+        const Bytes img = job.ImagePage(0, 63);
+        EXPECT_TRUE(std::equal(rec.begin() + 1088, rec.begin() + 2048, img.begin() + 1088));
+        for (u32 i = 0; i < 3; ++i)
+          for (u32 p : {1u, 63u}) ASSERT_EQ(job.DevicePage(d, place[d][i], p), job.ImagePage(3 + 2 * i, p)) << i;
+      }
+      job.Down();
+      job.host().fail_reports.clear();
+      job.Set("bad block detection", 1);
+      job.Up();
+      ASSERT_TRUE(job.host().raises.empty());
+      ASSERT_TRUE(job.host().fail_reports.empty());
+    }
+  }
+}
+
+// "Boot Rom" counting upwards from block 1010 (R = 20, T stays 1024): the pool
+// holds 14 blocks on the device. A socket with 15 bad blocks below it fails
+// alone at power-up; the others get their NR tables, high byte first.
+TEST(BootRomJob, UpwardPoolOffTheDeviceFailsOneSocket) {
+  const u32 kBlocks = 8;
+  Job job(0xe1, kBlocks);
+  job.Set("RBA area: Number of blocks", 20);
+  job.Set("Reserved block direction", 0);
+  job.Set("RBA area: Start block", 1010);
+  std::vector<u32> fourteen, fifteen;
+  for (u32 b = 10; b < 24; ++b) fourteen.push_back(b);
+  for (u32 b = 30; b < 45; ++b) fifteen.push_back(b);
+  const std::vector<u32> bad[4] = {{5}, fourteen, fifteen, {5, 7, 1010}};
+  job.Up(bad);
+  ASSERT_TRUE(job.host().raises.empty());
+  ASSERT_EQ(job.host().fail_reports.size(), 1u);
+  EXPECT_EQ(job.host().fail_reports[0].mask, 4u);
+  ImagePageInfo w = job.Window();
+  ASSERT_EQ(job.e->Program(w), OP_PASS);
+  ASSERT_EQ(job.e->Verify(w), OP_PASS);
+  ASSERT_TRUE(job.host().raises.empty());
+  // Upwards: the c-th good block from 1010; a listed block in the pool
+  // (at or above T - R = 1004) reads 0xFFFF.
+  const Bytes heads[4] = {
+      Hex({0x52, 0x4E, 0x00, 0x01, 0x00, 0x05, 0x03, 0xF2}),
+      {},
+      {},
+      Hex({0x52, 0x4E, 0x00, 0x03, 0x00, 0x05, 0x03, 0xF3, 0x00, 0x07, 0x03, 0xF4, 0x03, 0xF2, 0xFF, 0xFF}),
+  };
+  const u32 moved[4][2] = {{5, 1010}, {99, 99}, {99, 99}, {5, 1011}};
+  for (unsigned d : {0u, 3u}) {
+    SCOPED_TRACE(d);
+    const Bytes table = job.DevicePage(d, 0, 63);
+    EXPECT_EQ(Bytes(table.begin(), table.begin() + (long)heads[d].size()), heads[d]);
+    for (u32 i = (u32)heads[d].size(); i < 84; ++i) ASSERT_EQ(table[i], 0xFF) << i;
+    EXPECT_EQ(job.DevicePage(d, moved[d][1], 9), job.ImagePage(moved[d][0], 9));
+  }
+  EXPECT_EQ(job.DevicePage(3, 1012, 9), job.ImagePage(7, 9));
+  // Device 1: its 14 bad blocks 10..23 take 1010..1023, past the image; logical
+  // blocks 0..7 stay where they are.
+  for (u32 l = 0; l < kBlocks; ++l) EXPECT_EQ(job.DevicePage(1, l, 9), job.ImagePage(l, 9)) << l;
+}
+
+// "Motorola NAND" on this 16-bit device. Page 0 of each table block carries
+// spare byte 1 = 0x00, the low byte of the mark word; a target that reads the
+// mark by its high byte ("Special BB Mark Valid" 1, "Bad Block Mark Masks" 2:
+// code 5 on spare word 0) finds those pages good, so program and the next
+// power-up agree. The host pages logical 0..7 and the table blocks 999..1003.
+TEST(MotorolaJob, HighByteMarksReadTheTablesBackAsGood) {
+  Job job(0xae, 13);
+  job.Set("Special BB Mark Valid", 1);
+  job.Set("Bad Block Mark Masks", 2);
+  const std::vector<u32> bad[4] = {{}, {7, 1022}, {7, 999}, {3}};
   job.Up(bad);
   ASSERT_TRUE(job.host().raises.empty());
   ASSERT_TRUE(job.host().fail_reports.empty());
-  ASSERT_EQ(job.e->Erase(), OP_PASS);
+  // Table blocks: the five highest good blocks, NFI first. Replacements from
+  // 999 upward past listed blocks; BBM entry = replacement - 999.
+  const u32 tables[4][5] = {{1023, 1022, 1021, 1020, 1019},
+                            {1023, 1021, 1020, 1019, 1018},
+                            {1023, 1022, 1021, 1020, 1019},
+                            {1023, 1022, 1021, 1020, 1019}};
+  const char* markers[5] = {"fN0i", "bB0t", "t1Bb", "bB0m", "m1Bb"};
+  struct Moved {
+    u32 block, repl;
+  } moved[4] = {{99, 0}, {7, 999}, {7, 1000}, {3, 999}};
+  // BBT bytes: word b / 8 high byte first, bits 2 (b mod 8); 0x3F clears the top pair.
+  const std::vector<std::pair<u32, u8>> bbt[4] = {
+      {}, {{0, 0x3F}, {254, 0xCF}}, {{0, 0x3F}, {248, 0x3F}}, {{1, 0x3F}}};
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    ASSERT_EQ(job.e->Erase(), OP_PASS);
+    ImagePageInfo head = job.Window(0, 8, 0), top = job.Window(8, 5, 999);
+    ASSERT_EQ(job.e->Program(head), OP_PASS);
+    ASSERT_EQ(job.e->Program(top), OP_PASS);
+    ASSERT_EQ(job.e->Verify(head), OP_PASS);
+    ASSERT_EQ(job.e->Verify(top), OP_PASS);
+    ASSERT_TRUE(job.host().raises.empty());
+    for (unsigned d = 0; d < 4; ++d) {
+      SCOPED_TRACE(d);
+      for (u32 i = 0; i < 5; ++i) {
+        const Bytes p0 = job.DevicePage(d, tables[d][i], 0);
+        EXPECT_EQ(p0[2048], 0xFF);
+        EXPECT_EQ(p0[2049], 0x00);
+        EXPECT_EQ(Bytes(p0.end() - 4, p0.end()), Bytes(markers[i], markers[i] + 4)) << i;
+      }
+      Bytes want_bbt(2048, 0xFF);
+      for (const auto& e : bbt[d]) want_bbt[e.first] = e.second;
+      const Bytes t = job.DevicePage(d, tables[d][1], 0);
+      EXPECT_EQ(Bytes(t.begin(), t.begin() + 2048), want_bbt);
+      Bytes want_bbm(2048, 0xFF);
+      if (moved[d].block < 99) {
+        want_bbm[2 * moved[d].block] = 0x00;
+        want_bbm[2 * moved[d].block + 1] = (u8)(moved[d].repl - 999);
+        EXPECT_EQ(job.DevicePage(d, moved[d].repl, 5), job.ImagePage(moved[d].block, 5));
+      }
+      const Bytes m = job.DevicePage(d, tables[d][3], 0);
+      EXPECT_EQ(Bytes(m.begin(), m.begin() + 2048), want_bbm);
+    }
+    job.Down();
+    job.host().fail_reports.clear();
+    job.Up();
+    ASSERT_TRUE(job.host().raises.empty());
+    ASSERT_TRUE(job.host().fail_reports.empty());
+  }
+}
+
+// "RBALGE14" on this 16-bit device: the 528-byte chunks of block 0 put chunk
+// 3's data bytes 464-465 (0x00) on spare word 0, the factory-mark word, of every
+// page of the block. The data-file check refuses the table page before anything
+// is written.
+TEST(RbaLge14Job, BlockZeroPagesFailTheMarkCheck) {
+  Job job(0x115, 4);
+  job.Up();
+  ASSERT_TRUE(job.host().raises.empty());
   ImagePageInfo w = job.Window();
-  ASSERT_EQ(job.e->Program(w), OP_PASS);
-  // Device 0: logical 7 in block 1023; the new record names it (mode 2, no pair
-  // exchange): replacement 1023, block 7.
-  for (u32 p = 1; p < kPages; ++p) ASSERT_EQ(job.DevicePage(0, 1023, p), job.ImagePage(7, p)) << p;
-  const Bytes rec = job.DevicePage(0, 0, 63);
-  EXPECT_EQ(Bytes(rec.begin() + 1024, rec.begin() + 1028), Hex({0xFF, 0x03, 0x07, 0x00}));
-  const Bytes head = job.DevicePage(0, 0, 0);
-  EXPECT_EQ(Bytes(head.begin() + 68, head.begin() + 72), Hex({0x2C, 0xA1, 0x00, 0x00}));
-  // Device 1: its blank record lists nothing, so block 8 holds logical 8.
-  for (u32 p = 1; p < kPages; ++p) ASSERT_EQ(job.DevicePage(1, 8, p), job.ImagePage(8, p)) << p;
+  const SimHost::Raise r = RaiseOf(job.host(), [&] { job.e->Program(w); });
+  EXPECT_EQ(r.code, 553u);
+  const std::vector<std::string>& log = job.host().evt_log;
+  EXPECT_NE(std::find(log.begin(), log.end(), "Datafile has invalid bad block mark: blk=0, page=0\n"), log.end());
+  for (unsigned d = 0; d < 4; ++d) EXPECT_TRUE(job.board.Dut(d).IsBlockErased(0)) << d;
 }

@@ -78,13 +78,16 @@ TEST(LexmarkRba, RecordPageAndTranslation) {
   const std::vector<u8>& p = l.Page(0, 0, 63).own;
   std::vector<u8> img = ImagePage(kit, 0, 63);
   std::vector<u8> want = img;
+  // The two entries, then the other 14 of the 16 slots blank.
   const std::vector<u8> entries = Hex({0x3F, 0x00, 0x05, 0x00, 0x3E, 0x00, 0x3F, 0x00});
+  std::memset(want.data() + 1024, 0xFF, 64);
   std::memcpy(want.data() + 1024, entries.data(), 8);
   std::vector<u8> slot = Slot(want.data() + 1024);
   std::memcpy(want.data() + 2048 + 32, slot.data(), 16);
   EXPECT_EQ(p, want);
-  // A socket without bad blocks: the image with the slot only.
+  // A socket without bad blocks: 16 blank slots.
   std::vector<u8> q = l.Page(2, 0, 63).own;
+  std::memset(img.data() + 1024, 0xFF, 64);
   std::memcpy(img.data() + 2048 + 32, Slot(img.data() + 1024).data(), 16);
   EXPECT_EQ(q, img);
   std::vector<u32> off = Deselected(kit);
@@ -118,14 +121,17 @@ TEST(LexmarkRba, ReadBack) {
   EXPECT_EQ(s->BB_TableQueryPage(1, block, page), 0);
   std::vector<u8> scan(64, 0);
   EXPECT_FALSE(s->BB_GetBadBlockInfo(scan.data()));
-  // Socket 0 holds entries {x, 7} and {x, 40} and a blank one; socket 1 is blank.
+  // Socket 0 holds entries {x, 7}, {x, 40}, {x, 255} (past the device), then a
+  // blank one that ends the record before {x, 9}; socket 1 is blank. Page bytes
+  // 2k, 2k + 1 are the high and low byte of bus word k; mode 2 keeps the bad
+  // block low byte first in entry bytes 2-3.
   std::vector<std::vector<u16>> bufs(4, std::vector<u16>(1056, 0xFFFF));
-  // Stream bytes 2k, 2k + 1 are the low and high byte of bus word k.
   bufs[0][512 + 0] = 0x1111;
-  bufs[0][512 + 1] = 0x0007;
+  bufs[0][512 + 1] = 0x0700;
   bufs[0][512 + 2] = 0x2222;
-  bufs[0][512 + 3] = 0x0028;
-  bufs[0][512 + 5] = 0x00FF;  // high byte 0: block 255, past the device
+  bufs[0][512 + 3] = 0x2800;
+  bufs[0][512 + 5] = 0xFF00;
+  bufs[0][512 + 9] = 0x0900;
   u16* p[4] = {bufs[0].data(), bufs[1].data(), bufs[2].data(), bufs[3].data()};
   EXPECT_EQ(s->BB_TableAnalyzeResult(0, p), 1);
   EXPECT_TRUE(s->BB_GetBadBlockInfo(scan.data()));
@@ -194,6 +200,7 @@ TEST(LexmarkRba, SmallPageRecord) {
   KitLayout l = kit.Walk();
   std::vector<u8> rec = ImagePage(kit, 0, 30);
   const std::vector<u8> entry = Hex({0x3F, 0x00, 0x05, 0x00});
+  std::memset(rec.data(), 0xFF, 64);  // 16 slots
   std::memcpy(rec.data(), entry.data(), 4);
   std::memcpy(rec.data() + 512, Slot(rec.data()).data(), 16);
   EXPECT_EQ(l.Page(0, 0, 30).own, rec);

@@ -12,20 +12,21 @@ namespace {
 // Boot 0..2, list 3..4, mapped code 5 (+6 table blocks), code 12..15,
 // file system from 20: two regions, 300 logical blocks, pattern blocks 320 and
 // 321, logical table in block 322.
-const u32 kF = 20, kL = 300, kR = 2, kImage = kF + kL + kR + 1;
+const u32 kF = 20, kL = 300, kR = 2;
 
 struct MtkJob {
-  SchemeKit kit{Geometry(kImage)};
+  SchemeKit kit;
   std::vector<u32> table;
 
-  MtkJob(u32 fs_logical = kL, u32 fs_start = kF) {
+  explicit MtkJob(u32 fs_logical = kL, u32 fs_start = kF) : kit(Geometry(kF + fs_logical + kR + 1)) {
     SetParts(kit,
              {{0, 3, 1, 0, 0}, {3, 2, 1, 0, 0}, {5, 6, 1, 1, 0}, {12, 4, 1, 1, 0}, {fs_start, 512, 0, fs_logical, 0}},
              "MFlag", nullptr);
     kit.MakeImage();
     // Values 0..199 fall in region 0; 300.. in region 1 on every socket.
-    for (u32 i = 0; i < fs_logical && i < kL; ++i) table.push_back(i < 200 ? i : 300 + (i - 200));
-    PutTable(kit, kF + kL + kR, table);
+    // Other sizes: values 0 .. L-1.
+    for (u32 i = 0; i < fs_logical; ++i) table.push_back(fs_logical != kL ? i : i < 200 ? i : 300 + (i - 200));
+    PutTable(kit, kF + fs_logical + kR, table);
   }
 };
 
@@ -187,7 +188,10 @@ TEST(MtkFileTrans, AllowanceWrapsWhenTableExceedsRegions) {
   SocketBlocks bad;
   bad[1] = {30, 31, 32, 33, 34, 35, 36, 37, 38, 39};
   EXPECT_EQ(j.kit.PowerUp(bad), 0);
-  EXPECT_TRUE(j.kit.host.fail_reports.empty());
+  // The count check stays silent, but values from 488 (478 on socket 1) have
+  // no region: every socket fails instead of taking blocks outside the regions.
+  ASSERT_EQ(j.kit.host.fail_reports.size(), 4u);
+  for (const std::string& line : j.kit.host.evt_log) EXPECT_EQ(line.find("max allowed"), std::string::npos) << line;
 }
 
 TEST(MtkFileTrans, NoFileSystemArea) {

@@ -1,0 +1,78 @@
+// MTK WCT V310 (0xe8) powered up on the simulated board from an image whose
+// header and region words go past the device: the job ends with the image-error
+// raise before any buffer is sized from them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "BusWord.h"
+#include "HostRaise.h"
+#include "JobRig.h"
+
+namespace {
+
+const u32 kMain = 2048, kBlockBytes = 64 * 2112;
+
+// The header and tables in block 0: boot areas 1..2 and 4, the CBR image at 6,
+// a mapped code image at 9..10 and one FS image at 12..15 (region header 12,
+// mapping table 13, data 14 and 15 on table blocks 20..27).
+class V310Job : public JobRig {
+ public:
+  V310Job(u32 fs_count, u32 r2, u32 r7) {
+    Set("Bad block handling type", 0xe8);
+    MakeImage(17, 0xe8310);
+    const u32 head[12] = {kMain | (128u << 16), 0, 16, 0x500 | (3u << 16), 1, 0, 0, 0, 64, 128, 256, 2 | (3u << 16)};
+    for (u32 w = 0; w < 12; ++w) Put(4 * w, head[w]);
+    const u32 boot[2][4] = {{1, 2, 0, 3}, {4, 1, 0, 2}};
+    const u32 image[3][4] = {{6, 3, 0, 0}, {9, 2, 0x01, 0}, {12, fs_count, 0x04, 0}};
+    for (u32 i = 0; i < 2; ++i)
+      for (u32 w = 0; w < 4; ++w) Put(64 + 16 * i + 4 * w, boot[i][w]);
+    for (u32 i = 0; i < 3; ++i)
+      for (u32 w = 0; w < 4; ++w) Put(128 + 16 * i + 4 * w, image[i][w]);
+    Put(256, 30);
+    for (u32 i = 0; i < 30; ++i) Put(260 + 4 * i, i);
+    Put((size_t)6 * kBlockBytes + 20, 1);
+    const size_t rec = (size_t)12 * kBlockBytes;
+    const u32 r[12] = {1, 1, r2, 2, 0, 4, 0, r7, 0, 0, 0, 0};
+    for (u32 w = 0; w < 12; ++w) Put(rec + 4 * w, r[w]);
+    for (u32 i = 0; i < 8; ++i) Put(rec + 48 + 4 * i, (20 + i) << 8);
+  }
+  void Put(size_t at, u32 x) { mtkjob::PutBusWord(host().image, at, x); }
+};
+
+TEST(MtkWctV310Job, RegionWordsPastTheDeviceRaise) {
+  {
+    V310Job job(4, 8, 32);
+    // The sector layout puts main-area bytes in the mark word.
+    job.Set("Check BB Marker In DataFile", 0);
+    job.Up();
+    EXPECT_TRUE(job.host().raises.empty());
+    ImagePageInfo w = job.Window();
+    EXPECT_EQ(job.e->Program(w), OP_PASS);
+    EXPECT_EQ(job.e->Verify(w), OP_PASS);
+    // Data blocks 14 and 15 on table blocks 20 and 21 (sector 0 leads the
+    // device's sector layout).
+    for (unsigned d = 0; d < 4; ++d)
+      for (u32 i = 0; i < 2; ++i) {
+        const std::vector<u8> dev = job.DevicePage(d, 20 + i, 5), img = job.ImagePage(14 + i, 5);
+        EXPECT_TRUE(std::equal(img.begin(), img.begin() + 512, dev.begin())) << d << ":" << i;
+      }
+  }
+  struct Case {
+    u32 fs_count, r2, r7;
+  } cases[] = {
+      {0x10000, 8, 0xF8400000u},  // mapping-table pages of just over 2^32 bytes, over a huge image count
+      {0x10000, 8, 32},           // the FS image alone past the device
+      {4, 1025, 32},              // more table entries than device blocks
+  };
+  for (const Case& c : cases) {
+    V310Job job(c.fs_count, c.r2, c.r7);
+    const SimHost::Raise r = RaiseOf(job.host(), [&] { job.Up(); });
+    EXPECT_EQ(r.code, 553u) << c.fs_count << " " << c.r2 << " " << c.r7;
+    EXPECT_EQ(r.message, "IM File Error.\n");
+  }
+}
+
+}  // namespace
