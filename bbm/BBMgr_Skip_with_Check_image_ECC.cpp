@@ -41,11 +41,7 @@ u32 BBMgr_Skip_with_Check_image_ECC::BadBlockZeroMask() const {
 void BBMgr_Skip_with_Check_image_ECC::PageDataGet(u32 block_num, u32 page, DATA_MODE_E& mode,
                                                   u8* page_p[MAX_SOCKET_NUM], ImagePageInfo& req) {
   BBMgr_Skip::PageDataGet(block_num, page, mode, page_p, req);
-  const u32 bad0 = block_num == 0 ? BadBlockZeroMask() : 0;
-  if (!bad0) return;
-  mode = DATA_MODE_PER_SOCKET;
-  for (int s = 0; s < MAX_SOCKET_NUM; ++s)
-    if (bad0 & (1u << s)) page_p[s] = nullptr;
+  if (block_num == 0) bbcommon::DropPages(mode, page_p, BadBlockZeroMask());
 }
 
 int BBMgr_Skip_with_Check_image_ECC::BadBlocksReadNotify() {

@@ -20,6 +20,13 @@ bool IsListed(const BadBlockMgr& m, int s, u32 block) {
   return false;
 }
 
+void DropPages(BadBlockMgr::DATA_MODE_E& mode, u8* page_p[MAX_SOCKET_NUM], u32 mask) {
+  if (!mask) return;
+  mode = BadBlockMgr::DATA_MODE_PER_SOCKET;
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s)
+    if (mask & (1u << s)) page_p[s] = nullptr;
+}
+
 u32 SkipWalk(const BadBlockMgr& m, int s, u32 block, u32 first) {
   u32 lower = first;
   u32 candidate = block;

@@ -17,6 +17,10 @@ void Raise(const BadBlockMgr& m, u32 code, u32 line, const char* file, const cha
 // Whether socket index s lists the block among its m_bb_listed entries.
 bool IsListed(const BadBlockMgr& m, int s, u32 block);
 
+// Takes the sockets of `mask` (bit s = socket index s) out of a page: the mode
+// becomes per socket and their pointers null. An empty mask changes nothing.
+void DropPages(BadBlockMgr::DATA_MODE_E& mode, u8* page_p[MAX_SOCKET_NUM], u32 mask);
+
 // ---- Skip walk ----
 
 // Physical block of a logical block on socket index s: counted from the first

@@ -32,6 +32,12 @@ class PlainJob : public JobRig {
     host().params[18] = std::to_string(host().image.size());
   }
 
+  // Factory bad blocks per socket.
+  void Bad(const std::vector<u32> (&bad)[4]) {
+    for (unsigned d = 0; d < 4; ++d)
+      for (u32 b : bad[d]) board.Dut(d).SetBadBlock(b);
+  }
+
   // One job: the host selects `selected` blocks for erase and program (all when 0).
   JobRun Job(u32 selected = 0) {
     JobRun run;

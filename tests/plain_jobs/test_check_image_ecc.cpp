@@ -13,8 +13,7 @@ TEST_P(CheckImageEccJob, BadBlockZeroKeepsItsMarkAndTheSocketPasses) {
   const u32 kBlocks = 24;
   const std::vector<u32> bad[4] = {{0}, {0, 5}, {3}, {1023}};
   PlainJob job(0xfe, kBlocks, GetParam());
-  for (unsigned d = 0; d < 4; ++d)
-    for (u32 b : bad[d]) job.board.Dut(d).SetBadBlock(b);
+  job.Bad(bad);
   for (int pass = 0; pass < 2; ++pass) {
     SCOPED_TRACE(pass);
     const JobRun r = job.Job();
