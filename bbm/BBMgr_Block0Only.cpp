@@ -40,10 +40,8 @@ void BBMgr_Block0OnlyType::BlockNumTranslate(u32 block_num, u32 translated_block
     bbcommon::Raise(*this, EXC_BLOCK_RANGE, __LINE__, B0_FILE, nullptr);
     return;
   }
-  for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
-    const u32 b = bbcommon::SkipWalk(*this, s, block_num, first_block);
-    translated_block_nums[s] = b < m_dev_blocks ? b : block_num;
-  }
+  bbcommon::SkipTranslate(*this, block_num, translated_block_nums, first_block, bbcommon::CHECK_ALL_SOCKETS,
+                          __LINE__, B0_FILE, 0xF);
 }
 
 void BBMgr_Block0OnlyType::PageDataGet(u32 block_num, u32 page, DATA_MODE_E& mode, u8* page_p[MAX_SOCKET_NUM],

@@ -31,9 +31,11 @@ u32 SkipWalk(const BadBlockMgr& m, int s, u32 block, u32 first);
 enum RangeCheck { CHECK_ALL_SOCKETS, CHECK_ACTIVE_SOCKETS };
 
 // The skip translation of all four sockets; a result past the device raises
-// EXC_BLOCK_RANGE (40), no message, on the sockets the policy names.
+// EXC_BLOCK_RANGE (40), no message, on the sockets the policy names. Sockets of
+// `left_out` (bit s = socket index s) whose walk ends past the device keep
+// `block` and raise nothing.
 void SkipTranslate(const BadBlockMgr& m, u32 block, u32 out[MAX_SOCKET_NUM], u32 first, RangeCheck check,
-                   u32 line, const char* file);
+                   u32 line, const char* file, u32 left_out = 0);
 
 // min(m_img_blocks, m_dev_blocks - m_blk_bad_max), the difference unsigned.
 u32 SkipBlockCount(const BadBlockMgr& m);
