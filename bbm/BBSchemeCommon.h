@@ -10,6 +10,15 @@ namespace bbcommon {
 // End code of a special bad-block mark table.
 constexpr u16 kMarkEnd = 15;
 
+// The code under which a word of a mark table reads a mark on its own: the even
+// code of the same compare (whole word 2, low byte 4, high byte 6). The engine
+// ORs even codes, so a block whose table names several words is bad when any of
+// them reads marked (a factory mark sits in one word only), and an image page
+// for a mark page must leave every one of them unmarked.
+constexpr u16 OwnMarkCode(u16 compare) {
+  return compare >= 1 && compare <= 6 ? (u16)((compare + 1u) & ~1u) : compare;
+}
+
 // Raises through the scheme's host (ExcErrorMsg without one); does not return
 // with a host.
 void Raise(const BadBlockMgr& m, u32 code, u32 line, const char* file, const char* message);

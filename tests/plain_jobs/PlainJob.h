@@ -38,13 +38,13 @@ class PlainJob : public JobRig {
       for (u32 b : bad[d]) board.Dut(d).SetBadBlock(b);
   }
 
-  // One job: the host selects `selected` blocks for erase and program (all when 0).
+  // One job: the host selects every block for erase and `selected` blocks for
+  // program (all when 0).
   JobRun Job(u32 selected = 0) {
     JobRun run;
-    for (u32 kind : {0u, 1u}) {
-      host().SetBlockDefault(kind, selected == 0);
-      for (u32 b = 0; b < selected; ++b) host().SetBlockSelected(kind, b, true);
-    }
+    host().SetBlockDefault(0, true);
+    host().SetBlockDefault(1, selected == 0);
+    for (u32 b = 0; b < selected; ++b) host().SetBlockSelected(1, b, true);
     host().fail_reports.clear();
     host().raises.clear();
     for (u32 s = 1; s <= 4; ++s) host().SocketStateSet(1, s);
