@@ -46,10 +46,11 @@ void BBMgr_1000_Logical_Block_Skip::BlockNumTranslate(u32 block_num, u32 transla
   const u32 zone = block_num == 0 ? 0 : (block_num - 1) / kZoneImageBlocks;
   const u32 start = zone == 0 ? block_num : block_num + kZoneReserve * zone - 1;
   bbcommon::SkipTranslate(*this, start, translated_block_nums, kZoneBlocks * zone, bbcommon::CHECK_ALL_SOCKETS,
-                          __LINE__, ZONE_A_FILE);
+                          __LINE__, ZONE_A_FILE, m_dwZoneFailedMask);
 }
 
 int BBMgr_1000_Logical_Block_Skip::BadBlocksReadNotify() {
+  m_dwZoneFailedMask = 0;
   int result = BadBlockMgr::BadBlocksReadNotify();
   if (result != 0) return result;
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
@@ -60,6 +61,7 @@ int BBMgr_1000_Logical_Block_Skip::BadBlocksReadNotify() {
       char line[80];
       std::snprintf(line, sizeof line, "Too many bad blocks in DUT%d (Zone %d: %d blks)", s + 1, (int)z, (int)count);
       if (!bbcommon::FailSocket(*this, line, s, 0, 1)) result = 1;
+      m_dwZoneFailedMask |= 1u << s;
       break;
     }
   }

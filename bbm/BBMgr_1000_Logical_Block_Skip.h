@@ -19,4 +19,9 @@ class BBMgr_1000_Logical_Block_Skip : public BadBlockMgr {
   ~BBMgr_1000_Logical_Block_Skip() override;
 
   u16 m_wNumZones;  // whole 1024-block zones of the device
+
+ private:
+  // Sockets (bit s = socket index s) the zone check failed: they left the job, so
+  // a translation past the device on them stops nothing.
+  u32 m_dwZoneFailedMask = 0;
 };

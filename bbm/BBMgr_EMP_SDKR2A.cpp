@@ -25,7 +25,8 @@ void BBMgr_EMP_SDKR2A::Initialize() {
   }
   u16* table = bbcommon::MarkTableNew(*this, kTableEntries, __LINE__, EMP_FILE);
   if (!table) return;
-  static const u16 kCodes[] = {3, 3, 0, 0, 0, 3, bbcommon::kMarkEnd, 0, 0};
+  constexpr u16 kLow = bbcommon::OwnMarkCode(3);
+  static const u16 kCodes[] = {kLow, kLow, 0, 0, 0, kLow, bbcommon::kMarkEnd, 0, 0};
   for (u32 i = 0; i < kTableEntries; ++i) table[i] = kCodes[i];
   m_pSpecialBBmark = table;
 }

@@ -42,9 +42,10 @@ void BBMgr_Skip_BBMark::Initialize() {
   u16* table = bbcommon::MarkTableNew(*this, kTableEntries, __LINE__, BBMARK_FILE);
   if (!table) return;
   if (code) {
-    table[0] = code;
-    table[5] = code;
-    if (position < kTableEntries - 1) table[position] = code;
+    const u16 own = bbcommon::OwnMarkCode(code);
+    table[0] = own;
+    table[5] = own;
+    if (position < kTableEntries - 1) table[position] = own;
   }
   m_pSpecialBBmark = table;
 }

@@ -31,6 +31,19 @@ void BBMgr_Skip_with_Check_image_ECC::BlockNumTranslate(u32 block_num, u32 trans
                           __LINE__, CIE_FILE);
 }
 
+u32 BBMgr_Skip_with_Check_image_ECC::BadBlockZeroMask() const {
+  u32 mask = 0;
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s)
+    if (bbcommon::IsListed(*this, s, 0)) mask |= 1u << s;
+  return mask;
+}
+
+void BBMgr_Skip_with_Check_image_ECC::PageDataGet(u32 block_num, u32 page, DATA_MODE_E& mode,
+                                                  u8* page_p[MAX_SOCKET_NUM], ImagePageInfo& req) {
+  BBMgr_Skip::PageDataGet(block_num, page, mode, page_p, req);
+  if (block_num == 0) bbcommon::DropPages(mode, page_p, BadBlockZeroMask());
+}
+
 int BBMgr_Skip_with_Check_image_ECC::BadBlocksReadNotify() {
   int result = 0;
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {

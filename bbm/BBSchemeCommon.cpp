@@ -20,6 +20,13 @@ bool IsListed(const BadBlockMgr& m, int s, u32 block) {
   return false;
 }
 
+void DropPages(BadBlockMgr::DATA_MODE_E& mode, u8* page_p[MAX_SOCKET_NUM], u32 mask) {
+  if (!mask) return;
+  mode = BadBlockMgr::DATA_MODE_PER_SOCKET;
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s)
+    if (mask & (1u << s)) page_p[s] = nullptr;
+}
+
 u32 SkipWalk(const BadBlockMgr& m, int s, u32 block, u32 first) {
   u32 lower = first;
   u32 candidate = block;
@@ -33,12 +40,14 @@ u32 SkipWalk(const BadBlockMgr& m, int s, u32 block, u32 first) {
 }
 
 void SkipTranslate(const BadBlockMgr& m, u32 block, u32 out[MAX_SOCKET_NUM], u32 first, RangeCheck check,
-                   u32 line, const char* file) {
+                   u32 line, const char* file, u32 left_out) {
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) out[s] = block;
   u16 active = 0xFF;
   if (check == CHECK_ACTIVE_SOCKETS) active = ActiveDUTMaskGet();
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
-    out[s] = SkipWalk(m, s, block, first);
+    const u32 walked = SkipWalk(m, s, block, first);
+    if (walked >= m.m_dev_blocks && (left_out & (1u << s))) continue;
+    out[s] = walked;
     if (out[s] >= m.m_dev_blocks && (active & (1u << s))) {
       Raise(m, EXC_BLOCK_RANGE, line, file, nullptr);
       return;

@@ -10,12 +10,25 @@ namespace bbcommon {
 // End code of a special bad-block mark table.
 constexpr u16 kMarkEnd = 15;
 
+// The code under which a word of a mark table reads a mark on its own: the even
+// code of the same compare (whole word 2, low byte 4, high byte 6). The engine
+// ORs even codes, so a block whose table names several words is bad when any of
+// them reads marked (a factory mark sits in one word only), and an image page
+// for a mark page must leave every one of them unmarked.
+constexpr u16 OwnMarkCode(u16 compare) {
+  return compare >= 1 && compare <= 6 ? (u16)((compare + 1u) & ~1u) : compare;
+}
+
 // Raises through the scheme's host (ExcErrorMsg without one); does not return
 // with a host.
 void Raise(const BadBlockMgr& m, u32 code, u32 line, const char* file, const char* message);
 
 // Whether socket index s lists the block among its m_bb_listed entries.
 bool IsListed(const BadBlockMgr& m, int s, u32 block);
+
+// Takes the sockets of `mask` (bit s = socket index s) out of a page: the mode
+// becomes per socket and their pointers null. An empty mask changes nothing.
+void DropPages(BadBlockMgr::DATA_MODE_E& mode, u8* page_p[MAX_SOCKET_NUM], u32 mask);
 
 // ---- Skip walk ----
 
@@ -27,9 +40,11 @@ u32 SkipWalk(const BadBlockMgr& m, int s, u32 block, u32 first);
 enum RangeCheck { CHECK_ALL_SOCKETS, CHECK_ACTIVE_SOCKETS };
 
 // The skip translation of all four sockets; a result past the device raises
-// EXC_BLOCK_RANGE (40), no message, on the sockets the policy names.
+// EXC_BLOCK_RANGE (40), no message, on the sockets the policy names. Sockets of
+// `left_out` (bit s = socket index s) whose walk ends past the device keep
+// `block` and raise nothing.
 void SkipTranslate(const BadBlockMgr& m, u32 block, u32 out[MAX_SOCKET_NUM], u32 first, RangeCheck check,
-                   u32 line, const char* file);
+                   u32 line, const char* file, u32 left_out = 0);
 
 // min(m_img_blocks, m_dev_blocks - m_blk_bad_max), the difference unsigned.
 u32 SkipBlockCount(const BadBlockMgr& m);

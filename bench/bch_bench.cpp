@@ -1,5 +1,5 @@
 // Throughput of the BCH encoders: the table core per generator against the
-// bit-serial LFSR of the tests, and the encoders that keep a form of their own
+// bit-serial LFSR of the tests, its word steps against its byte steps, and the encoders that keep a form of their own
 // (bit arrays, the parallel matrix, the wide bit buffers) against the core.
 // Counter "MB" reads as 10^6 message bytes per second.
 #include <benchmark/benchmark.h>
@@ -75,17 +75,66 @@ void BM_BchCoreReflected(benchmark::State& state) {
 }
 BENCHMARK(BM_BchCoreReflected)->DenseRange(0, 12);
 
-void BM_BchBitSerial(benchmark::State& state) {
-  const bchref::Bits g = Coeffs(ecc::bch::Get(kCodes[state.range(0)]));
-  state.SetLabel(kNames[state.range(0)]);
-  const bchref::Bits bits = bchref::MsbFirst(data().data(), kMessage);
+// The bit-serial LFSR over the first len bytes of the data.
+void BitSerial(benchmark::State& state, const ecc::bch::Generator& gen, u32 len, const char* label) {
+  const bchref::Bits g = Coeffs(gen);
+  state.SetLabel(label);
+  const bchref::Bits bits = bchref::MsbFirst(data().data(), len);
   for (auto _ : state) {
     bchref::Bits p = bchref::Remainder(g, bits);
     benchmark::DoNotOptimize(p.data());
   }
-  rate(state, kMessage);
+  rate(state, len);
+}
+
+void BM_BchBitSerial(benchmark::State& state) {
+  BitSerial(state, ecc::bch::Get(kCodes[state.range(0)]), kMessage, kNames[state.range(0)]);
 }
 BENCHMARK(BM_BchBitSerial)->DenseRange(0, 12);
+
+// ---- Word steps, byte steps and the bit-serial reference ----
+
+// m = 13, t = 4 and t = 8 of the module; m = 14, t = 8 over x^14 + x^10 + x^6 + x + 1.
+const ecc::bch::Generator& StepGenerator(int64_t i) {
+  static const ecc::bch::Generator m14t8 = [] {
+    const std::vector<u8> c = ecc::bch::BuildBchGenerator(0x4443, 14, 8);
+    return ecc::bch::Generator(c.data(), (u32)c.size() - 1);
+  }();
+  return i == 0 ? ecc::bch::Get(Code::G13_T4) : i == 1 ? ecc::bch::Get(Code::G13_T8) : m14t8;
+}
+const char* const kStepNames[] = {"m13t4", "m13t8", "m14t8"};
+
+template <bool kWord>
+void BM_BchSteps(benchmark::State& state) {
+  const ecc::bch::Generator& g = StepGenerator(state.range(0));
+  const u32 len = (u32)state.range(1);
+  state.SetLabel(kStepNames[state.range(0)]);
+  const u8* d = data().data();
+  u32 off = 0;
+  for (auto _ : state) {
+    ecc::bch::Encoder enc(g);
+    if (kWord)
+      enc.Update(d + off, len);
+    else
+      enc.UpdateByteSteps(d + off, len, false);
+    benchmark::DoNotOptimize(enc.Register()[0]);
+    off = (off + len) & 0xFFFFu;
+  }
+  rate(state, len);
+}
+void BM_BchStepsBitSerial(benchmark::State& state) {
+  BitSerial(state, StepGenerator(state.range(0)), (u32)state.range(1), kStepNames[state.range(0)]);
+}
+void StepArgs(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"code", "bytes"});
+  for (int64_t c = 0; c < 3; ++c)
+    for (int64_t n : {512, 2048}) b->Args({c, n});
+}
+void BM_BchWordSteps(benchmark::State& state) { BM_BchSteps<true>(state); }
+void BM_BchByteSteps(benchmark::State& state) { BM_BchSteps<false>(state); }
+BENCHMARK(BM_BchWordSteps)->Apply(StepArgs);
+BENCHMARK(BM_BchByteSteps)->Apply(StepArgs);
+BENCHMARK(BM_BchStepsBitSerial)->Apply(StepArgs);
 
 // ---- Encoders with a form of their own, and the core on the same message ----
 

@@ -1,6 +1,8 @@
 // Binary BCH encoder core: generators, tables and the byte-step division.
 #include "Bch.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace ecc {
@@ -35,12 +37,49 @@ void Run(u32* reg, const u32* table, const u8* p, u32 len) {
   for (u32 i = 0; i < W; ++i) reg[i] = w[i];
 }
 
+// 32 message bits a step over a W-word register: the top register word with the
+// four message bytes leaves the register, and its four bytes come back through
+// the four wide tables. Byte steps until the data is word-aligned and for the
+// last bytes; the words are assembled from bytes, whatever the host's order.
+template <u32 W, bool kReflected>
+void RunWide(u32* reg, const u32* wide, const u8* p, u32 len) {
+  u32 head = (u32)((0u - (u32)reinterpret_cast<std::uintptr_t>(p)) & 3u);
+  if (head > len) head = len;
+  Run<W, kReflected>(reg, wide, p, head);
+  p += head;
+  len -= head;
+  const u32* t0 = wide;
+  const u32* t1 = wide + 256 * W;
+  const u32* t2 = wide + 2 * 256 * W;
+  const u32* t3 = wide + 3 * 256 * W;
+  u32 w[W];
+  for (u32 i = 0; i < W; ++i) w[i] = reg[i];
+  for (; len >= 4; len -= 4, p += 4) {
+    u32 m;
+    if (kReflected)
+      m = (u32)kReflect.v[p[0]] << 24 | (u32)kReflect.v[p[1]] << 16 | (u32)kReflect.v[p[2]] << 8 | kReflect.v[p[3]];
+    else
+      m = (u32)p[0] << 24 | (u32)p[1] << 16 | (u32)p[2] << 8 | p[3];
+    const u32 x = w[0] ^ m;
+    const u32* a = t3 + (x >> 24) * W;
+    const u32* b = t2 + ((x >> 16) & 0xFFu) * W;
+    const u32* c = t1 + ((x >> 8) & 0xFFu) * W;
+    const u32* d = t0 + (x & 0xFFu) * W;
+    for (u32 i = 0; i + 1 < W; ++i) w[i] = w[i + 1] ^ a[i] ^ b[i] ^ c[i] ^ d[i];
+    w[W - 1] = a[W - 1] ^ b[W - 1] ^ c[W - 1] ^ d[W - 1];
+  }
+  for (u32 i = 0; i < W; ++i) reg[i] = w[i];
+  Run<W, kReflected>(reg, wide, p, len);
+}
+
 typedef void (*RunFn)(u32*, const u32*, const u8*, u32);
 
 template <u32... Ws>
 struct RunTables {
   static constexpr RunFn plain[sizeof...(Ws)] = {&Run<Ws, false>...};
   static constexpr RunFn reflected[sizeof...(Ws)] = {&Run<Ws, true>...};
+  static constexpr RunFn wide[sizeof...(Ws)] = {&RunWide<Ws, false>...};
+  static constexpr RunFn wide_reflected[sizeof...(Ws)] = {&RunWide<Ws, true>...};
 };
 typedef RunTables<1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14> Runs;
 static_assert(kMaxWords == 14, "one run per register width");
@@ -71,7 +110,8 @@ Generator::Generator(const u8* coeffs, u32 degree)
     : m_degree(degree < 8 ? 8 : (degree > kMaxDegree ? kMaxDegree : degree)),
       m_words((m_degree + 31) / 32),
       m_coeffs(m_degree + 1, 0),
-      m_table(256 * m_words, 0) {
+      m_table(256 * m_words, 0),
+      m_wide(4 * 256 * m_words, 0) {
   for (u32 i = 0; i < m_degree && i <= degree; ++i) m_coeffs[i] = coeffs[i] ? 1 : 0;
   m_coeffs[m_degree] = 1;
 
@@ -93,6 +133,17 @@ Generator::Generator(const u8* coeffs, u32 degree)
         for (u32 i = 0; i < m_words; ++i) e[i] ^= low[i];
     }
   }
+  // Wide table k from table k - 1: a byte step of each entry with zero input.
+  std::copy(m_table.begin(), m_table.end(), m_wide.begin());
+  for (u32 k = 1; k < 4; ++k) {
+    for (u32 v = 0; v < 256; ++v) {
+      const u32* src = &m_wide[((k - 1) * 256 + v) * m_words];
+      u32* dst = &m_wide[(k * 256 + v) * m_words];
+      const u32* t = Entry(src[0] >> 24);
+      for (u32 i = 0; i + 1 < m_words; ++i) dst[i] = ((src[i] << 8) | (src[i + 1] >> 24)) ^ t[i];
+      dst[m_words - 1] = (src[m_words - 1] << 8) ^ t[m_words - 1];
+    }
+  }
 }
 
 Generator Generator::FromHex(const char* hex) {
@@ -110,14 +161,18 @@ Generator Generator::FromHex(const char* hex) {
 void Encoder::Reset() { std::memset(m_reg, 0, sizeof(m_reg)); }
 
 void Encoder::Update(const u8* data, u32 len) {
-  if (len) Runs::plain[m_g->Words() - 1](m_reg, m_g->Entry(0), data, len);
+  if (len) Runs::wide[m_g->Words() - 1](m_reg, m_g->Wide(), data, len);
 }
 
 void Encoder::UpdateReflected(const u8* data, u32 len) {
-  if (len) Runs::reflected[m_g->Words() - 1](m_reg, m_g->Entry(0), data, len);
+  if (len) Runs::wide_reflected[m_g->Words() - 1](m_reg, m_g->Wide(), data, len);
 }
 
-void Encoder::UpdateByte(u8 byte) { Update(&byte, 1); }
+void Encoder::UpdateByteSteps(const u8* data, u32 len, bool reflected) {
+  if (len) (reflected ? Runs::reflected : Runs::plain)[m_g->Words() - 1](m_reg, m_g->Entry(0), data, len);
+}
+
+void Encoder::UpdateByte(u8 byte) { UpdateByteSteps(&byte, 1, false); }
 
 void Encoder::Bit(u32 bit) {
   const u32 words = m_g->Words();

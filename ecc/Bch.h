@@ -4,13 +4,15 @@
 //   p(x) = (m(x) * x^d) mod g(x),  d = deg g,
 // and differs from the others only in the generator, the order in which message
 // bits enter, zero fill bits and the packing of p into bytes. The core does the
-// division a byte at a time with a 256-entry table over a register of
-// ceil(d / 32) 32-bit words; the routines are packings around it.
+// division 32 message bits a step with four 256-entry remainder tables over a
+// register of ceil(d / 32) 32-bit words (byte steps with the first of them for
+// the unaligned ends); the routines are packings around it.
 //
 // Register layout: the remainder is held left-aligned, P_(d-1) in bit 31 of
 // word 0 and P_0 in bit 31 - ((d - 1) mod 32) of the last word; the bits below
 // it are always 0. Table entry v = (v(x) * x^d) mod g in the same layout, where
-// v(x) has bit 7 of v as the coefficient of x^7.
+// v(x) has bit 7 of v as the coefficient of x^7. Wide table k (0 .. 3) holds
+// (v(x) * x^(d + 8k)) mod g: table 0 is the byte table.
 #pragma once
 #include <vector>
 
@@ -37,12 +39,15 @@ class Generator {
   const u8* Coefficients() const { return m_coeffs.data(); }
   // Table entry v (Words() words).
   const u32* Entry(u32 v) const { return &m_table[(v & 0xFF) * m_words]; }
+  // The four wide tables, one after the other (4 * 256 * Words() words).
+  const u32* Wide() const { return m_wide.data(); }
 
  private:
   u32 m_degree;
   u32 m_words;
   std::vector<u8> m_coeffs;  // degree + 1 entries, 0 or 1
   std::vector<u32> m_table;  // 256 * words
+  std::vector<u32> m_wide;   // 4 * 256 * words
 };
 
 // The running remainder of one message.
@@ -55,6 +60,9 @@ class Encoder {
   void Update(const u8* data, u32 len);
   // Message bytes, bit 0 of each byte first.
   void UpdateReflected(const u8* data, u32 len);
+  // Update or UpdateReflected a byte a step with the byte table only (the
+  // reference the word steps are measured and checked against).
+  void UpdateByteSteps(const u8* data, u32 len, bool reflected);
   void UpdateByte(u8 byte);
   // The low nbits (<= 32) of value, bit nbits - 1 first.
   void UpdateBits(u32 value, u32 nbits);

@@ -49,7 +49,7 @@ void bch_encoder(char* out, const char* in, int alternative, int k, int n) {
   // Four message bits per step: a trailing partial step does not enter.
   bch::Encoder enc(g);
   enc.UpdateBitArrayAscending(in, (u32)k / 4 * 4);
-  std::memmove(out, in, (u32)k);
+  if (k > 0) std::memmove(out, in, (u32)k);
   for (u32 i = 0; i < d; ++i) out[k + i] = (char)enc.Parity(d - 1 - i);
 }
 

@@ -1,5 +1,6 @@
 #include "BBMgr_InfinionMPF.h"
 
+#include "BBSchemeCommon.h"
 #include "BBSchemeRegistry.h"
 #include "dbgport.h"
 
@@ -25,8 +26,9 @@ void BBMgr_InfinionMPF::Initialize() {
   qmp::InitPartitions(*this, kRules, THIS_FILE);
   if (m_pSpecialBBmark) return;
   qmp::CheckWordSize(*this, THIS_FILE, __LINE__);
-  static const qmp::Code k8[] = {{0, 3}, {52, 3}, {53, 3}};
-  static const qmp::Code k16[] = {{0, 1}, {26, 1}, {27, 1}};
+  constexpr u16 kByte = bbcommon::OwnMarkCode(3), kWord = bbcommon::OwnMarkCode(1);
+  static const qmp::Code k8[] = {{0, kByte}, {52, kByte}, {53, kByte}};
+  static const qmp::Code k16[] = {{0, kWord}, {26, kWord}, {27, kWord}};
   if (m_dev_word_size == 1)
     qmp::FixedTable(*this, m_pSpecialBBmark, 55, 0, k8, sizeof k8 / sizeof k8[0], THIS_FILE);
   else

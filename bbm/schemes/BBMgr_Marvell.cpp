@@ -1,5 +1,6 @@
 #include "BBMgr_Marvell.h"
 
+#include "BBSchemeCommon.h"
 #include "BBSchemeRegistry.h"
 #include "dbgport.h"
 
@@ -26,7 +27,7 @@ void BBMgr_Marvell::Initialize() {
   qmp::InitPartitions(*this, kRules, THIS_FILE);
   if (m_pSpecialBBmark) return;
   qmp::CheckWordSize(*this, THIS_FILE, __LINE__);
-  const u16 c = m_dev_word_size == 1 ? 3 : 1;
+  const u16 c = bbcommon::OwnMarkCode(m_dev_word_size == 1 ? 3 : 1);
   const qmp::Code codes[] = {{0, c}, {5, c}};
   qmp::FixedTable(*this, m_pSpecialBBmark, 7, 18, codes, 2, THIS_FILE);
 }

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "BBSchemeCommon.h"
 #include "BBSchemeRegistry.h"
 
 #define NFCMPF_FILE "BBMgr_NFC_ECC_Multiple_Partition"
@@ -17,12 +18,12 @@ BBMgr_NFC_ECC_Multiple_Parition::BBMgr_NFC_ECC_Multiple_Parition(BB_SCHEME_CTOR_
     return;
   }
   if (m_dev_word_size == 1) {
-    m_pNfcBBmark[0] = 3;
-    m_pNfcBBmark[53] = 3;
+    m_pNfcBBmark[0] = bbcommon::OwnMarkCode(3);
+    m_pNfcBBmark[53] = bbcommon::OwnMarkCode(3);
     m_pNfcBBmark[54] = 15;
   } else {
-    m_pNfcBBmark[0] = 1;
-    m_pNfcBBmark[5] = 1;
+    m_pNfcBBmark[0] = bbcommon::OwnMarkCode(1);
+    m_pNfcBBmark[5] = bbcommon::OwnMarkCode(1);
     m_pNfcBBmark[6] = 15;
   }
 }

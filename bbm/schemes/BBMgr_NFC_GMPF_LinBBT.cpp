@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "BBSchemeCommon.h"
 #include "BBSchemeRegistry.h"
 #include "dbgport.h"
 
@@ -37,12 +38,12 @@ BBMgr_NFC_GMPF_LinBBT::BBMgr_NFC_GMPF_LinBBT(BB_SCHEME_CTOR_ARGS)
   if (!m_pSpecialBBmark) return;
   for (u32 i = 0; i < kMarkCodes; ++i) m_pSpecialBBmark[i] = 0;
   if (m_dev_word_size == 1) {
-    m_pSpecialBBmark[0] = 3;
-    m_pSpecialBBmark[53] = 3;
+    m_pSpecialBBmark[0] = bbcommon::OwnMarkCode(3);
+    m_pSpecialBBmark[53] = bbcommon::OwnMarkCode(3);
     m_pSpecialBBmark[54] = 15;
   } else {
-    m_pSpecialBBmark[0] = 1;
-    m_pSpecialBBmark[5] = 1;
+    m_pSpecialBBmark[0] = bbcommon::OwnMarkCode(1);
+    m_pSpecialBBmark[5] = bbcommon::OwnMarkCode(1);
     m_pSpecialBBmark[6] = 15;
   }
 }

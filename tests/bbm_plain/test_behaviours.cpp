@@ -61,7 +61,6 @@ TEST(PlainSkip, TranslationPastTheDeviceOnAnInactiveSocket) {
       {0xb0, Small(), {}, "BBMgr_Skip_MLC4", Three<BBMgr_Skip_MLC4>()},
       {0xba, Small(), {}, "BBMgr_Skip_MLC5", Three<BBMgr_Skip_MLC5>()},
       {0xc0, Small(), {}, "BBMgr_Skip_Monahans_ECC", Three<BBMgr_Skip_Monahans_ECC>()},
-      {0xd1, Small(), {}, "BBMgr_Skip", Three<BBMgr_Skip>()},
       {0xfb, Small(), {}, "BBMgr_Skip", Three<BBMgr_Skip>()},
       {0x122, Mtk(), {}, "BBMgr_Skip", Three<BBMgr_Skip>()},
       {0x92, Small(), {}, "BBMgr_EMP_SDKR2A", nullptr},

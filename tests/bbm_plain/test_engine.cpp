@@ -60,9 +60,10 @@ TEST(PlainMarkTables, OneComparedWord) {
   }
 }
 
-// A table ANDing several words (the special-mark skip scheme's, and the one of
-// blocks 0 and 1): a block is bad only where every named word reads marked.
-TEST(PlainMarkTables, SeveralWordsAnded) {
+// A table naming several words (the special-mark skip scheme's, and the one of
+// blocks 0 and 1): a block is bad where any of the words reads marked, so a
+// factory mark in word 0 alone counts.
+TEST(PlainMarkTables, SeveralWordsEachMark) {
   struct Case {
     const char* what;
     u32 id;
@@ -72,17 +73,20 @@ TEST(PlainMarkTables, SeveralWordsAnded) {
   } cases[] = {
       {"whole words 0, 2, 5", 0x3c, {{"Bad Block Marker Offset", 2}},
        {{0, 5, 0, {0x0000, 0xFFFF, 0x0000, 0xFFFF, 0xFFFF, 0x0000}},
-        {1, 5, 0, {0x0000, 0xFFFF, 0x0000, 0xFFFF, 0xFFFF, 0xFFFF}},
+        {1, 5, 0, {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0x0000}},
         {2, 6, 0, {0x0000}},
-        {3, 6, 1, {0x00FF, 0xFFFF, 0x00FF, 0xFFFF, 0xFFFF, 0x00FF}}},
-       {{5, 0x1}, {6, 0x8}}},
+        {3, 6, 1, {0xFFFF, 0xFFFF, 0x00FF}},
+        {0, 7, 0, {0xFFFF, 0x0000, 0xFFFF, 0x0000, 0x0000, 0xFFFF, 0x0000}}},
+       {{5, 0x3}, {6, 0xC}, {7, 0x0}}},
       {"low bytes of words 0, 5, 9", 0x3c, {{"Bad Block Marker Offset", 9}, {"Bad Block Mark Masks", 1}},
        {{0, 5, 0, {0x00FF, 0, 0, 0, 0, 0x00FF, 0, 0, 0, 0x00FF}},
-        {1, 5, 0, {0xFF00, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFF00, 0xFFFF, 0xFFFF, 0xFFFF, 0xFF00}}},
-       {{5, 0x2}}},
+        {1, 5, 0, {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFF00}},
+        {2, 5, 0, {0xFF00}}},
+       {{5, 0x6}}},
       {"low bytes of words 0, 1, 5", 0x92, {},
-       {{0, 9, 0, {0xFF00, 0xFF00, 0xFFFF, 0xFFFF, 0xFFFF, 0xFF00}}, {1, 9, 0, {0xFF00, 0xFF00}}},
-       {{9, 0x1}}},
+       {{0, 9, 0, {0xFFFF, 0xFF00}}, {1, 9, 0, {0x0000}}, {2, 9, 1, {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFF00}},
+        {3, 9, 0, {0x00FF, 0x00FF, 0x0000, 0x0000, 0x0000, 0x00FF}}},
+       {{9, 0x7}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -142,42 +146,66 @@ void CheckFlash(EngineJob& job, unsigned d, const std::vector<u32>& phys, const 
 }
 }  // namespace
 
-// A whole job with the special-mark skip scheme on this module's device: the table
-// ANDs spare words 0, 2 and 5, so a lone mark in word 0 leaves a block in use.
+// An image whose mark pages leave every named word unmarked: spare word w of
+// every page reads 0xFFFF.
+void ClearImageWord(EngineJob& job, u32 w) {
+  std::vector<u8>& img = job.host().image;
+  for (size_t pg = 0; pg < img.size() / job.PageBytes(); ++pg) be16_put(&img[pg * job.PageBytes() + 2048 + 2 * w], 0xFFFF);
+}
+
+// A whole job with the special-mark skip scheme on this module's device, twice on
+// the same devices: a mark in any of words 0, 2 and 5 takes a block out, a lone
+// factory mark in word 0 included; the second power-up finds the same blocks.
 TEST(PlainWholeJob, SpecialMarkTableOnFourSockets) {
   const std::vector<u16> marked = {0x0000, 0xFFFF, 0x0000, 0xFFFF, 0xFFFF, 0x0000};
-  const std::vector<Marked> marks = {
-      {0, 3, 0, marked}, {1, 4, 0, {0x0000}}, {2, 7, 1, marked}, {2, 8, 0, marked}, {3, 1023, 0, marked}};
+  const std::vector<Marked> marks = {{0, 3, 0, marked},
+                                     {1, 4, 0, {0x0000}},
+                                     {2, 7, 1, marked},
+                                     {2, 8, 0, {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0x0000}},
+                                     {3, 1023, 0, marked}};
+  const std::vector<u16> zeros(1056, 0x0000);  // block 2 of socket 3: a page of all 0x00
   const u32 kBlocks = 12;
-  std::vector<u32> identity(kBlocks);
-  for (u32 l = 0; l < kBlocks; ++l) identity[l] = l;
-  const std::vector<u32> phys[4] = {
-      {0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12}, identity, {0, 1, 2, 3, 4, 5, 6, 9, 10, 11, 12, 13}, identity};
+  const std::vector<u32> phys[4] = {{0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12},
+                                    {0, 1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12},
+                                    {0, 1, 2, 3, 4, 5, 6, 9, 10, 11, 12, 13},
+                                    {0, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}};
 
   EngineJob job(Device::Module, 0x3c);
   job.Set("Bad Block Marker Offset", 2);
   job.MakeImage(kBlocks, 0x3c3c3c3cu);
+  ClearImageWord(job, 5);
   for (const Marked& m : marks) job.Spare(m.dut, m.block, m.page, m.words);
-  job.Up();
-  ASSERT_TRUE(job.host().raises.empty()) << job.host().raises[0].message;
-  EXPECT_TRUE(job.host().fail_reports.empty());
-  EXPECT_EQ(job.e->m_PrimaryBadBlockInfo_p[4], 0x0);
-  EXPECT_EQ(job.e->m_PrimaryBadBlockInfo_p[8], 0x4);
-  for (unsigned d = 0; d < 4; ++d) job.dut(d).ResetCounters();
-  RunJob(job, 20);
-  for (unsigned d = 0; d < 4; ++d) CheckFlash(job, d, phys[d], marks);
-  EXPECT_TRUE(job.host().fail_reports.empty());
-  EXPECT_EQ(job.host().EnabledDutMask(), 0xF);
+  job.dut(3).ProgramRaw(2, 0, 0, zeros.data(), (u32)zeros.size());
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    if (job.e) KVAlgorithm::AlgorithmDestruct(job.e);
+    job.e = nullptr;
+    job.Up();
+    ASSERT_TRUE(job.host().raises.empty()) << job.host().raises[0].message;
+    EXPECT_TRUE(job.host().fail_reports.empty());
+    EXPECT_EQ(job.e->m_PrimaryBadBlockInfo_p[4], 0x2);
+    EXPECT_EQ(job.e->m_PrimaryBadBlockInfo_p[8], 0x4);
+    EXPECT_EQ(job.e->m_PrimaryBadBlockInfo_p[2], 0x8);
+    for (unsigned d = 0; d < 4; ++d) job.dut(d).ResetCounters();
+    RunJob(job, 20);
+    for (unsigned d = 0; d < 4; ++d) CheckFlash(job, d, phys[d], marks);
+    EXPECT_TRUE(job.host().fail_reports.empty());
+    EXPECT_EQ(job.host().EnabledDutMask(), 0xF);
+    EXPECT_EQ(job.dut(3).PageData(2, 0), zeros);
+    job.e->PowerDown();
+    EXPECT_TRUE(job.host().fail_reports.empty());
+  }
 }
 
-// The same table checks the image's mark pages: one carrying a mark in all three
-// words is refused.
+// The same table checks the image's mark pages: one carrying a mark in any of
+// the three words is refused.
 TEST(PlainWholeJob, SpecialMarkTableRefusesAMarkedImagePage) {
   EngineJob job(Device::Module, 0x3c);
   job.Set("Bad Block Marker Offset", 2);
   job.MakeImage(4, 0x1234u);
+  ClearImageWord(job, 5);
   u8* spare = &job.host().image[((size_t)2 * EngineJob::kPages + 1) * job.PageBytes() + 2048];
-  for (u32 w : {0u, 2u, 5u}) be16_put(spare + 2 * w, 0x0000);
+  be16_put(spare + 2 * 5, 0x0000);
   job.Up();
   ASSERT_EQ(job.e->Erase(), OP_PASS);
   ImagePageInfo w = job.Window();

@@ -116,8 +116,9 @@ std::vector<Entry> Entries() {
        "BBMgr_Skip_MTK8636: Ctor\n", "BBMgr_Skip_MTK8636: dtor\nBBMgr_Skip: dtor\nBadBlockMgr: dtor\n"},
       {"EMP SDKR2A", 0x92, Small(), {}, {{{}, {1}, {5}, {}}}, 58, 58, Place::Skip, nullptr, false, {},
        {{0x2, 0, 0, "\tIFBS block of DUT2\tis bad\n"}}, nullptr, "BBMgr_EMP_SDKR2A:\tdtor\nBadBlockMgr: dtor\n"},
-      {"Check image ECC, block 0 bad", 0xfe, Small(), {}, {{{0, 4}, {}, {}, {1}}}, 58, 58, Place::Pinned0, nullptr,
-       false, {}, {}, nullptr, "BBMgr_Skip_with_Check_image_ECC: dtor\nBBMgr_Skip: dtor\nBadBlockMgr: dtor\n"},
+      // Block 0 stays as the factory marked it on the socket that lists it.
+      {"Check image ECC, block 0 bad", 0xfe, Small(), {}, {{{0, 4}, {}, {}, {1}}}, 58, 58, Place::Pinned0,
+       [](int s, u32 L, u32) { return s != 0 || L != 0; }, false, {}, {}, nullptr, "BBMgr_Skip_with_Check_image_ECC: dtor\nBBMgr_Skip: dtor\nBadBlockMgr: dtor\n"},
       {"OMAP4FX7500, block 0 bad", 0xe4, Small(), {}, {{{0, 4}, {}, {}, {1}}}, 58, 58, Place::Pinned0, nullptr, false,
        {}, {{0x1, 0, 1, "Block 0 is bad on Skt4"}}, nullptr,
        "BBMgr_SKIP_OMAP4FX7500: dtor\nBBMgr_Skip: dtor\nBadBlockMgr: dtor\n"},

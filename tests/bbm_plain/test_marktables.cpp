@@ -1,5 +1,6 @@
 // The special bad-block mark tables the plain schemes build: codes, size, host
-// memory, and what a second set-up does.
+// memory, and what a second set-up does. Tables naming several words read each
+// of them on their own (even codes).
 #include <gtest/gtest.h>
 
 #include <map>
@@ -26,23 +27,23 @@ TEST(PlainMarkTableContents, EveryShape) {
   rb3[0] = 3;
   for (u32 i = 1; i <= 4; ++i) rb3[i] = 15;
   const Case cases[] = {
-      {"BBMark, 8-bit, offset 0", 0x3c, Byte(), {{"Bad Block Marker Offset", 0}}, true, 64, 32, {{0, 3}, {5, 3}, {31, 15}}},
+      {"BBMark, 8-bit, offset 0", 0x3c, Byte(), {{"Bad Block Marker Offset", 0}}, true, 64, 32, {{0, 4}, {5, 4}, {31, 15}}},
       {"BBMark, 8-bit, offset 6, masks ignored", 0x3c, Byte(), {{"Bad Block Marker Offset", 6}, {"Bad Block Mark Masks", 2}},
-       true, 64, 32, {{0, 3}, {5, 3}, {6, 3}, {31, 15}}},
+       true, 64, 32, {{0, 4}, {5, 4}, {6, 4}, {31, 15}}},
       {"BBMark, 16-bit, offset 2", 0x3c, Small(), {{"Bad Block Marker Offset", 2}}, true, 64, 32,
-       {{0, 1}, {2, 1}, {5, 1}, {31, 15}}},
+       {{0, 2}, {2, 2}, {5, 2}, {31, 15}}},
       {"BBMark, 16-bit, offset 10, high bytes", 0x3c, Small(), {{"Bad Block Marker Offset", 10}, {"Bad Block Mark Masks", 2}},
-       true, 64, 32, {{0, 5}, {5, 5}, {10, 5}, {31, 15}}},
+       true, 64, 32, {{0, 6}, {5, 6}, {10, 6}, {31, 15}}},
       {"BBMark, 16-bit, offset 10, low bytes", 0x3c, Small(), {{"Bad Block Marker Offset", 10}, {"Bad Block Mark Masks", 1}},
-       true, 64, 32, {{0, 3}, {5, 3}, {10, 3}, {31, 15}}},
+       true, 64, 32, {{0, 4}, {5, 4}, {10, 4}, {31, 15}}},
       {"BBMark, 16-bit, masks 3: no position", 0x3c, Small(), {{"Bad Block Marker Offset", 2}, {"Bad Block Mark Masks", 3}},
        true, 64, 32, {{31, 15}}},
-      {"BBMark, offset 3", 0x3c, Small(), {{"Bad Block Marker Offset", 3}}, true, 64, 32, {{0, 1}, {3, 1}, {5, 1}, {31, 15}}},
+      {"BBMark, offset 3", 0x3c, Small(), {{"Bad Block Marker Offset", 3}}, true, 64, 32, {{0, 2}, {3, 2}, {5, 2}, {31, 15}}},
       {"BBMark, offset 31 keeps the end code", 0x3c, Small(), {{"Bad Block Marker Offset", 31}}, true, 64, 32,
-       {{0, 1}, {5, 1}, {31, 15}}},
+       {{0, 2}, {5, 2}, {31, 15}}},
       {"Magellan", 0x96, Byte(), {}, true, 128, 64, {{5, 3}, {63, 15}}},
-      {"EMP, 16-bit", 0x92, Small(), {}, true, 18, 9, {{0, 3}, {1, 3}, {5, 3}, {6, 15}}},
-      {"EMP, 8-bit", 0x92, Byte(), {}, true, 18, 9, {{0, 3}, {1, 3}, {5, 3}, {6, 15}}},
+      {"EMP, 16-bit", 0x92, Small(), {}, true, 18, 9, {{0, 4}, {1, 4}, {5, 4}, {6, 15}}},
+      {"EMP, 8-bit", 0x92, Byte(), {}, true, 18, 9, {{0, 4}, {1, 4}, {5, 4}, {6, 15}}},
       {"ReadBack, style 3 at word 0", 0x8c, Small(), {{"BBM RB: BB Mark Style", 3}, {"BBM RB: BB Mark Location", 0}},
        true, 2 * 4 + 20, 5, rb3},
       {"ReadBack, style 6 at word 2", 0x8c, Small(), {{"BBM RB: BB Mark Style", 6}, {"BBM RB: BB Mark Location", 2}},

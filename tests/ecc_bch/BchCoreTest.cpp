@@ -153,3 +153,35 @@ TEST(BchCore, FillBitArraysAndPackings) {
     EXPECT_EQ(out, Pack(low, 9, bit7));
   }
 }
+
+// The word steps against the byte steps: every code, both bit orders, random
+// lengths, start offsets (word-aligned or not) and splits into several updates.
+TEST(BchCore, WordStepsEqualByteSteps) {
+  std::mt19937 rng(26);
+  std::vector<Code> codes;
+  for (const CodeCase& c : kCodes) codes.push_back(c.code);
+  codes.push_back(Code::G13_T4X);
+  const std::vector<u8> pool = Random(rng, 4096 + 8);
+  for (Code code : codes) {
+    const ecc::bch::Generator& g = ecc::bch::Get(code);
+    for (int round = 0; round < 40; ++round) {
+      for (bool reflected : {false, true}) {
+        const u32 offset = (u32)(rng() % 8), len = round < 8 ? (u32)round : (u32)(rng() % 4097);
+        const u32 split = len ? (u32)(rng() % (len + 1)) : 0;
+        SCOPED_TRACE(::testing::Message() << "degree " << g.Degree() << " offset " << offset << " length " << len
+                                          << " split " << split << " reflected " << reflected);
+        const u8* msg = pool.data() + offset;
+        ecc::bch::Encoder word(g), byte(g);
+        if (reflected) {
+          word.UpdateReflected(msg, split);
+          word.UpdateReflected(msg + split, len - split);
+        } else {
+          word.Update(msg, split);
+          word.Update(msg + split, len - split);
+        }
+        byte.UpdateByteSteps(msg, len, reflected);
+        for (u32 i = 0; i < g.Words(); ++i) ASSERT_EQ(word.Register()[i], byte.Register()[i]) << "word " << i;
+      }
+    }
+  }
+}

@@ -87,6 +87,10 @@ TEST(BchWideV2, BitEncoderBothGeneratorsAndBitHelpers) {
     const u8* t = alt ? v2::g_2() : v2::g_1();
     EXPECT_TRUE(std::equal(g.rbegin(), g.rend(), t));
   }
+  // An empty message (no data array at all): the codeword is the zero parity.
+  std::vector<char> zero(252, 9);
+  v2::bch_encoder(zero.data(), nullptr, 0, 0, 252);
+  EXPECT_EQ(zero, std::vector<char>(252, 0));
   // A codeword length that is not the generator's is refused untouched.
   std::vector<char> in(16, 1), out(300, 9);
   v2::bch_encoder(out.data(), in.data(), 0, 16, 16 + 420);

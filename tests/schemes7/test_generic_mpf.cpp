@@ -67,13 +67,15 @@ TEST(GenericMPFMarks, TablesByClassAndPage) {
     std::vector<u16> codes;
   };
   const std::vector<u16> t16 = {1, 0, 0, 0, 0, 1, 15}, t8 = {3, 0, 0, 0, 0, 3, 15};
+  // The NFC table reads each of its words on its own (even codes).
+  const std::vector<u16> nfc16 = {2, 0, 0, 0, 0, 2, 15};
   std::vector<u16> nfc8(55, 0);
-  nfc8[0] = nfc8[53] = 3;
+  nfc8[0] = nfc8[53] = 4;
   nfc8[54] = 15;
   const Case cases[] = {
       {"generic, 1024-word pages", 0x74, Device(), false, t16},
       {"x-loader, 1024-word pages", 0x72, Device(), false, t16},
-      {"nfc, 1024-word pages", 0x81, Device(), true, t16},
+      {"nfc, 1024-word pages", 0x81, Device(), true, nfc16},
       {"generic, 256-word pages", 0x74, Small(), true, t16},
       {"generic, 8-bit 512 bytes", 0x74, Byte512(), true, t8},
       {"nfc, 8-bit", 0x81, Byte512(), true, nfc8},

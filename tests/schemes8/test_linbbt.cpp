@@ -43,8 +43,9 @@ TEST(LinBbt, TablePageInPageZeroOfTheLastPartitionsBlocks) {
 TEST(LinBbt, EntriesOnAn8BitDeviceAndTheMarkTable) {
   Lin m(Geo8());
   const u16* t = m.kit.scheme->GetSpecialBBmark();
-  EXPECT_EQ(t[0], 3);
-  EXPECT_EQ(t[53], 3);
+  // Each word read on its own (even codes).
+  EXPECT_EQ(t[0], 4);
+  EXPECT_EQ(t[53], 4);
   EXPECT_EQ(t[54], 15);
   EXPECT_EQ(t[5], 0);
   m.kit.PowerUp({{{5, 6}, {10}, {}, {}}});
