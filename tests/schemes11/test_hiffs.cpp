@@ -73,10 +73,15 @@ TEST(HiFFS, InitializeSelectsTheMapBlocks) {
   ASSERT_TRUE(kit.Build(0xd6));
   EXPECT_TRUE(Logged(kit, "The two sectors(#1003, #1002) of sector table are reserved as 'BBM map blocks' and there "
                           "should be empty in your data file\n"));
-  ASSERT_EQ(kit.host.block_enable_sets.size(), 2u);
+  // The map blocks selected, the image blocks after them in the reserved area not.
+  ASSERT_EQ(kit.host.block_enable_sets.size(), 2u + 20u);
   EXPECT_EQ(kit.host.block_enable_sets[0].block, 1003u);
   EXPECT_EQ(kit.host.block_enable_sets[1].block, 1002u);
   EXPECT_TRUE(kit.host.block_enable_sets[1].on);
+  for (u32 i = 2; i < 22; ++i) {
+    EXPECT_EQ(kit.host.block_enable_sets[i].block, 1002u + i);
+    EXPECT_FALSE(kit.host.block_enable_sets[i].on);
+  }
 }
 
 // The map sector goes into page 0 of the map blocks; the rest of that page is 0xFF.
