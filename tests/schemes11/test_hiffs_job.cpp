@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "HiffsSector.h"
 #include "Job11.h"
 
 namespace {
@@ -13,21 +14,11 @@ using job11::Bytes;
 using job11::Job;
 const u32 kPageBytes = JobRig::kPageBytes;
 
-// Page 0 of a map block: the 512-byte sector, the rest 0xFF. 22 reserved blocks
-// from 1002; entries not given read FF FF FF 00.
+// Page 0 of a map block: the 512-byte sector (22 reserved blocks from 1002), the
+// rest 0xFF.
 Bytes SectorPage(u32 seq, const std::map<u32, Bytes>& entries) {
-  Bytes s(kPageBytes, 0xFF);
-  const u8 sig[4] = {0x0E, 0xC7, 0xB3, 0x5D};
-  std::copy(sig, sig + 4, s.begin());
-  le32_put(&s[4], seq);
-  le32_put(&s[8], 0);
-  for (u32 k = 0; k < 22; ++k) s[15 + 4 * k] = 0;
-  for (auto& e : entries) std::copy(e.second.begin(), e.second.end(), s.begin() + 12 + 4 * e.first);
-  for (u32 i = 492; i < 508; ++i) s[i] = 0;
-  u32 sum = 0;
-  for (u32 i = 0; i < 508; i += 4) sum += le32_get(&s[i]);
-  // The sum of the sector's own words (one less with sequence number 0).
-  le32_put(&s[508], sum);
+  Bytes s = ExpectedSector(seq, 22, entries);
+  s.resize(kPageBytes, 0xFF);
   return s;
 }
 
