@@ -83,14 +83,18 @@ INSTANTIATE_TEST_SUITE_P(Jobs, MarkTableRefused, ::testing::Values(0x4cu, 0x8eu,
 // "BBM ICERA 4bit ECC" reading its tables back: a refused copy of the spare codes
 // raises 553 instead of taking the page as unread.
 TEST(Icera4bitJob, RefusedSpareCopyRaises) {
-  Job dry(0xf0, 20);
-  dry.Set("bad block detection", 2);
-  dry.Up(kBad);
-  dry.host().mem_requests.clear();
-  dry.e->PowerUp();
-  const std::vector<u32>& r = dry.host().mem_requests;
-  const size_t at = (size_t)(std::find(r.begin(), r.end(), 64u) - r.begin());
-  ASSERT_LT(at, r.size());
+  size_t at = 0;
+  {
+    // One engine at a time: the engine keeps its built-in die table in a global.
+    Job dry(0xf0, 20);
+    dry.Set("bad block detection", 2);
+    dry.Up(kBad);
+    dry.host().mem_requests.clear();
+    dry.e->PowerUp();
+    const std::vector<u32>& r = dry.host().mem_requests;
+    at = (size_t)(std::find(r.begin(), r.end(), 64u) - r.begin());
+    ASSERT_LT(at, r.size());
+  }
 
   Job job(0xf0, 20);
   job.Set("bad block detection", 2);
