@@ -156,6 +156,21 @@ TEST(PocketMory, ManagementPages) {
   EXPECT_EQ(PageOf(kit, 50, 3, 0, &mode)[0], 0x5A);
 }
 
+// Partition 4 set to end inside partition 5: bad block 129 is mapped as a data
+// block but the replacement list (partition 4 up to S(5) - 1) has no entry for it.
+TEST(PocketMory, BadBlockWithoutListEntryFailsTheSocket) {
+  SchemeKit kit(Pm());
+  SetLayout(kit);
+  kit.Set("PocketMory 4 End", 130);
+  kit.Set("PocketMory 4 Length", 97);
+  ASSERT_TRUE(kit.Build(0x6f));
+  kit.fail_disables_socket = false;
+  EXPECT_EQ(kit.PowerUp({{{}, {}, {129}, {}}}), 0);
+  EXPECT_TRUE(Logged(kit, "Not enough blocks in VFS reserved area on DUT2 \n"));
+  ASSERT_EQ(kit.host.fail_reports.size(), 1u);
+  EXPECT_EQ(kit.host.fail_reports[0].mask, 4u);
+}
+
 TEST(PocketMory, SystemBlockBad) {
   BadBlockMgr::BB_SCHEME_PARAMS p = Pm();
   SchemeKit kit(p);
