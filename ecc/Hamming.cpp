@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "ByteOrder.h"
 #include "Crc.h"
 
 u8 ecc_gen[3];
@@ -299,6 +300,13 @@ void GetECC(const u8* data, u8* out) {
   out[2] = inv(ps.lines(0, 6) << 2 | ps.cols(4, 2));
 }
 }  // namespace BBMgr_ADI_XSR
+
+void XsrCodeOfWords(const u8* data, u8* out) {
+  u8 copy[512];
+  std::memcpy(copy, data, sizeof copy);
+  SwapEndianBuff(copy, sizeof copy, 4);
+  BBMgr_ADI_XSR::GetECC(copy, out);
+}
 
 // ---- i.MX NFC ----
 

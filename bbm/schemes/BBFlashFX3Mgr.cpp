@@ -32,7 +32,7 @@ BBFlashFX3Mgr::~BBFlashFX3Mgr() {
   m_pFFPage = nullptr;
 }
 
-bool BBFlashFX3Mgr::ReserveSetUp() {
+bool BBFlashFX3Mgr::ReserveSetUp(u32 least) {
   const u32 N = m_dev_blocks;
   m_BMPBufSize = (m_page_size + m_spare_sz_words) * m_dev_word_size;
   for (int s = 0; s < MAX_SOCKET_NUM; ++s)
@@ -71,6 +71,11 @@ bool BBFlashFX3Mgr::ReserveSetUp() {
     Raise(EXC_CONFIG, __LINE__, m_file, "UBA start block is in RBA area.");
     return false;
   }
+  // Room for the two map blocks (and, with a searched pair, one more).
+  if (R < least) {
+    Raise(EXC_CONFIG, __LINE__, m_file, "RBA area too small for the map blocks.");
+    return false;
+  }
   return true;
 }
 
@@ -78,6 +83,13 @@ void BBFlashFX3Mgr::UserBlocksSet() {
   // An image shorter than the reserve leaves no user blocks (never a wrapped count).
   const u32 take = m_UBAStartBlock < m_RBAStartBlock ? m_RBABlocks + m_UBAStartBlock : m_UBAStartBlock;
   m_UBABlocks = m_img_blocks > take ? m_img_blocks - take : 0;
+}
+
+u16* BBFlashFX3Mgr::FlashFXMarkTableNew(u32 line) {
+  // Nine words, the last two never read.
+  u16* table = bbcommon::MarkTableNew(*this, 7, line, m_file, 9 * sizeof(u16));
+  if (table) table[0] = table[2] = 3;
+  return table;
 }
 
 bool BBFlashFX3Mgr::SocketCountsFail(int s, bool exhausted, bool overflow, bool& refused) {

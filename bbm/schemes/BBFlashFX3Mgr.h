@@ -40,11 +40,14 @@ class BBFlashFX3Mgr : public BadBlockMgr {
   // file: the name in raises and in the code host.
   BBFlashFX3Mgr(BB_SCHEME_CTOR_ARGS, const char* file);
 
-  // The map-page buffers and the reserve of the last m_blk_bad_max blocks;
-  // false after a raise.
-  bool ReserveSetUp();
+  // The map-page buffers and the reserve of the last m_blk_bad_max blocks, which
+  // must hold at least `least` blocks; false after a raise.
+  bool ReserveSetUp(u32 least);
   // The user blocks the image leaves besides the reserve.
   void UserBlocksSet();
+  // The FlashFX special mark table (codes 3 at spare words 0 and 2) in host
+  // memory; no memory raises 553. Null after a raise.
+  u16* FlashFXMarkTableNew(u32 line);
   // Reports the socket failed when its listed blocks outgrow the reserve or
   // the map table (or the map build says so); sets `refused` when a report was
   // refused. True when the socket was reported.

@@ -76,6 +76,15 @@ void BBIceraBase::Initialize() {
   if (m_api_p->SFValueGet("ICERA: Boot Code Copies", &v)) m_dwBootCodeCopies = v;
   if (m_api_p->SFValueGet("ICERA: Filesystem Start Block", &v)) m_dwImageFSStartBlock = v;
   if (m_api_p->SFValueGet("ICERA: Max BB in Header Area", &v)) m_dwMaxBBallowedWithinHeaderArea = v;
+  // Header copies and the file system start inside the device.
+  if (m_dwNumHeaderCpy >= m_dev_blocks) {
+    Raise(EXC_CONFIG, __LINE__, m_name, "Header copies exceed the device.");
+    return;
+  }
+  if (m_dwImageFSStartBlock >= m_dev_blocks) {
+    Raise(EXC_CONFIG, __LINE__, m_name, "Filesystem start block error");
+    return;
+  }
   if ((s64)m_dwMaxBBallowedWithinHeaderArea >= (s64)m_dwNumHeaderCpy - 1) {
     Raise(EXC_CONFIG, __LINE__, m_name, "Too many BB allowed in header area!");
     return;

@@ -13,18 +13,12 @@
 
 BB_SCHEME_UNIT(BBMgrDatalight_v3, "Datalight FlashFX Pro 3.0", 0x4c, "..\\BBMgr_Datalight_v3");
 
-namespace {
-const u32 kMarkWords = 9;
-}  // namespace
-
 BBMgrDatalight_v3::BBMgrDatalight_v3(BB_SCHEME_CTOR_ARGS)
     : BBFlashFX3Mgr(BB_SCHEME_CTOR_PASS, DL3_FILE),
-      m_pSpecialBBmark(nullptr),
-      m_failed_mask(0) {}
+      m_pSpecialBBmark(nullptr) {}
 
 BBMgrDatalight_v3::~BBMgrDatalight_v3() {
-  if (m_pSpecialBBmark && m_api_p) m_api_p->MemFree(m_pSpecialBBmark);
-  m_pSpecialBBmark = nullptr;
+  bbcommon::MarkTableFree(*this, m_pSpecialBBmark);
   dbgprintf("BBMgrDatalight_v3: dtor\n");
 }
 
@@ -34,7 +28,7 @@ void BBMgrDatalight_v3::Initialize() {
   BadBlockMgr::Initialize();
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) m_bb_listed[s] = 0;
 
-  if (!ReserveSetUp()) return;
+  if (!ReserveSetUp(3)) return;
   const u32 R = m_blk_bad_max;
   // Every reserve block must have its entry in the page's map.
   if (R > MapEntries()) {
@@ -49,20 +43,10 @@ void BBMgrDatalight_v3::Initialize() {
     m_api_p->BlockEnableUpdate();
   }
 
-  if (!m_pSpecialBBmark && HasSpecialBBmark() && m_api_p) {
-    m_pSpecialBBmark = static_cast<u16*>(m_api_p->MemAlloc(kMarkWords * sizeof(u16)));
-    if (m_pSpecialBBmark) {
-      if (m_dev_word_size == 1) {
-        Raise(EXC_CONFIG, __LINE__, DL3_FILE, "should not be calculating special BBMark if device has 8 bit words!?");
-        return;
-      }
-      if (m_dev_word_size != 2) {
-        Raise(EXC_CONFIG, __LINE__, DL3_FILE, "device data width specified niether 16 nor 8!?");
-        return;
-      }
-      static const u16 kTable[kMarkWords] = {3, 0, 3, 0, 0, 0, bbcommon::kMarkEnd, 0, 0};
-      for (u32 i = 0; i < kMarkWords; ++i) m_pSpecialBBmark[i] = kTable[i];
-    }
+  if (!m_pSpecialBBmark && HasSpecialBBmark()) {
+    // Only a 16-bit bus asks for the table.
+    m_pSpecialBBmark = FlashFXMarkTableNew(__LINE__);
+    if (!m_pSpecialBBmark) return;
   }
 
   const u32 words = m_page_size + (m_prog_spare == 1 ? m_spare_sz_words : 0);
@@ -107,12 +91,6 @@ u32 BBMgrDatalight_v3::BlockMapGenerate(int s, u32* map, bool fromTop) {
     if (b >= first) continue;
     while (c >= (s64)first && map[N - 1 - (u32)c] != kFree) --c;
     if (c < (s64)first) {
-      // A socket already failed by the count checks keeps its own blocks and
-      // does not end the job of the others.
-      if (m_failed_mask & (1u << s)) {
-        for (u32 j = i; j < n; ++j) list[j].dwExtra = list[j].dwBlock;
-        break;
-      }
       Raise(EXC_CONFIG, __LINE__, DL3_FILE, "BlockMapGenerate found too many blocks!\n");
       return result;
     }
@@ -143,10 +121,12 @@ bool BBMgrDatalight_v3::BMPBufferGenerate() {
     ~HostBlock() { api->MemFree(p); }
   } hold{m_api_p, map};
   bool result = false;
-  m_failed_mask = 0;
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
-    if (SocketCountsFail(s, false, false, result)) m_failed_mask |= (u8)(1u << s);
-    m_BMPPhyBlock[s] = BlockMapGenerate(s, map, true) - 1;
+    const bool failed = SocketCountsFail(s, false, false, result);
+    const u32 upper = BlockMapGenerate(s, map, true);
+    m_BMPPhyBlock[s] = upper - 1;
+    // No free pair: the pages would go to bad or replacement blocks.
+    if (!failed && map[m_dev_blocks - 1 - upper] != kMapBlock) SocketCountsFail(s, true, false, result);
     for (u32 c = 0; c < 2; ++c) WriteBMPPage(m_pBMPBuf[s][c], map, c);
   }
   return result;

@@ -38,5 +38,4 @@ class BBMgrDatalight_v3 : public BBFlashFX3Mgr {
   void WriteBMPPage(u8* page, const u32* map, u32 copy);
 
   u16* m_pSpecialBBmark;
-  u8 m_failed_mask;  // sockets reported failed by the count checks of the last build
 };

@@ -15,7 +15,6 @@
 BB_SCHEME_UNIT(BBMgrDatalight_v3MVECC, "FlashFX Pro 3.0 with MarvelECC", 0x8e, "..\\BBMgr_Datalight_v3_MVECC");
 
 namespace {
-const u32 kMarkWords = 9;
 const u32 kChunk = 512;
 
 u32 Replaces(const ecc::EccHost&, u32 block, u32) { return block | ffx3::kReplaces; }
@@ -28,8 +27,7 @@ BBMgrDatalight_v3MVECC::BBMgrDatalight_v3MVECC(BB_SCHEME_CTOR_ARGS)
 
 BBMgrDatalight_v3MVECC::~BBMgrDatalight_v3MVECC() {
   dbgprintf("BBMgrDatalight_v3MVECC: dtor\n");
-  if (m_pSpecialBBmark && m_api_p) m_api_p->MemFree(m_pSpecialBBmark);
-  m_pSpecialBBmark = nullptr;
+  bbcommon::MarkTableFree(*this, m_pSpecialBBmark);
 }
 
 void BBMgrDatalight_v3MVECC::Initialize() {
@@ -38,7 +36,7 @@ void BBMgrDatalight_v3MVECC::Initialize() {
   BadBlockMgr::Initialize();
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) m_bb_listed[s] = 0;
 
-  if (!ReserveSetUp()) return;
+  if (!ReserveSetUp(2)) return;
   // The chunk codes of the map pages must lie in the spare area.
   if ((u64)kCodeAt + 6 * (MainBytes() / kChunk) > SpareBytes()) {
     Raise(EXC_CONFIG, __LINE__, MV_FILE, "Spare area too small for the map page codes.");
@@ -51,11 +49,8 @@ void BBMgrDatalight_v3MVECC::Initialize() {
   m_api_p->BlockEnableUpdate();
 
   if (!m_pSpecialBBmark && HasSpecialBBmark()) {
-    m_pSpecialBBmark = static_cast<u16*>(m_api_p->MemAlloc(kMarkWords * sizeof(u16)));
-    if (m_pSpecialBBmark) {
-      static const u16 kTable[kMarkWords] = {3, 0, 3, 0, 0, 0, bbcommon::kMarkEnd, 0, 0};
-      for (u32 i = 0; i < kMarkWords; ++i) m_pSpecialBBmark[i] = kTable[i];
-    }
+    m_pSpecialBBmark = FlashFXMarkTableNew(__LINE__);
+    if (!m_pSpecialBBmark) return;
   }
 
   const u32 words = m_page_size + (m_prog_spare == 1 ? m_spare_sz_words : 0);

@@ -58,9 +58,11 @@ void BBMgr_ICERA_4bitECC::PageDataGet(u32 block_num, u32 page, DATA_MODE_E& mode
 
 int BBMgr_ICERA_4bitECC::BB_TableAnalyzeResult(int index, u16* page_bufs[MAX_SOCKET_NUM]) {
   if (index < 0 || (u32)index >= m_dwNumHeaderCpy) return 0;
-  // Without room for the stored codes the page counts as not read.
   u8* saved = static_cast<u8*>(m_api_p->MemAlloc(m_spare_sz_bytes ? m_spare_sz_bytes : 1));
-  if (!saved) return 0;
+  if (!saved) {
+    Raise(EXC_CONFIG, __LINE__, m_name, "Not Enough Available Memory.");
+    return 0;
+  }
   struct HostBlock {
     FlashProgAPI* api;
     void* p;

@@ -47,6 +47,20 @@ BBMgr_SAMSUNG_Pocketmory::~BBMgr_SAMSUNG_Pocketmory() {
 
 int BBMgr_SAMSUNG_Pocketmory::CheckInitialBad(u32 block, int s) { return bbcommon::IsListed(*this, s, block) ? 0 : 1; }
 
+bool BBMgr_SAMSUNG_Pocketmory::LayoutFits() {
+  const u64 bank = m_dev_blocks / m_dwTotBankNum;
+  const char* what = nullptr;
+  for (u32 n = 1; n <= kParts && !what; ++n)
+    if ((u64)S(n) + L(n) > m_dev_blocks) what = "Partition Start Address exceeds device size.";
+  // What the VFL context holds: four candidates of two blocks, 800 reserved
+  // blocks, 2048 groups of eight blocks.
+  if (!what && (u64)S(6) > S(5) + 8ull) what = "VFL context partition exceeds 8 blocks.";
+  if (!what && (u64)S(7) > S(6) + (u64)kListEntries) what = "VFS reserved area exceeds 800 blocks.";
+  if (!what && bank > 8ull * 8 * kBitmapBytes) what = "Bank exceeds the VFL context bitmap.";
+  if (what) Raise(EXC_CONFIG, __LINE__, PM_FILE, what);
+  return !what;
+}
+
 void BBMgr_SAMSUNG_Pocketmory::Initialize() {
   dbgprintf("BBMgr_SAMSUNG_Pocketmory: Initialize\n");
   BadBlockMgr::Initialize();
@@ -74,6 +88,7 @@ void BBMgr_SAMSUNG_Pocketmory::Initialize() {
   m_dwTotBankNum = ((o1 & 0x0F000000u) ? 2 : 1) * ((o1 & 0xF0000000u) ? 2 : 1);
   dbgprintf("m_dwTotBankNum = %d\n", (int)m_dwTotBankNum);
   const u32 B = m_dwTotBankNum;
+  if (!LayoutFits()) return;
   for (u32 b = 0; b < B; ++b) {
     m_dwBankPhyStart[b] = b * (N / B);
     m_dwBankLogStart[b] = b * (E(7) + 1);
@@ -103,7 +118,8 @@ void BBMgr_SAMSUNG_Pocketmory::Initialize() {
       }
       if (lb + S(5) < N) m_api_p->BlockEnableSet(1, lb + S(5), true);
     }
-    m_api_p->BlockEnableSet(1, 0, true);
+    // Every bank's system block, which partition 1's pad may have deselected.
+    for (u32 b = 0; b < B; ++b) m_api_p->BlockEnableSet(1, m_dwBankLogStart[b], true);
   }
   m_api_p->BlockEnableUpdate();
 
@@ -179,12 +195,13 @@ void BBMgr_SAMSUNG_Pocketmory::MakeVFLCxtLs() {
       };
       for (u32 x = S(4); x < S(5); ++x)
         if (bad(x)) listed(x);
+      // Candidate i is block S(5) + w x i, the block the map moves the context to.
       for (u32 x = S(5); x < S(6); x += w) {
         const bool is_bad = bad(x);
         if (is_bad) ++count;
-        if ((x - S(5)) / 2 < 4) c[kStatusAt + (x - S(5)) / 2] = is_bad ? 1 : 0;
+        if ((x - S(5)) / w < 4) c[kStatusAt + (x - S(5)) / w] = is_bad ? 1 : 0;
       }
-      for (u32 x = S(7); pb + x < m_dev_blocks; ++x)
+      for (u32 x = S(7); x < BankBlocks(); ++x)
         if (bad(x)) listed(x);
       le16_put(c + 144, (u16)count);
       le16_put(c + 150, (u16)(w == 1 ? count : (count + 1) / 2));
@@ -213,8 +230,8 @@ void BBMgr_SAMSUNG_Pocketmory::MapBlocks() {
     for (u32 b = 0; b < B; ++b) {
       const u32 pb = m_dwBankPhyStart[b];
       u32 vfs = 0;
-      for (u32 x = S(4); x <= E(4) && pb + x < N; ++x) vfs += CheckInitialBad(pb + x, s) ? 0 : 1;
-      for (u32 x = S(7); x <= E(7) && pb + x < N; ++x) vfs += CheckInitialBad(pb + x, s) ? 0 : 1;
+      for (u32 x = S(4); x <= E(4) && x < BankBlocks(); ++x) vfs += CheckInitialBad(pb + x, s) ? 0 : 1;
+      for (u32 x = S(7); x <= E(7) && x < BankBlocks(); ++x) vfs += CheckInitialBad(pb + x, s) ? 0 : 1;
       if ((s64)E(6) - S(6) < (s64)vfs) {
         std::snprintf(line, sizeof line, "Not enough blocks in VFS reserved area on DUT%d \n", shown);
         bbcommon::FailSocket(*this, line, s, 0, 1);
@@ -226,42 +243,55 @@ void BBMgr_SAMSUNG_Pocketmory::MapBlocks() {
       while (t < E(2) && !CheckInitialBad(pb + t, s)) ++t;
       set(m_dwBankLogStart[b] + S(2), pb + t);
     }
-    u32 w = S(3);
-    for (u32 p = S(3); p <= S(3) + L(3); p += 2)
-      if (CheckInitialBad(p, s) && CheckInitialBad(p + 1, s)) {
-        set(w, p);
-        set(w + 1, p + 1);
-        w += 2;
-      }
+    // Each bank in its own blocks: bank-relative q stays inside partition n.
+    auto inside = [&](u32 n, u64 q) { return q <= E(n) && q < BankBlocks(); };
+    for (u32 b = 0; b < B; ++b) {
+      const u32 pb = m_dwBankPhyStart[b], lb = m_dwBankLogStart[b];
+      u32 w = S(3);
+      for (u64 p = S(3); p <= (u64)S(3) + L(3) && inside(3, p + 1); p += 2)
+        if (CheckInitialBad(pb + (u32)p, s) && CheckInitialBad(pb + (u32)p + 1, s)) {
+          set(lb + w, pb + (u32)p);
+          set(lb + w + 1, pb + (u32)p + 1);
+          w += 2;
+        }
+    }
+    bool unlisted = false;
     auto replace = [&](u32 part) {
-      for (u32 p = S(part); p <= S(part) + L(part); p += 2)
+      for (u64 p = S(part); p <= (u64)S(part) + L(part); p += 2)
         for (u32 b = 0; b < B; ++b)
-          for (u32 q : {p, p + 1}) {
-            u32 phys = m_dwBankPhyStart[b] + q;
+          for (u64 q : {p, p + 1}) {
+            if (!inside(part, q)) continue;
+            u32 phys = m_dwBankPhyStart[b] + (u32)q;
             if (!CheckInitialBad(phys, s)) {
               // The list holds bank-relative numbers: look the block up as such.
-              const u32 v = q;
               const u8* list = m_pVFLCxt[s][b] + kListAt;
-              for (u32 k = 0; k < kListEntries; ++k)
-                if (le16_get(list + 2 * k) == v) {
-                  phys = m_dwBankPhyStart[b] + S(6) + k;
-                  break;
-                }
+              u32 k = 0;
+              while (k < kListEntries && le16_get(list + 2 * k) != q) ++k;
+              if (k < kListEntries)
+                phys = m_dwBankPhyStart[b] + S(6) + k;
+              else
+                unlisted = true;
             }
-            set(m_dwBankLogStart[b] + q, phys);
+            set(m_dwBankLogStart[b] + (u32)q, phys);
           }
     };
     replace(4);
+    const u32 plane = PlaneFactor();
     for (u32 b = 0; b < B; ++b) {
       u8* c = m_pVFLCxt[s][b];
       for (u32 i = 0; i < 4; ++i)
         if (c[kStatusAt + i] == 0) {
           le32_put(c + 140, (i + 3) % 4);
-          set(S(5), S(5) + i);
+          set(m_dwBankLogStart[b] + S(5), m_dwBankPhyStart[b] + S(5) + plane * i);
           break;
         }
     }
     replace(7);
+    // A bad block the replacement list has no room for would be programmed.
+    if (unlisted) {
+      std::snprintf(line, sizeof line, "Not enough blocks in VFS reserved area on DUT%d \n", shown);
+      bbcommon::FailSocket(*this, line, s, 0, 1);
+    }
   }
 }
 

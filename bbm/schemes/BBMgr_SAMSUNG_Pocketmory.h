@@ -39,6 +39,10 @@ class BBMgr_SAMSUNG_Pocketmory : public BadBlockMgr {
   u32 E(u32 n) const { return m_dwEnd[n - 1]; }
   u32 L(u32 n) const { return m_dwLength[n - 1]; }
   u32 PlaneFactor() const { return (m_dwOption[0] & 0x000F0000u) ? 2 : 1; }
+  // Physical blocks of one bank.
+  u32 BankBlocks() const { return m_dev_blocks / m_dwTotBankNum; }
+  // Refuses (553) partitions past the device and layouts the VFL context cannot hold.
+  bool LayoutFits();
 
   u32 m_dwPad[kParts];
   u32* m_pdwBlockMap[MAX_SOCKET_NUM];

@@ -84,7 +84,18 @@ void BBMgr_TD_HIFFS::Initialize() {
   m_Reserve_StartBlk = m_dev_blocks - m_blk_bad_max - 2;
   m_api_p->BlockEnableSet(1, m_Map_LogBlk_1, true);
   m_api_p->BlockEnableSet(1, m_Map_LogBlk_2, true);
+  // Image blocks inside the reserved area would go over its replacements and bad
+  // blocks: only the map blocks are programmed there, and the image ends before.
+  const u32 P = NumBlocksProgGet();
+  u32 reach = P;
+  for (u32 blk = m_Reserve_StartBlk; blk < P; ++blk) {
+    if (blk == m_Map_LogBlk_1 || blk == m_Map_LogBlk_2) continue;
+    if (reach == P) reach = blk;
+    m_api_p->BlockEnableSet(1, blk, false);
+  }
   m_api_p->BlockEnableUpdate();
+  const u64 max = (u64)reach * m_pages_per_block * m_page_bytes;
+  UserDataSizeCheck(max > 0xFFFFFFFFull ? 0xFFFFFFFFu : (u32)max);
 }
 
 u32 BBMgr_TD_HIFFS::NumBlocksProgGet() { return m_img_blocks < m_dev_blocks ? m_img_blocks : m_dev_blocks; }

@@ -69,6 +69,11 @@ void BBMgr_TI_XL_FFX3::Initialize() {
     Raise(EXC_CONFIG, __LINE__, TI_FILE, "Image 1 followed by 2 then File System");
     return;
   }
+  // The regions lie inside the device.
+  if (F >= N) {
+    Raise(EXC_CONFIG, __LINE__, TI_FILE, "FS Image start block exceeds the device.");
+    return;
+  }
   m_Img1PadBlocks = S2 - S1 - L1;
   m_Img2PadBlocks = F - S2 - L2;
 
@@ -84,7 +89,7 @@ void BBMgr_TI_XL_FFX3::Initialize() {
   for (u32 b = S2 + L2; b < F; ++b) m_api_p->BlockEnableSet(1, b, false);
 
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) m_bb_listed[s] = 0;
-  if (!ReserveSetUp()) return;
+  if (!ReserveSetUp(2)) return;
   UserBlocksSet();
   // The map blocks follow the file-system blocks of the image.
   if (F > m_UBABlocks) {

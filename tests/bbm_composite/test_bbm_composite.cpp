@@ -189,13 +189,15 @@ TEST(MonahansFX41, JudgementsInOrder) {
     bool refuse;
     int result;
     size_t block0_lines, front_lines, fx_lines;
+    u32 raise;
   };
+  // A FlashFX reserve that runs out ends the operation once the socket is reported.
   const std::vector<Case> cases = {
-      {"block 0 refused", {{{0}, {}, {}, {}}}, true, 1, 1, 0, 0},
-      {"block 0 accepted", {{{0}, {}, {}, {}}}, false, 0, 2, 0, 0},
-      {"front over its reserve", {{{}, {1, 2, 3, 4, 5, 7, 8, 9, 10}, {}, {}}}, true, 1, 0, 1, 0},
-      {"FlashFX reserve short, accepted", {{{}, {}, {20, 21, 22, 23}, {}}}, false, 0, 0, 0, 1},
-      {"FlashFX reserve short, refused", {{{}, {}, {20, 21, 22, 23}, {}}}, true, 1, 0, 0, 1},
+      {"block 0 refused", {{{0}, {}, {}, {}}}, true, 1, 1, 0, 0, 0},
+      {"block 0 accepted", {{{0}, {}, {}, {}}}, false, 0, 2, 0, 0, 0},
+      {"front over its reserve", {{{}, {1, 2, 3, 4, 5, 7, 8, 9, 10}, {}, {}}}, true, 1, 0, 1, 0, 0},
+      {"FlashFX reserve short, accepted", {{{}, {}, {20, 21, 22, 23}, {}}}, false, 0, 0, 0, 1, EXC_CONFIG},
+      {"FlashFX reserve short, refused", {{{}, {}, {20, 21, 22, 23}, {}}}, true, 1, 0, 0, 1, EXC_CONFIG},
   };
   for (const Case& k : cases) {
     SchemeKit kit(Geometry());
@@ -203,7 +205,20 @@ TEST(MonahansFX41, JudgementsInOrder) {
     SetMon(kit);
     kit.Build(0xec);
     kit.host.report_false_always = k.refuse;
-    EXPECT_EQ(kit.PowerUp(k.bad), k.result) << k.what;
+    std::string msg;
+    const u32 code = SchemeKit::RaiseCode(
+        [&] {
+          if (!k.raise) {
+            EXPECT_EQ(kit.PowerUp(k.bad), k.result) << k.what;
+          } else {
+            kit.PowerUp(k.bad);
+          }
+        },
+        &msg);
+    EXPECT_EQ(code, k.raise) << k.what;
+    if (k.raise) {
+      EXPECT_EQ(msg, "BlockMapGenerate found too many blocks!\n") << k.what;
+    }
     EXPECT_EQ(LoggedWith(kit, "Block 0 is bad on Skt4"), k.block0_lines) << k.what;
     EXPECT_EQ(LoggedWith(kit, "Found too many bad blocks: 9, on DUT3, max allowed is 8"), k.front_lines) << k.what;
     EXPECT_EQ(LoggedWith(kit, "Reserved block array too small, need:4 blocks on DUT3"), k.fx_lines) << k.what;
@@ -231,20 +246,13 @@ TEST(MonahansFX41, Refusals) {
               (u32)EXC_BLOCK_RANGE);
   }
   {
-    // A front area so large the FlashFX area keeps no reserve: its second map block
-    // would lie in the Monahans reserve.
+    // A front area so large the FlashFX area keeps no reserve for its map blocks.
     SchemeKit kit(Geometry());
     kit.Set("MON: Number of Reserved blocks", 20);
     kit.Set("MONFX41_MIX: Monahans blocks", 200);
-    kit.Build(0xec);
-    ASSERT_EQ(kit.scheme->NumBlocksProgGet(), 238u);
-    ImagePageInfo req = kit.WholeWindow();
-    BadBlockMgr::DATA_MODE_E mode;
-    u8* pages[4] = {};
     std::string msg;
-    EXPECT_EQ(SchemeKit::RaiseCode([&] { kit.scheme->PageDataGet(236, 0, mode, pages, req); }, &msg),
-              (u32)EXC_CONFIG);
-    EXPECT_EQ(msg, "PageDataGet() block_num over range!");
+    EXPECT_EQ(SchemeKit::RaiseCode([&] { kit.Build(0xec); }, &msg), (u32)EXC_CONFIG);
+    EXPECT_EQ(msg, "RBA area too small for the map blocks.");
   }
   {
     // Front area and reserve beyond the device.

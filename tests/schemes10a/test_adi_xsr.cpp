@@ -4,6 +4,7 @@
 
 #include "BBMgr_ADI_XSR.h"
 #include "Gbbm.h"
+#include "../schemes11/XsrCode.h"
 
 namespace {
 
@@ -113,7 +114,8 @@ TEST(AdiXsr, LargeMapPageCarriesTheHeaderPage) {
   std::copy(mh.begin(), mh.begin() + 4, head.begin());
   auto piece = [](const Bytes& first512) {
     Bytes p = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-    ecc::BBMgr_ADI_XSR::GetECC(first512.data(), p.data() + 8);
+    const std::array<u8, 3> code = xsrcode::Code(first512.data(), true);  // taken as 32-bit words
+    std::copy(code.begin(), code.end(), p.begin() + 8);
     return p;
   };
   EXPECT_EQ(m, Cat({map, map, head, head, piece(map), piece(map), piece(head), piece(head)}));

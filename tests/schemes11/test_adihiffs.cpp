@@ -5,6 +5,7 @@
 
 #include "BBMgr_ADI_HiFFS.h"
 #include "Kit11.h"
+#include "XsrCode.h"
 
 using namespace kit11;
 
@@ -30,7 +31,8 @@ std::vector<u8> ExpectedPage(u32 page_bytes, u32 main, u32 seq, u32 page, const 
   u32 sum = 0;
   for (u32 i = 0; i < 508; i += 4) sum += le32_get(&b[i]);
   le32_put(&b[508], sum);
-  BBMgr_ADI_HiFFS::MakeECC(&b[0], &b[main + 8]);
+  const std::array<u8, 3> code3 = xsrcode::Code(&b[0], true);
+  std::copy(code3.begin(), code3.end(), b.begin() + main + 8);
   u8 code[3];
   BBMgr_ADI_HiFFS::ECC_SpareGen(&b[main + 2], code);
   b[main + 11] = code[0];

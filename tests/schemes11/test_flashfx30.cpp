@@ -116,27 +116,36 @@ TEST(FlashFX30, ReserveCountCheck) {
     EXPECT_TRUE(kit.host.fail_reports.empty());
     EXPECT_EQ(kit.Translate(13)[0], 256u - 6);
   }
+  // One more: the socket is reported, then the reserve runs out and the
+  // operation ends, also for a socket already reported.
   SchemeKit kit(Mid16());
   ASSERT_TRUE(kit.Build(0x4c));
-  EXPECT_EQ(SchemeKit::RaiseCode([&] { EXPECT_EQ(kit.PowerUp({{{}, {10, 11, 12, 13, 14}, {}, {}}}), 0); }), 0u);
+  std::string msg;
+  EXPECT_EQ(SchemeKit::RaiseCode([&] { kit.PowerUp({{{}, {10, 11, 12, 13, 14}, {}, {}}}); }, &msg),
+            (u32)EXC_CONFIG);
+  EXPECT_EQ(msg, "BlockMapGenerate found too many blocks!\n");
   EXPECT_TRUE(Logged(kit, "Reserved block array too small, need:5 blocks on DUT2 \n"));
   ASSERT_EQ(kit.host.fail_reports.size(), 1u);
   EXPECT_EQ(kit.host.fail_reports[0].op, AlgorithmTypes::READ);
   EXPECT_EQ(kit.host.fail_reports[0].mask, 2u);
   EXPECT_EQ(kit.host.fail_reports[0].address, 0u);
   EXPECT_EQ(kit.host.fail_reports[0].value, 1u);
-  // The good sockets are laid out as usual.
-  EXPECT_EQ(kit.Translate(250)[0], 254u);
-  EXPECT_EQ(kit.Translate(10)[0], 10u);
 }
 
-TEST(FlashFX30, RefusedReportIsReturned) {
-  SchemeKit kit(Mid16());
-  ASSERT_TRUE(kit.Build(0x4c));
-  kit.host.report_false_always = true;
-  kit.scheme->NewDevicesNotify();
-  for (u32 b : {10u, 11u, 12u, 13u, 14u}) kit.scheme->ReportBadBlock(1, b);
-  EXPECT_EQ(kit.scheme->BadBlocksReadNotify(), 1);
+// Bad reserve blocks 254 and 252 leave no free pair among entries 0..4: the socket
+// fails in the judgement; a refused report is returned.
+TEST(FlashFX30, NoFreeMapPair) {
+  for (bool refuse : {false, true}) {
+    SchemeKit kit(Mid16());
+    ASSERT_TRUE(kit.Build(0x4c));
+    kit.host.report_false_always = refuse;
+    kit.scheme->NewDevicesNotify();
+    for (u32 b : {252u, 254u}) kit.scheme->ReportBadBlock(4, b);  // socket mask
+    EXPECT_EQ(kit.scheme->BadBlocksReadNotify(), refuse ? 1 : 0);
+    ASSERT_EQ(kit.host.fail_reports.size(), 1u);
+    EXPECT_EQ(kit.host.fail_reports[0].mask, 4u);
+    EXPECT_TRUE(Logged(kit, "Reserved block array too small, need:2 blocks on DUT3 \n"));
+  }
 }
 
 // Pages 1.. of the map blocks are 0xFF pages in one-buffer mode; the walk programs
@@ -213,6 +222,17 @@ TEST(FlashFX30, ConfigurationErrors) {
     std::string msg;
     EXPECT_EQ(SchemeKit::RaiseCode([&] { kit.Build(0x4c); }, &msg), 553u);
     EXPECT_EQ(msg, "RBA area exceeds the map table of a page.");
+  }
+  for (u32 blocks : {100u, 127u}) {
+    // (blocks x 24) >> 10 = 2: no pair with a spare block to search in.
+    SchemeKit kit(Geometry(blocks, 4, 256, 8, 16));
+    std::string msg;
+    EXPECT_EQ(SchemeKit::RaiseCode([&] { kit.Build(0x4c); }, &msg), 553u) << blocks;
+    EXPECT_EQ(msg, "RBA area too small for the map blocks.");
+  }
+  {
+    SchemeKit kit(Geometry(128, 4, 256, 8, 16));
+    EXPECT_TRUE(kit.Build(0x4c));
   }
   {
     BadBlockMgr::BB_SCHEME_PARAMS p = Mid16();

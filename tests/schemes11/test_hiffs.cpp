@@ -4,6 +4,7 @@
 #include <map>
 
 #include "BBMgr_TD_HIFFS.h"
+#include "HiffsSector.h"
 #include "Kit11.h"
 
 using namespace kit11;
@@ -14,22 +15,6 @@ std::vector<u8> Sector(SchemeKit& kit, int s, int which) {
   auto* h = kit.As<BBMgr_TD_HIFFS>();
   const u8* p = which == 1 ? h->m_Map_Sector_1[s] : h->m_Map_Sector_2[s];
   return std::vector<u8>(p, p + 512);
-}
-
-// The sector as the file system reads it, from the entry list.
-std::vector<u8> ExpectedSector(u32 seq, u32 reserve_blocks, const std::map<u32, std::vector<u8>>& entries) {
-  std::vector<u8> s(512, 0xFF);
-  const u8 sig[4] = {0x0E, 0xC7, 0xB3, 0x5D};
-  std::copy(sig, sig + 4, s.begin());
-  le32_put(&s[4], seq);
-  le32_put(&s[8], 0);
-  for (u32 k = 0; k < reserve_blocks; ++k) s[15 + 4 * k] = 0;
-  for (auto& e : entries) std::copy(e.second.begin(), e.second.end(), s.begin() + 12 + 4 * e.first);
-  for (u32 i = 492; i < 508; ++i) s[i] = 0;
-  u32 sum = 0;
-  for (u32 i = 0; i < 508; i += 4) sum += le32_get(&s[i]);
-  le32_put(&s[508], sum);
-  return s;
 }
 
 TEST(HiFFS, SectorsAndReplacements) {
@@ -73,10 +58,15 @@ TEST(HiFFS, InitializeSelectsTheMapBlocks) {
   ASSERT_TRUE(kit.Build(0xd6));
   EXPECT_TRUE(Logged(kit, "The two sectors(#1003, #1002) of sector table are reserved as 'BBM map blocks' and there "
                           "should be empty in your data file\n"));
-  ASSERT_EQ(kit.host.block_enable_sets.size(), 2u);
+  // The map blocks selected, the image blocks after them in the reserved area not.
+  ASSERT_EQ(kit.host.block_enable_sets.size(), 2u + 20u);
   EXPECT_EQ(kit.host.block_enable_sets[0].block, 1003u);
   EXPECT_EQ(kit.host.block_enable_sets[1].block, 1002u);
   EXPECT_TRUE(kit.host.block_enable_sets[1].on);
+  for (u32 i = 2; i < 22; ++i) {
+    EXPECT_EQ(kit.host.block_enable_sets[i].block, 1002u + i);
+    EXPECT_FALSE(kit.host.block_enable_sets[i].on);
+  }
 }
 
 // The map sector goes into page 0 of the map blocks; the rest of that page is 0xFF.

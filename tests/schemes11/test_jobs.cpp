@@ -8,6 +8,7 @@
 #include "BBMgr_ICERA.h"
 #include "BBMgr_ICERA_4bitECC.h"
 #include "HostException.h"
+#include "Job11.h"
 #include "JobRig.h"
 #include "LM_Phapi.h"
 #include "SimBoard.h"
@@ -15,25 +16,9 @@
 
 namespace {
 
-typedef std::vector<u8> Bytes;
-const u32 kPages = 64, kPageBytes = 2112, kBlockBytes = kPages * kPageBytes;
-
-class Job : public JobRig {
- public:
-  Job(u32 scheme, u32 blocks) {
-    Set("Bad block handling type", scheme);
-    MakeImage(blocks, scheme * 0x9E3779B9u);
-  }
-
-  // Factory marks in spare words 0 and 2 of page 0 (the scheme's mark table
-  // takes a block as good when either word reads 0xFF in its low byte).
-  void Up(const std::vector<u32> (&bad)[4]) {
-    const u16 zero[3] = {0, 0, 0};
-    for (unsigned d = 0; d < 4; ++d)
-      for (u32 b : bad[d]) board.Dut(d).ProgramRaw(b, 0, 1024, zero, 3);
-    JobRig::Up();
-  }
-};
+using job11::Bytes;
+using job11::Job;
+const u32 kPages = 64, kPageBytes = 2112;
 
 // The FlashFX 3.0 map page as the file system reads it, in the bus order of a
 // 16-bit device (each pair high byte first).
@@ -84,6 +69,74 @@ TEST(Jobs, FlashFX30OnFourDevices) {
   }
   ASSERT_EQ(job.e->Verify(head), OP_PASS);
   ASSERT_EQ(job.e->Verify(maps), OP_PASS);
+}
+
+// FlashFX 3.0 and its 4.1 forms: bad reserve blocks 1002, 1004, .. 1022 leave no
+// two free neighbours for the map pages, so that socket fails at the judgement
+// (12 listed, 22 allowed); the other sockets get their pages as usual.
+class NoMapPairJob : public ::testing::TestWithParam<u32> {};
+
+TEST_P(NoMapPairJob, SocketFailsAtTheJudgement) {
+  Job job(GetParam(), 10);
+  std::vector<u32> alternate = {7};
+  for (u32 b = 1002; b <= 1022; b += 2) alternate.push_back(b);
+  const std::vector<u32> bad[4] = {{}, {5}, alternate, {6, 1023}};
+  job.Up(bad);
+  ASSERT_TRUE(job.host().raises.empty());
+  ASSERT_EQ(job.host().fail_reports.size(), 1u);
+  EXPECT_EQ(job.host().fail_reports[0].mask, 4u);
+  EXPECT_EQ(job.host().fail_reports[0].op, AlgorithmTypes::READ);
+  EXPECT_EQ(job.host().fail_reports[0].value, 1u);
+  EXPECT_TRUE(job.host().evt_log.end() != std::find(job.host().evt_log.begin(), job.host().evt_log.end(),
+                                                    "Reserved block array too small, need:12 blocks on DUT3 \n"));
+  ImagePageInfo head = job.Window(0, 8, 0), maps = job.Window(8, 2, 1000);
+  ASSERT_EQ(job.e->Program(head), OP_PASS);
+  ASSERT_EQ(job.e->Program(maps), OP_PASS);
+  ASSERT_EQ(job.e->Verify(head), OP_PASS);
+  ASSERT_EQ(job.e->Verify(maps), OP_PASS);
+
+  const u32 R = 0x80000000u, kMap = 0x7FFFFFFFu, kBad = 0x7FFFFFFEu;
+  struct Want {
+    u32 moved, to, pair_low;
+    std::vector<std::pair<u32, u32>> entries;
+  } want[4] = {
+      {0, 0, 1022, {{0, kMap}, {1, kMap}}},
+      {5, 1021, 1022, {{0, kMap}, {1, kMap}, {2, 5 | R}}},
+      {0, 0, 0, {}},
+      {6, 1020, 1021, {{0, kBad}, {1, kMap}, {2, kMap}, {3, 6 | R}}},
+  };
+  for (unsigned d : {0u, 1u, 3u}) {
+    SCOPED_TRACE(d);
+    for (u32 l = 0; l < 8; ++l) {
+      const u32 phys = l == want[d].moved && l ? want[d].to : l;
+      ASSERT_EQ(job.DevicePage(d, phys, 3), job.ImagePage(l, 3)) << l;
+    }
+    for (u32 c = 0; c < 2; ++c) {
+      const Bytes got = job.DevicePage(d, want[d].pair_low + c, 0), page = MapPage(c, want[d].entries);
+      EXPECT_EQ(Bytes(got.begin(), got.begin() + 2048), Bytes(page.begin(), page.begin() + 2048)) << "copy " << c;
+    }
+  }
+  // The failed socket is left alone.
+  for (u32 b : {0u, 1021u, 1023u}) EXPECT_EQ(job.DevicePage(2, b, 0), Bytes(kPageBytes, 0xFF)) << b;
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, NoMapPairJob, ::testing::Values(0x4cu, 0xd2u, 0xd4u),
+                         [](const ::testing::TestParamInfo<u32>& i) {
+                           return i.param == 0x4c ? "FlashFX30" : i.param == 0xd2 ? "FlashFX41" : "FlashFX41Omap";
+                         });
+
+// Reserve run out on one socket: the count check reports it, then the map build
+// ends the operation with 553 (also for a socket already reported).
+TEST(Jobs, FlashFX30ReserveRunOutEndsTheOperation) {
+  Job job(0x4c, 10);
+  std::vector<u32> many;
+  for (u32 b = 100; b < 123; ++b) many.push_back(b);
+  const std::vector<u32> bad[4] = {{}, many, {}, {5}};
+  std::string msg;
+  EXPECT_EQ(Job::RaiseOf([&] { job.Up(bad); }, &msg), (u32)EXC_CONFIG);
+  EXPECT_EQ(msg, "BlockMapGenerate found too many blocks!\n");
+  ASSERT_EQ(job.host().fail_reports.size(), 1u);
+  EXPECT_EQ(job.host().fail_reports[0].mask, 2u);
 }
 
 // "BBM ICERA": header pages and bitmaps on the devices; a second power-up reads the

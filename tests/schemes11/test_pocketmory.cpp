@@ -6,6 +6,7 @@
 
 #include "BBMgr_SAMSUNG_Pocketmory.h"
 #include "Kit11.h"
+#include "PocketMorySettings.h"
 
 using namespace kit11;
 
@@ -18,15 +19,7 @@ BadBlockMgr::BB_SCHEME_PARAMS Pm() { return Geometry(256, 128, 1024, 32, 16); }
 const u32 kLayout[7][3] = {{1, 7, 7},       {8, 15, 4},      {20, 31, 6},   {32, 127, 96},
                            {128, 131, 4},   {132, 163, 32},  {164, 255, 92}};
 
-void SetLayout(SchemeKit& kit, u32 option1 = 0) {
-  for (u32 n = 1; n <= 7; ++n) {
-    const std::string p = "PocketMory " + std::to_string(n) + " ";
-    kit.Set(p + "Start", kLayout[n - 1][0]);
-    kit.Set(p + "End", kLayout[n - 1][1]);
-    kit.Set(p + "Length", kLayout[n - 1][2]);
-    kit.Set(p + "Option", n == 1 ? option1 : 0);
-  }
-}
+void SetLayout(SchemeKit& kit, u32 option1 = 0) { SetPocketMory(kit, kLayout, option1); }
 
 std::vector<u8> PageOf(SchemeKit& kit, u32 block, u32 page, int s, u32* mode, u8 fill = 0x5A) {
   const u32 pb = kit.PageBytes();
@@ -102,8 +95,8 @@ TEST(PocketMory, BlockMapsAndContext) {
   EXPECT_EQ(c[1752 + 1], 0xFFu);
   // Every candidate good: candidate 0, block index field (0 + 3) mod 4.
   EXPECT_EQ(le32_get(c + 140), 3u);
-  // Plane factor 1: blocks 128..131 fall on status bytes 0, 0, 1, 1.
-  EXPECT_EQ(std::vector<u8>(c + 2008, c + 2012), (std::vector<u8>{0, 0, 0xFF, 0xFF}));
+  // Plane factor 1: blocks 128..131 are candidates 0..3.
+  EXPECT_EQ(std::vector<u8>(c + 2008, c + 2012), (std::vector<u8>{0, 0, 0, 0}));
 }
 
 TEST(PocketMory, ChecksAndPlaneFactor) {
@@ -116,7 +109,8 @@ TEST(PocketMory, ChecksAndPlaneFactor) {
   EXPECT_EQ(c[2008], 1u);
   EXPECT_EQ(c[2009], 0u);
   EXPECT_EQ(le32_get(c + 140), 0u);
-  EXPECT_EQ(kit.Translate(128)[0], 129u);
+  // Plane factor 2: candidate 1 is block 130, the block its status byte describes.
+  EXPECT_EQ(kit.Translate(128)[0], 130u);
   EXPECT_EQ(le16_get(c + 144), 2u);
   EXPECT_EQ(le16_get(c + 150), 1u);
   EXPECT_TRUE(Logged(kit, "Not enough blocks in TOC on DUT3 \n"));
@@ -154,12 +148,27 @@ TEST(PocketMory, ManagementPages) {
 
   std::vector<u8> sys = PageOf(kit, 0, 126, 2, &mode);
   EXPECT_EQ(mode, 1u);
-  EXPECT_EQ(std::vector<u8>(sys.begin(), sys.begin() + 4), (std::vector<u8>{0, 0, 0xFF, 0xFF}));
+  EXPECT_EQ(std::vector<u8>(sys.begin(), sys.begin() + 4), (std::vector<u8>{0, 0, 0, 0}));
   EXPECT_EQ(sys[4], 0xFF);
   EXPECT_EQ(sys[2048 + 8], 0xFF);
   // Blank image pages are not programmed; others come from the image.
   EXPECT_TRUE(PageOf(kit, 50, 3, 0, &mode, 0xFF).empty());
   EXPECT_EQ(PageOf(kit, 50, 3, 0, &mode)[0], 0x5A);
+}
+
+// Partition 4 set to end inside partition 5: bad block 129 is mapped as a data
+// block but the replacement list (partition 4 up to S(5) - 1) has no entry for it.
+TEST(PocketMory, BadBlockWithoutListEntryFailsTheSocket) {
+  SchemeKit kit(Pm());
+  SetLayout(kit);
+  kit.Set("PocketMory 4 End", 130);
+  kit.Set("PocketMory 4 Length", 97);
+  ASSERT_TRUE(kit.Build(0x6f));
+  kit.fail_disables_socket = false;
+  EXPECT_EQ(kit.PowerUp({{{}, {}, {129}, {}}}), 0);
+  EXPECT_TRUE(Logged(kit, "Not enough blocks in VFS reserved area on DUT2 \n"));
+  ASSERT_EQ(kit.host.fail_reports.size(), 1u);
+  EXPECT_EQ(kit.host.fail_reports[0].mask, 4u);
 }
 
 TEST(PocketMory, SystemBlockBad) {
