@@ -33,17 +33,27 @@ u32 SkipWalk(const BadBlockMgr& m, int s, u32 block, u32 first) {
 }
 
 void SkipTranslate(const BadBlockMgr& m, u32 block, u32 out[MAX_SOCKET_NUM], u32 first, RangeCheck check,
-                   u32 line, const char* file) {
+                   u32 line, const char* file, u32 exempt) {
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) out[s] = block;
   u16 active = 0xFF;
   if (check == CHECK_ACTIVE_SOCKETS) active = ActiveDUTMaskGet();
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
     out[s] = SkipWalk(m, s, block, first);
-    if (out[s] >= m.m_dev_blocks && (active & (1u << s))) {
+    if (out[s] >= m.m_dev_blocks && (active & (1u << s)) && !(exempt & (1u << s))) {
       Raise(m, EXC_BLOCK_RANGE, line, file, nullptr);
       return;
     }
   }
+}
+
+u32 FailShortSockets(const BadBlockMgr& m, u32 block, u32 limit) {
+  u32 failed = 0;
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s)
+    if (SkipWalk(m, s, block, 0) >= limit) {
+      FailSocket(m, nullptr, s, m.m_bb_listed[s], 0x4444);
+      failed |= 1u << s;
+    }
+  return failed;
 }
 
 u32 SkipBlockCount(const BadBlockMgr& m) {

@@ -32,6 +32,13 @@ struct Job : JobRig {
       Set(n + "Length", parts[i][2] * kPages);
     }
   }
+  // The next job on the same devices: every socket back in it, then power-up.
+  void Again() {
+    Down();
+    host().fail_reports.clear();
+    for (u32 n = 1; n <= 4; ++n) host().SocketStateSet(1, n);
+    Up();
+  }
   bool Holds(unsigned d, u32 phys, u32 logical, u32 page) { return DevicePage(d, phys, page) == ImagePage(logical, page); }
   // Failure reports of socket index d.
   std::vector<SimHost::FailReport> FailsOf(unsigned d) {
@@ -98,10 +105,184 @@ TEST(SkipJob, PartitionSkipLeavesBlocksOutsidePartitions) {
         }
       }
     }
-    job.Down();
-    job.Up();
+    job.Again();
     EXPECT_TRUE(job.host().fail_reports.empty());
     EXPECT_EQ(job.e->Verify(w), OP_PASS);
     EXPECT_TRUE(job.host().fail_reports.empty());
   }
+}
+
+namespace {
+
+// The signed list page of a socket: the signature, 00, FF FF, the count field
+// (Mode4: one byte and two 00; Mode5: two bytes and two 00), the list, FF.
+std::vector<u8> ListPage(bool mode5, const std::vector<u32>& bad) {
+  std::vector<u8> p(kPageBytes, 0xFF);
+  const std::string sig = mode5 ? "NAND002GMODE5" : "NAND128MMODE4";
+  std::copy(sig.begin(), sig.end(), p.begin());
+  p[13] = 0x00;
+  const u32 count = (u32)bad.size() + 1;
+  u32 at = 16;
+  p[at++] = (u8)count;
+  if (mode5) p[at++] = (u8)(count >> 8);
+  p[at++] = 0;
+  p[at++] = 0;
+  for (u32 b : bad) {
+    p[at++] = (u8)b;
+    p[at++] = (u8)(b >> 8);
+  }
+  return p;
+}
+
+// The good blocks of a device, ascending.
+std::vector<u32> Goods(const std::vector<u32>& bad) {
+  std::vector<u32> v;
+  for (u32 b = 0; b < 1024; ++b)
+    if (std::find(bad.begin(), bad.end(), b) == bad.end()) v.push_back(b);
+  return v;
+}
+
+// Every page of block 0 holds the list page; image block a lies on the
+// (first + a)-th good block counted from 0.
+void ExpectSignedLayout(Job& job, unsigned d, const std::vector<u32>& bad, bool list, bool mode5, u32 blocks,
+                        u32 first) {
+  SCOPED_TRACE(d);
+  const std::vector<u32> goods = Goods(bad);
+  if (list) {
+    const std::vector<u8> want = ListPage(mode5, bad);
+    for (u32 p : {0u, 1u, 63u}) EXPECT_EQ(job.DevicePage(d, 0, p), want) << p;
+  } else {
+    EXPECT_TRUE(job.board.Dut(d).IsBlockErased(0));
+  }
+  for (u32 a = 0; a < blocks; ++a)
+    for (u32 p : {0u, 63u}) EXPECT_TRUE(job.Holds(d, goods[first + a], a, p)) << a;
+}
+
+}  // namespace
+
+// Mode4 with a 20-block window: block 0 of every socket receives its list page
+// although the list block (logical C = 1024 - 300) lies far past the image; a
+// list the count byte cannot hold fails its socket (count, 0x4444) and the
+// others go on.
+TEST(SkipJob, Mode4ListBlockPastShortImage) {
+  Job job(0x35);
+  job.Set("BB: max allowed", 300);
+  job.Image(20, 0x35);
+  std::vector<u32> many;
+  for (u32 b = 100; b < 355; ++b) many.push_back(b);
+  const std::vector<u32> bad[4] = {{}, {3, 700}, many, {1, 2}};
+  job.Up(bad);
+  ASSERT_EQ(job.host().fail_reports.size(), 1u);
+  EXPECT_EQ(job.host().fail_reports[0].mask, 0x4u);
+  EXPECT_EQ(job.host().fail_reports[0].address, 255u);
+  EXPECT_EQ(job.host().fail_reports[0].value, 0x4444u);
+  ImagePageInfo w = job.Window();
+  ASSERT_EQ(job.e->Program(w), OP_PASS);
+  ASSERT_EQ(job.e->Verify(w), OP_PASS);
+  EXPECT_EQ(job.host().fail_reports.size(), 1u);
+  for (unsigned d : {0u, 1u, 3u}) ExpectSignedLayout(job, d, bad[d], true, false, 20, 1);
+
+  job.Again();
+  ASSERT_EQ(job.host().fail_reports.size(), 1u);
+  EXPECT_EQ(job.host().fail_reports[0].mask, 0x4u);
+  EXPECT_EQ(job.e->Verify(w), OP_PASS);
+  for (unsigned d : {0u, 1u, 3u}) ExpectSignedLayout(job, d, bad[d], true, false, 20, 1);
+}
+
+// Mode5 with an image reaching past the list block (C = 1024 - 1000 = 24 image
+// blocks, the list block logical 24 inside the image): a socket with exactly
+// "BB: max allowed" bad blocks has no good block for its last image block and
+// fails at the judgement; the other sockets pass.
+TEST(SkipJob, Mode5SocketWithMaxBadBlocksFailsAtJudgement) {
+  Job job(0x48);
+  job.Set("BB: max allowed", 1000);
+  job.Image(25, 0x48);
+  const std::vector<u32> bad[4] = {{}, Range(24, 1023), {5}, {7, 1023}};
+  job.Up(bad);
+  ASSERT_EQ(job.host().fail_reports.size(), 1u);
+  EXPECT_EQ(job.host().fail_reports[0].mask, 0x2u);
+  EXPECT_EQ(job.host().fail_reports[0].address, 1000u);
+  EXPECT_EQ(job.host().fail_reports[0].value, 0x4444u);
+  ASSERT_TRUE(job.host().raises.empty());
+  ImagePageInfo w = job.Window();
+  ASSERT_EQ(job.e->Program(w), OP_PASS);
+  ASSERT_EQ(job.e->Verify(w), OP_PASS);
+  ASSERT_TRUE(job.host().raises.empty());
+  EXPECT_EQ(job.host().fail_reports.size(), 1u);
+  for (unsigned d : {0u, 2u, 3u}) ExpectSignedLayout(job, d, bad[d], true, true, 24, 1);
+
+  job.Again();
+  ASSERT_EQ(job.host().fail_reports.size(), 1u);
+  EXPECT_EQ(job.e->Verify(w), OP_PASS);
+  for (unsigned d : {0u, 2u, 3u}) ExpectSignedLayout(job, d, bad[d], true, true, 24, 1);
+}
+
+// Mode4 with "device blocks offset" 1000 and 4 allowed bad blocks: 20 image
+// blocks after the first 1001 good blocks, no list block; a socket with four bad
+// blocks fails at the judgement. An offset leaving no image block is refused.
+TEST(SkipJob, Mode4OffsetLayout) {
+  Job job(0x35);
+  job.Set("BB: max allowed", 4);
+  job.Set("device blocks offset", 1000);
+  job.Image(20, 0x3535);
+  const std::vector<u32> bad[4] = {{5, 6, 7, 8}, {}, {1010}, {500, 1023}};
+  job.Up(bad);
+  ASSERT_EQ(job.host().fail_reports.size(), 1u);
+  EXPECT_EQ(job.host().fail_reports[0].mask, 0x1u);
+  EXPECT_EQ(job.host().fail_reports[0].address, 4u);
+  ImagePageInfo w = job.Window();
+  ASSERT_EQ(job.e->Program(w), OP_PASS);
+  ASSERT_EQ(job.e->Verify(w), OP_PASS);
+  ASSERT_TRUE(job.host().raises.empty());
+  for (unsigned d : {1u, 2u, 3u}) ExpectSignedLayout(job, d, bad[d], false, false, 20, 1001);
+  job.Again();
+  EXPECT_EQ(job.host().fail_reports.size(), 1u);
+  EXPECT_EQ(job.e->Verify(w), OP_PASS);
+
+  Job refused(0x35);
+  refused.Set("BB: max allowed", 20);
+  refused.Set("device blocks offset", 1004);
+  refused.Image(4, 1);
+  EXPECT_EQ(refused.RaiseOf([&] { refused.Up(); }), 553u);
+}
+
+// MTK6516 with a 20-block image: the extra block (logical 1004) goes to block
+// 1023 of every socket: re-mark pages 0, 1, 60 and 62, the socket's list on
+// page 63, FF elsewhere; the image is skipped from block 0.
+TEST(SkipJob, Mtk6516ExtraBlockPastShortImage) {
+  Job job(0xee);
+  job.Image(20, 0xee);
+  const std::vector<u32> bad[4] = {{}, {7, 300}, {15, 16}, {5}};
+  job.Up(bad);
+  ASSERT_TRUE(job.host().fail_reports.empty());
+  ImagePageInfo w = job.Window();
+  ASSERT_EQ(job.e->Program(w), OP_PASS);
+  ASSERT_EQ(job.e->Verify(w), OP_PASS);
+  ASSERT_TRUE(job.host().raises.empty());
+  const std::string mark = "RE-MARK BAD BLOCK MECHANISM IS ENABLED!!";
+  auto check = [&]() {
+    for (unsigned d = 0; d < 4; ++d) {
+      SCOPED_TRACE(d);
+      for (u32 p = 0; p < kPages; ++p) {
+        std::vector<u8> want(kPageBytes, 0xFF);
+        if (p == 0 || p == 1 || p == 60 || p == 62) {
+          std::copy(mark.begin(), mark.end(), want.begin());
+          want[40] = 0x00;
+          want[2 * (1024 + 24)] = 0x00;
+        } else if (p == 63) {
+          std::fill(want.begin(), want.end(), 0x00);
+          for (size_t i = 0; i < bad[d].size(); ++i)
+            for (u32 k = 0; k < 4; ++k) want[4 * i + k] = (u8)(bad[d][i] >> (24 - 8 * k));
+        }
+        EXPECT_EQ(job.DevicePage(d, 1023, p), want) << p;
+      }
+      const std::vector<u32> goods = Goods(bad[d]);
+      for (u32 a = 0; a < 20; ++a) EXPECT_TRUE(job.Holds(d, goods[a], a, 0)) << a;
+    }
+  };
+  check();
+  job.Again();
+  EXPECT_TRUE(job.host().fail_reports.empty());
+  EXPECT_EQ(job.e->Verify(w), OP_PASS);
+  check();
 }
