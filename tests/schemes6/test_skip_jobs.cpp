@@ -286,3 +286,137 @@ TEST(SkipJob, Mtk6516ExtraBlockPastShortImage) {
   EXPECT_EQ(job.e->Verify(w), OP_PASS);
   check();
 }
+
+namespace {
+
+// Nine contiguous slots (blocks: first, last, data blocks), the last ending at `end`.
+void AvayaSlots(Job& job, u32 end) {
+  const u32 slots[9][3] = {{0, 3, 4},     {4, 7, 4},     {8, 15, 8},     {16, 23, 8},       {24, 31, 8},
+                           {32, 63, 32},  {64, 127, 64}, {128, 191, 64}, {192, end, 700}};
+  for (u32 j = 0; j < 9; ++j) {
+    const std::string n = "QMP Partition " + std::to_string(j + 1) + " ";
+    job.Set(n + "Start", slots[j][0]);
+    job.Set(n + "End", slots[j][1]);
+    job.Set(n + "Length", slots[j][2]);
+  }
+}
+
+u32 Le32(const std::vector<u8>& p, u32 at) { return p[at] | p[at + 1] << 8 | p[at + 2] << 16 | (u32)p[at + 3] << 24; }
+
+// Page 0 of block 0 on socket d: the header of the nine slots as the socket's
+// skip places their first and last blocks, FF, then the spare marker FF 85 19.
+void ExpectAvayaHeader(Job& job, unsigned d, const std::vector<u32>& bad, u32 end) {
+  SCOPED_TRACE(d);
+  const u32 bs = 64 * 2048;
+  const u32 first[9] = {0, 4, 8, 16, 24, 32, 64, 128, 192}, last[9] = {3, 7, 15, 23, 31, 63, 127, 191, end};
+  const u32 length[9] = {4, 4, 8, 8, 8, 32, 64, 64, 700};
+  const char* names[9] = {"boot1", "boot2", "ctrl", "nvdata", "k0", "k1", "root0", "root1", "AvayaFS"};
+  const std::vector<u32> goods = Goods(bad);
+  const std::vector<u8> p = job.DevicePage(d, 0, 0);
+  EXPECT_EQ(Le32(p, 0), 0xB005F1ADu);
+  EXPECT_EQ(Le32(p, 4), 9u);
+  u32 address = 0, size = 0;
+  for (u32 e = 0; e < 9; ++e) {
+    address = e == 0 ? bs * goods[first[0]] : address + size;
+    size = bs * (goods[last[e]] - address / bs + 1);
+    EXPECT_EQ(Le32(p, 8 + 28 * e), address) << e;
+    EXPECT_EQ(Le32(p, 12 + 28 * e), bs * length[e]) << e;
+    EXPECT_EQ(Le32(p, 16 + 28 * e), size) << e;
+    std::vector<u8> name(16, 0x00);
+    std::copy(names[e], names[e] + std::string(names[e]).size(), name.begin());
+    EXPECT_EQ(std::vector<u8>(p.begin() + 20 + 28 * e, p.begin() + 36 + 28 * e), name) << e;
+  }
+  for (u32 i = 260; i < 428; ++i) ASSERT_EQ(p[i], 0x00) << i;
+  for (u32 i = 428; i < 2048; ++i) ASSERT_EQ(p[i], 0xFF) << i;
+  EXPECT_EQ(std::vector<u8>(p.begin() + 2048, p.begin() + 2051), (std::vector<u8>{0xFF, 0x85, 0x19}));
+  for (u32 k = 1; k < 4; ++k)
+    EXPECT_EQ(std::vector<u8>(p.begin() + 2048 + 16 * k, p.begin() + 2051 + 16 * k), std::vector<u8>(3, 0xFF));
+  for (u32 a = 0; a < 8; ++a)
+    for (u32 pg : {1u, 63u}) EXPECT_TRUE(job.Holds(d, goods[a], a, pg)) << a;
+}
+
+}  // namespace
+
+// Avaya on this 16-bit device: the header page's spare word 0 holds FF 85, the
+// target's 8-bit marker byte FF and its signature byte. Under "BB: mark mask"
+// 0x00FF (the first byte of the mark word is the mark) the image check passes,
+// and the next power-up reads block 0 good and keeps the layout.
+TEST(SkipJob, AvayaHeaderWithFirstByteMarks) {
+  const std::vector<u32> bad[4] = {{}, {2}, {600}, {40, 41}};
+  {
+    Job plain(0x10b);
+    plain.Image(8, 0x10b);
+    AvayaSlots(plain, 1003);
+    plain.Up(bad);
+    ImagePageInfo w = plain.Window();
+    EXPECT_EQ(plain.RaiseOf([&] { plain.e->Program(w); }), 553u);
+  }
+  Job job(0x10b);
+  job.Set("BB: mark mask", 0x00FF);
+  job.Image(8, 0x10b);
+  AvayaSlots(job, 1003);
+  job.Up(bad);
+  ASSERT_TRUE(job.host().fail_reports.empty());
+  ImagePageInfo w = job.Window();
+  ASSERT_EQ(job.e->Program(w), OP_PASS);
+  ASSERT_EQ(job.e->Verify(w), OP_PASS);
+  ASSERT_TRUE(job.host().raises.empty());
+  EXPECT_TRUE(job.host().fail_reports.empty());
+  for (unsigned d = 0; d < 4; ++d) ExpectAvayaHeader(job, d, bad[d], 1003);
+  job.Again();
+  EXPECT_TRUE(job.host().fail_reports.empty());
+  EXPECT_EQ(job.e->Verify(w), OP_PASS);
+  EXPECT_TRUE(job.host().fail_reports.empty());
+  for (unsigned d = 0; d < 4; ++d) ExpectAvayaHeader(job, d, bad[d], 1003);
+}
+
+// The last slot ending at the device's last block: a socket with a bad block
+// has no place for the slot's end and fails at the judgement (count, 0x4444);
+// the others go on.
+TEST(SkipJob, AvayaLastSlotAtDeviceEnd) {
+  Job job(0x10b);
+  job.Set("BB: mark mask", 0x00FF);
+  job.Image(8, 0x10b);
+  AvayaSlots(job, 1023);
+  const std::vector<u32> bad[4] = {{}, {2}, {}, {40, 41}};
+  job.Up(bad);
+  ASSERT_TRUE(job.host().raises.empty());
+  ASSERT_EQ(job.host().fail_reports.size(), 2u);
+  EXPECT_EQ(job.FailsOf(1).at(0).address, 1u);
+  EXPECT_EQ(job.FailsOf(1).at(0).value, 0x4444u);
+  EXPECT_EQ(job.FailsOf(3).at(0).address, 2u);
+  ImagePageInfo w = job.Window();
+  ASSERT_EQ(job.e->Program(w), OP_PASS);
+  ASSERT_EQ(job.e->Verify(w), OP_PASS);
+  ASSERT_TRUE(job.host().raises.empty());
+  for (unsigned d : {0u, 2u}) ExpectAvayaHeader(job, d, bad[d], 1023);
+  job.Again();
+  EXPECT_EQ(job.host().fail_reports.size(), 2u);
+  EXPECT_EQ(job.e->Verify(w), OP_PASS);
+}
+
+// Skip With ReedSolomonECC with 1000 allowed bad blocks: 24 image blocks and
+// the extra block (logical 24), all skipped from block 0; a socket with exactly
+// 1000 bad blocks has no good block for the extra block and fails at the
+// judgement instead of stopping the job.
+TEST(SkipJob, SkipWithReedSolomonMaxBadBlocks) {
+  Job job(0xf2);
+  job.Set("BB: max allowed", 1000);
+  job.Image(25, 0xf2);
+  const std::vector<u32> bad[4] = {{3}, {}, Range(24, 1023), {0x10, 0x11}};
+  job.Up(bad);
+  ASSERT_EQ(job.host().fail_reports.size(), 1u);
+  EXPECT_EQ(job.FailsOf(2).at(0).address, 1000u);
+  EXPECT_EQ(job.FailsOf(2).at(0).value, 0x4444u);
+  ImagePageInfo w = job.Window();
+  ASSERT_EQ(job.e->Program(w), OP_PASS);
+  ASSERT_EQ(job.e->Verify(w), OP_PASS);
+  ASSERT_TRUE(job.host().raises.empty());
+  for (unsigned d : {0u, 1u, 3u}) {
+    const std::vector<u32> goods = Goods(bad[d]);
+    for (u32 a = 0; a < 25; ++a) EXPECT_TRUE(job.Holds(d, goods[a], a, 7)) << d << "/" << a;
+  }
+  job.Again();
+  EXPECT_EQ(job.host().fail_reports.size(), 1u);
+  EXPECT_EQ(job.e->Verify(w), OP_PASS);
+}
