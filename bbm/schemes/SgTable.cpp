@@ -110,13 +110,14 @@ void MapData(BBMgr_Skip& m, u32* maps[MAX_SOCKET_NUM], u32 scratch[MAX_SOCKET_NU
   }
 }
 
-void MapBoot(const BadBlockMgr& m, int s, u32* map, u32 reserve, u32 boot) {
+bool MapBoot(const BadBlockMgr& m, int s, u32* map, u32 reserve, u32 boot) {
   const u32 n = m.m_dev_blocks;
   for (u32 i = n; i-- > n - boot;) map[i] = TopBlock(m, s, i);
   // The boot blocks need their good blocks above the programmed data.
   const u32 lowest = map[n - boot];
-  if (lowest == kUnplaced || (reserve > 0 && map[reserve - 1] >= lowest))
-    bbcommon::FailSocket(m, nullptr, s, m.m_bb_listed[s], 0x4444);
+  if (lowest != kUnplaced && (reserve == 0 || map[reserve - 1] < lowest)) return false;
+  bbcommon::FailSocket(m, nullptr, s, m.m_bb_listed[s], 0x4444);
+  return true;
 }
 
 }  // namespace sgtable

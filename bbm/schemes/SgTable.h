@@ -57,7 +57,7 @@ void MapData(BBMgr_Skip& m, u32* maps[MAX_SOCKET_NUM], u32 scratch[MAX_SOCKET_NU
 
 // The top `boot` logical blocks of socket s onto its highest good blocks; a socket
 // without them, or whose block below `reserve` reaches them, is reported failed
-// with its count and 0x4444.
-void MapBoot(const BadBlockMgr& m, int s, u32* map, u32 reserve, u32 boot);
+// with its count and 0x4444 (true).
+bool MapBoot(const BadBlockMgr& m, int s, u32* map, u32 reserve, u32 boot);
 
 }  // namespace sgtable
