@@ -11,6 +11,7 @@
 
 #include "HostException.h"
 #include "JobRig.h"
+#include "BchCodes.h"
 
 namespace {
 
@@ -419,4 +420,68 @@ TEST(SkipJob, SkipWithReedSolomonMaxBadBlocks) {
   job.Again();
   EXPECT_EQ(job.host().fail_reports.size(), 1u);
   EXPECT_EQ(job.e->Verify(w), OP_PASS);
+}
+
+namespace {
+
+// A 0xc5 table page: the 2-bit map of the socket's bad blocks, the signature and
+// version, the BCH code of bytes 0 to 519, FF.
+std::vector<u8> Imx51TablePage(bool main, const std::vector<u32>& bad) {
+  std::vector<u8> p(kPageBytes, 0xFF);
+  for (u32 b : bad) p[b / 4] &= (u8) ~(3u << (2 * (b % 4)));
+  const u8 sig[2][8] = {{0x31, 0x74, 0x62, 0x42, 0x01, 0xFF, 0xFF, 0xFF}, {0x42, 0x62, 0x74, 0x30, 0x01, 0xFF, 0xFF, 0xFF}};
+  std::copy(sig[main], sig[main] + 8, p.begin() + 512);
+  ecc::BBMgr_Skip_iMX51_2Kpage::ECC_Skip_iMX51_8BYTE(p.data(), p.data() + 520);
+  return p;
+}
+
+}  // namespace
+
+// i.MX51 2K-page tables with a 20-block image: page 0 of the two highest good
+// blocks of every socket receives its main ("Bbt0") and mirror ("1tbB") table,
+// the rest of those blocks is erased data past the image; partition data is
+// skipped from block 0, its tail stays erased.
+TEST(SkipJob, Imx51TablesPastShortImage) {
+  const u32 bb = 64 * 2048;
+  Job job(0xc5);
+  job.Set("BB: max allowed", 20);
+  job.Set("SMP Partition Number", 1);
+  job.Set("SMP Partition 1 Start", 0);
+  job.Set("SMP Partition 1 End", 20 * bb - 1);
+  job.Set("SMP Partition 1 Length", 12 * bb);
+  job.Image(20, 0xc5);
+  const std::vector<u32> bad[4] = {{}, {5, 6}, {1023}, {3, 1021}};
+  job.Up(bad);
+  ASSERT_TRUE(job.host().fail_reports.empty());
+  ImagePageInfo w = job.Window();
+  ASSERT_EQ(job.e->Program(w), OP_PASS);
+  ASSERT_EQ(job.e->Verify(w), OP_PASS);
+  ASSERT_TRUE(job.host().raises.empty());
+  const u32 top[4][2] = {{1023, 1022}, {1023, 1022}, {1022, 1021}, {1023, 1022}};
+  auto check = [&]() {
+    for (unsigned d = 0; d < 4; ++d) {
+      SCOPED_TRACE(d);
+      EXPECT_EQ(job.DevicePage(d, top[d][0], 0), Imx51TablePage(true, bad[d]));
+      EXPECT_EQ(job.DevicePage(d, top[d][1], 0), Imx51TablePage(false, bad[d]));
+      for (u32 p : {1u, 63u}) EXPECT_EQ(job.DevicePage(d, top[d][0], p), std::vector<u8>(kPageBytes, 0xFF));
+      const std::vector<u32> goods = Goods(bad[d]);
+      for (u32 a = 0; a < 12; ++a) EXPECT_TRUE(job.Holds(d, goods[a], a, 0)) << a;
+      for (u32 a = 12; a < 20; ++a) EXPECT_TRUE(job.board.Dut(d).IsBlockErased(goods[a])) << a;
+    }
+  };
+  check();
+  job.Again();
+  EXPECT_TRUE(job.host().fail_reports.empty());
+  EXPECT_EQ(job.e->Verify(w), OP_PASS);
+  check();
+
+  // Data over the blocks reserved for bad blocks (1004 to 1021) has no place.
+  Job over(0xc5);
+  over.Set("BB: max allowed", 20);
+  over.Set("SMP Partition Number", 1);
+  over.Set("SMP Partition 1 Start", 1000 * bb);
+  over.Set("SMP Partition 1 End", 1010 * bb - 1);
+  over.Set("SMP Partition 1 Length", 6 * bb);
+  over.Image(4, 1);
+  EXPECT_EQ(over.RaiseOf([&] { over.Up(); }), 553u);
 }
