@@ -144,12 +144,6 @@ void BBMgr_Skip_iMX51_2Kpage::BlockNumTranslate(u32 block_num, u32 translated_bl
     translated_block_nums[s] = m_dwBlockMap[s] && block_num < m_dev_blocks ? m_dwBlockMap[s][block_num] : 0xFFFFFFFFu;
 }
 
-u32 BBMgr_Skip_iMX51_2Kpage::GetPreProgBlock(u32 index, u32 translated_block_nums[MAX_SOCKET_NUM]) {
-  const u32 block = m_dev_blocks - 1 - (index ? 1 : 0);
-  BlockNumTranslate(block, translated_block_nums);
-  return block;
-}
-
 void BBMgr_Skip_iMX51_2Kpage::PageDataGet(u32 block_num, u32 page, DATA_MODE_E& mode, u8* page_p[MAX_SOCKET_NUM],
                                           ImagePageInfo& req) {
   BadBlockMgr::PageDataGet(block_num, page, mode, page_p, req);

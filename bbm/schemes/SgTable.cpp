@@ -11,7 +11,8 @@ namespace sgtable {
 void CheckGeometry(const BadBlockMgr& m, const char* file) {
   const u32 main_bytes = m.m_dev_word_size * m.m_page_size;
   const u32 spare_bytes = m.m_dev_word_size * m.m_spare_sz_words;
-  if (m.m_page_size != 2048 || spare_bytes < 16 || (u64)m.m_dev_blocks > 4ull * main_bytes)
+  // 2048-byte main areas on an 8-bit bus: the codes cover 2048 bytes.
+  if (m.m_page_size != 2048 || m.m_dev_word_size != 1 || spare_bytes < 16 || (u64)m.m_dev_blocks > 4ull * main_bytes)
     bbcommon::Raise(m, EXC_CONFIG, __LINE__, file, "Not supported NAND GEOMETRY ");
 }
 
