@@ -485,3 +485,26 @@ TEST(SkipJob, Imx51TablesPastShortImage) {
   over.Image(4, 1);
   EXPECT_EQ(over.RaiseOf([&] { over.Up(); }), 553u);
 }
+
+// Settings these schemes cannot hold are refused at Initialize with 553.
+TEST(SkipJob, RefusedSettings) {
+  struct Case {
+    u32 scheme;
+    const char* name;
+    u32 value;
+    u32 code;
+  } cases[] = {
+      {0xf7, "Special partition end block", 65536 + 1000, 553},
+      {0xf7, "Special partition end block", 65535, 0},
+      {0x48, "device blocks offset", 1004, 553},
+      {0x48, "device blocks offset", 1003, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name + std::string(" ") + std::to_string(c.value));
+    Job job(c.scheme);
+    job.Set("BB: max allowed", 20);
+    job.Set(c.name, c.value);
+    job.Image(2, 7);
+    EXPECT_EQ(job.RaiseOf([&] { job.Up(); }), c.code);
+  }
+}
