@@ -508,3 +508,33 @@ TEST(SkipJob, RefusedSettings) {
     EXPECT_EQ(job.RaiseOf([&] { job.Up(); }), c.code);
   }
 }
+
+// HCC EFFS with 1023 allowed bad blocks: a list longer than the table holds
+// (1021 entries) fails its socket (count, 0x4444); the others get their table
+// page in the last page of block 0.
+TEST(SkipJob, HccEffsListThatDoesNotFit) {
+  Job job(0xa6);
+  job.Set("BB: max allowed", 1023);
+  job.Image(1, 0xa6);
+  const std::vector<u32> bad[4] = {{}, Range(1, 1022), {17, 300}, Range(1, 1021)};
+  job.Up(bad);
+  ASSERT_EQ(job.host().fail_reports.size(), 1u);
+  EXPECT_EQ(job.FailsOf(1).at(0).address, 1022u);
+  EXPECT_EQ(job.FailsOf(1).at(0).value, 0x4444u);
+  ImagePageInfo w = job.Window();
+  ASSERT_EQ(job.e->Program(w), OP_PASS);
+  ASSERT_EQ(job.e->Verify(w), OP_PASS);
+  for (unsigned d : {0u, 2u, 3u}) {
+    SCOPED_TRACE(d);
+    const std::vector<u8> p = job.DevicePage(d, 0, 63);
+    EXPECT_EQ(std::vector<u8>(p.begin(), p.begin() + 4), (std::vector<u8>{0x42, 0x23, 0x1A, 0xBB}));
+    EXPECT_EQ(p[8] | p[9] << 8, (int)bad[d].size());
+    for (size_t i = 0; i < bad[d].size(); ++i) ASSERT_EQ(p[10 + 2 * i] | p[11 + 2 * i] << 8, (int)bad[d][i]) << i;
+    for (size_t i = 10 + 2 * bad[d].size(); i < 2052; ++i) ASSERT_EQ(p[i], 0xFF) << i;
+    EXPECT_EQ(std::vector<u8>(p.begin() + 2056, p.begin() + 2060), (std::vector<u8>{0x53, 0x74, 0x98, 0x78}));
+    EXPECT_TRUE(job.Holds(d, 0, 0, 62));
+  }
+  job.Again();
+  EXPECT_EQ(job.host().fail_reports.size(), 1u);
+  EXPECT_EQ(job.e->Verify(w), OP_PASS);
+}
