@@ -538,3 +538,22 @@ TEST(SkipJob, HccEffsListThatDoesNotFit) {
   EXPECT_EQ(job.host().fail_reports.size(), 1u);
   EXPECT_EQ(job.e->Verify(w), OP_PASS);
 }
+
+// MTK6516 with 1023 allowed bad blocks: a list longer than the list page holds
+// (528 entries of 4 bytes) fails its socket (count, 0x4444); the others go on.
+TEST(SkipJob, Mtk6516ListThatDoesNotFit) {
+  Job job(0xee);
+  job.Set("BB: max allowed", 1023);
+  job.Image(1, 0xee);
+  const std::vector<u32> bad[4] = {{}, Range(1, 529), Range(1, 528), {9}};
+  job.Up(bad);
+  ASSERT_EQ(job.host().fail_reports.size(), 1u);
+  EXPECT_EQ(job.FailsOf(1).at(0).address, 529u);
+  EXPECT_EQ(job.FailsOf(1).at(0).value, 0x4444u);
+  ImagePageInfo w = job.Window();
+  ASSERT_EQ(job.e->Program(w), OP_PASS);
+  ASSERT_EQ(job.e->Verify(w), OP_PASS);
+  const std::vector<u8> list = job.DevicePage(2, 1023, 63);
+  for (u32 i = 0; i < 528; ++i) ASSERT_EQ(list[4 * i] << 24 | list[4 * i + 1] << 16 | list[4 * i + 2] << 8 | list[4 * i + 3], (int)i + 1);
+  EXPECT_TRUE(job.Holds(3, 0, 0, 5));
+}
