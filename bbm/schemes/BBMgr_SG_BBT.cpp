@@ -42,7 +42,7 @@ void BBMgr_SG_BBT::Initialize() {
   // The image ends below the spare pool, whose blocks have no place on the devices.
   const u32 data = m_dev_blocks > m_blk_bad_max ? m_dev_blocks - m_blk_bad_max : 0;
   UserDataSizeCheck(data * m_dwBlockBytes);
-  bbcommon::DeselectBlocks(*this, data, m_dev_blocks - 2, false, false);
+  bbcommon::DeselectBlocks(*this, data, m_dev_blocks > 2 ? m_dev_blocks - 2 : 0, false, false);
   m_api_p->BlockEnableSet(1, m_dev_blocks - 1, true);
   m_api_p->BlockEnableSet(1, m_dev_blocks - 2, true);
   m_api_p->BlockEnableUpdate();

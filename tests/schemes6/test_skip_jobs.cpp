@@ -48,6 +48,23 @@ struct Job : JobRig {
       if (f.mask == 1u << d) v.push_back(f);
     return v;
   }
+  // One failure report per socket of `counts` (socket index, listed count), each
+  // with the count and 0x4444, and none for the other sockets.
+  void ExpectShortFails(const std::vector<std::pair<unsigned, u32>>& counts) {
+    EXPECT_EQ(host().fail_reports.size(), counts.size());
+    for (const auto& c : counts) {
+      const std::vector<SimHost::FailReport> f = FailsOf(c.first);
+      ASSERT_EQ(f.size(), 1u) << c.first;
+      EXPECT_EQ(f[0].address, c.second) << c.first;
+      EXPECT_EQ(f[0].value, 0x4444u) << c.first;
+    }
+  }
+  // Program and verify of the window pass without a raise.
+  void ProgramVerify(ImagePageInfo& w) {
+    ASSERT_EQ(e->Program(w), OP_PASS);
+    ASSERT_EQ(e->Verify(w), OP_PASS);
+    ASSERT_TRUE(host().raises.empty());
+  }
   // The code of the raise f made, 0 when none.
   u32 RaiseOf(const std::function<void()>& f) {
     const size_t before = host().raises.size();
@@ -173,13 +190,9 @@ TEST(SkipJob, Mode4ListBlockPastShortImage) {
   for (u32 b = 100; b < 355; ++b) many.push_back(b);
   const std::vector<u32> bad[4] = {{}, {3, 700}, many, {1, 2}};
   job.Up(bad);
-  ASSERT_EQ(job.host().fail_reports.size(), 1u);
-  EXPECT_EQ(job.host().fail_reports[0].mask, 0x4u);
-  EXPECT_EQ(job.host().fail_reports[0].address, 255u);
-  EXPECT_EQ(job.host().fail_reports[0].value, 0x4444u);
+  job.ExpectShortFails({{2, 255}});
   ImagePageInfo w = job.Window();
-  ASSERT_EQ(job.e->Program(w), OP_PASS);
-  ASSERT_EQ(job.e->Verify(w), OP_PASS);
+  job.ProgramVerify(w);
   EXPECT_EQ(job.host().fail_reports.size(), 1u);
   for (unsigned d : {0u, 1u, 3u}) ExpectSignedLayout(job, d, bad[d], true, false, 20, 1);
 
@@ -200,15 +213,9 @@ TEST(SkipJob, Mode5SocketWithMaxBadBlocksFailsAtJudgement) {
   job.Image(25, 0x48);
   const std::vector<u32> bad[4] = {{}, Range(24, 1023), {5}, {7, 1023}};
   job.Up(bad);
-  ASSERT_EQ(job.host().fail_reports.size(), 1u);
-  EXPECT_EQ(job.host().fail_reports[0].mask, 0x2u);
-  EXPECT_EQ(job.host().fail_reports[0].address, 1000u);
-  EXPECT_EQ(job.host().fail_reports[0].value, 0x4444u);
-  ASSERT_TRUE(job.host().raises.empty());
+  job.ExpectShortFails({{1, 1000}});
   ImagePageInfo w = job.Window();
-  ASSERT_EQ(job.e->Program(w), OP_PASS);
-  ASSERT_EQ(job.e->Verify(w), OP_PASS);
-  ASSERT_TRUE(job.host().raises.empty());
+  job.ProgramVerify(w);
   EXPECT_EQ(job.host().fail_reports.size(), 1u);
   for (unsigned d : {0u, 2u, 3u}) ExpectSignedLayout(job, d, bad[d], true, true, 24, 1);
 
@@ -228,13 +235,9 @@ TEST(SkipJob, Mode4OffsetLayout) {
   job.Image(20, 0x3535);
   const std::vector<u32> bad[4] = {{5, 6, 7, 8}, {}, {1010}, {500, 1023}};
   job.Up(bad);
-  ASSERT_EQ(job.host().fail_reports.size(), 1u);
-  EXPECT_EQ(job.host().fail_reports[0].mask, 0x1u);
-  EXPECT_EQ(job.host().fail_reports[0].address, 4u);
+  job.ExpectShortFails({{0, 4}});
   ImagePageInfo w = job.Window();
-  ASSERT_EQ(job.e->Program(w), OP_PASS);
-  ASSERT_EQ(job.e->Verify(w), OP_PASS);
-  ASSERT_TRUE(job.host().raises.empty());
+  job.ProgramVerify(w);
   for (unsigned d : {1u, 2u, 3u}) ExpectSignedLayout(job, d, bad[d], false, false, 20, 1001);
   job.Again();
   EXPECT_EQ(job.host().fail_reports.size(), 1u);
@@ -257,9 +260,7 @@ TEST(SkipJob, Mtk6516ExtraBlockPastShortImage) {
   job.Up(bad);
   ASSERT_TRUE(job.host().fail_reports.empty());
   ImagePageInfo w = job.Window();
-  ASSERT_EQ(job.e->Program(w), OP_PASS);
-  ASSERT_EQ(job.e->Verify(w), OP_PASS);
-  ASSERT_TRUE(job.host().raises.empty());
+  job.ProgramVerify(w);
   const std::string mark = "RE-MARK BAD BLOCK MECHANISM IS ENABLED!!";
   auto check = [&]() {
     for (unsigned d = 0; d < 4; ++d) {
@@ -359,9 +360,7 @@ TEST(SkipJob, AvayaHeaderWithFirstByteMarks) {
   job.Up(bad);
   ASSERT_TRUE(job.host().fail_reports.empty());
   ImagePageInfo w = job.Window();
-  ASSERT_EQ(job.e->Program(w), OP_PASS);
-  ASSERT_EQ(job.e->Verify(w), OP_PASS);
-  ASSERT_TRUE(job.host().raises.empty());
+  job.ProgramVerify(w);
   EXPECT_TRUE(job.host().fail_reports.empty());
   for (unsigned d = 0; d < 4; ++d) ExpectAvayaHeader(job, d, bad[d], 1003);
   job.Again();
@@ -382,14 +381,9 @@ TEST(SkipJob, AvayaLastSlotAtDeviceEnd) {
   const std::vector<u32> bad[4] = {{}, {2}, {}, {40, 41}};
   job.Up(bad);
   ASSERT_TRUE(job.host().raises.empty());
-  ASSERT_EQ(job.host().fail_reports.size(), 2u);
-  EXPECT_EQ(job.FailsOf(1).at(0).address, 1u);
-  EXPECT_EQ(job.FailsOf(1).at(0).value, 0x4444u);
-  EXPECT_EQ(job.FailsOf(3).at(0).address, 2u);
+  job.ExpectShortFails({{1, 1}, {3, 2}});
   ImagePageInfo w = job.Window();
-  ASSERT_EQ(job.e->Program(w), OP_PASS);
-  ASSERT_EQ(job.e->Verify(w), OP_PASS);
-  ASSERT_TRUE(job.host().raises.empty());
+  job.ProgramVerify(w);
   for (unsigned d : {0u, 2u}) ExpectAvayaHeader(job, d, bad[d], 1023);
   job.Again();
   EXPECT_EQ(job.host().fail_reports.size(), 2u);
@@ -406,13 +400,9 @@ TEST(SkipJob, SkipWithReedSolomonMaxBadBlocks) {
   job.Image(25, 0xf2);
   const std::vector<u32> bad[4] = {{3}, {}, Range(24, 1023), {0x10, 0x11}};
   job.Up(bad);
-  ASSERT_EQ(job.host().fail_reports.size(), 1u);
-  EXPECT_EQ(job.FailsOf(2).at(0).address, 1000u);
-  EXPECT_EQ(job.FailsOf(2).at(0).value, 0x4444u);
+  job.ExpectShortFails({{2, 1000}});
   ImagePageInfo w = job.Window();
-  ASSERT_EQ(job.e->Program(w), OP_PASS);
-  ASSERT_EQ(job.e->Verify(w), OP_PASS);
-  ASSERT_TRUE(job.host().raises.empty());
+  job.ProgramVerify(w);
   for (unsigned d : {0u, 1u, 3u}) {
     const std::vector<u32> goods = Goods(bad[d]);
     for (u32 a = 0; a < 25; ++a) EXPECT_TRUE(job.Holds(d, goods[a], a, 7)) << d << "/" << a;
@@ -454,9 +444,7 @@ TEST(SkipJob, Imx51TablesPastShortImage) {
   job.Up(bad);
   ASSERT_TRUE(job.host().fail_reports.empty());
   ImagePageInfo w = job.Window();
-  ASSERT_EQ(job.e->Program(w), OP_PASS);
-  ASSERT_EQ(job.e->Verify(w), OP_PASS);
-  ASSERT_TRUE(job.host().raises.empty());
+  job.ProgramVerify(w);
   const u32 top[4][2] = {{1023, 1022}, {1023, 1022}, {1022, 1021}, {1023, 1022}};
   auto check = [&]() {
     for (unsigned d = 0; d < 4; ++d) {
@@ -518,12 +506,9 @@ TEST(SkipJob, HccEffsListThatDoesNotFit) {
   job.Image(1, 0xa6);
   const std::vector<u32> bad[4] = {{}, Range(1, 1022), {17, 300}, Range(1, 1021)};
   job.Up(bad);
-  ASSERT_EQ(job.host().fail_reports.size(), 1u);
-  EXPECT_EQ(job.FailsOf(1).at(0).address, 1022u);
-  EXPECT_EQ(job.FailsOf(1).at(0).value, 0x4444u);
+  job.ExpectShortFails({{1, 1022}});
   ImagePageInfo w = job.Window();
-  ASSERT_EQ(job.e->Program(w), OP_PASS);
-  ASSERT_EQ(job.e->Verify(w), OP_PASS);
+  job.ProgramVerify(w);
   for (unsigned d : {0u, 2u, 3u}) {
     SCOPED_TRACE(d);
     const std::vector<u8> p = job.DevicePage(d, 0, 63);
@@ -547,12 +532,9 @@ TEST(SkipJob, Mtk6516ListThatDoesNotFit) {
   job.Image(1, 0xee);
   const std::vector<u32> bad[4] = {{}, Range(1, 529), Range(1, 528), {9}};
   job.Up(bad);
-  ASSERT_EQ(job.host().fail_reports.size(), 1u);
-  EXPECT_EQ(job.FailsOf(1).at(0).address, 529u);
-  EXPECT_EQ(job.FailsOf(1).at(0).value, 0x4444u);
+  job.ExpectShortFails({{1, 529}});
   ImagePageInfo w = job.Window();
-  ASSERT_EQ(job.e->Program(w), OP_PASS);
-  ASSERT_EQ(job.e->Verify(w), OP_PASS);
+  job.ProgramVerify(w);
   const std::vector<u8> list = job.DevicePage(2, 1023, 63);
   for (u32 i = 0; i < 528; ++i) ASSERT_EQ(list[4 * i] << 24 | list[4 * i + 1] << 16 | list[4 * i + 2] << 8 | list[4 * i + 3], (int)i + 1);
   EXPECT_TRUE(job.Holds(3, 0, 0, 5));
