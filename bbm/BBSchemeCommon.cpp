@@ -55,6 +55,16 @@ void SkipTranslate(const BadBlockMgr& m, u32 block, u32 out[MAX_SOCKET_NUM], u32
   }
 }
 
+u32 FailShortSockets(const BadBlockMgr& m, u32 block, u32 limit) {
+  u32 failed = 0;
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s)
+    if (SkipWalk(m, s, block, 0) >= limit) {
+      FailSocket(m, nullptr, s, m.m_bb_listed[s], 0x4444);
+      failed |= 1u << s;
+    }
+  return failed;
+}
+
 u32 SkipBlockCount(const BadBlockMgr& m) {
   const u32 usable = m.m_dev_blocks - m.m_blk_bad_max;
   return m.m_img_blocks < usable ? m.m_img_blocks : usable;

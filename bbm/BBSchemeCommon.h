@@ -46,6 +46,11 @@ enum RangeCheck { CHECK_ALL_SOCKETS, CHECK_ACTIVE_SOCKETS };
 void SkipTranslate(const BadBlockMgr& m, u32 block, u32 out[MAX_SOCKET_NUM], u32 first, RangeCheck check,
                    u32 line, const char* file, u32 left_out = 0);
 
+// Reports each socket whose skip walk from block 0 puts `block` at or past
+// `limit` failed with its listed count and 0x4444; returns the socket-index mask
+// of those sockets.
+u32 FailShortSockets(const BadBlockMgr& m, u32 block, u32 limit);
+
 // min(m_img_blocks, m_dev_blocks - m_blk_bad_max), the difference unsigned.
 u32 SkipBlockCount(const BadBlockMgr& m);
 // min(m_img_blocks, m_dev_blocks).

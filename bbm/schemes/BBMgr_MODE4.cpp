@@ -13,7 +13,9 @@ BBMgr_MODE4::BBMgr_MODE4(BB_SCHEME_CTOR_ARGS) : SignedListMgr(BB_SCHEME_CTOR_PAS
 BBMgr_MODE4::~BBMgr_MODE4() { dbgprintf("BBMgr_MODE4: dtor\n"); }
 
 int BBMgr_MODE4::BadBlocksReadNotify() {
-  const int r = BadBlockMgr::BadBlocksReadNotify();
+  // The count field and the page must hold the whole list.
+  const u32 fit = (ListPageBytes() - 19) / 2;
+  const int r = JudgeSockets(fit < 254 ? fit : 254);
   if (r) return r;
   static const u8 kSignature[13] = {'N', 'A', 'N', 'D', '1', '2', '8', 'M', 'M', 'O', 'D', 'E', '4'};
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {

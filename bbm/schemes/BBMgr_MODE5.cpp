@@ -24,7 +24,9 @@ void BBMgr_MODE5::Initialize() {
 }
 
 int BBMgr_MODE5::BadBlocksReadNotify() {
-  const int r = BadBlockMgr::BadBlocksReadNotify();
+  // The count field and the page must hold the whole list.
+  const u32 fit = (ListPageBytes() - 20) / 2;
+  const int r = JudgeSockets(fit < 0xFFFE ? fit : 0xFFFE);
   if (r) return r;
   static const u8 kSignature[13] = {'N', 'A', 'N', 'D', '0', '0', '2', 'G', 'M', 'O', 'D', 'E', '5'};
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {

@@ -73,6 +73,11 @@ void BBMgr_MTK6516::Initialize() {
   dbgprintf("BBMgr_MTK6516::Initialize\n");
 }
 
+u32 BBMgr_MTK6516::GetPreProgBlock(u32, u32 translated_block_nums[MAX_SOCKET_NUM]) {
+  BlockNumTranslate(m_wExtraBlock, translated_block_nums);
+  return m_wExtraBlock;
+}
+
 u32 BBMgr_MTK6516::NumBlocksProgGet() { return bbcommon::SkipBlockCount(*this) + 1; }
 
 void BBMgr_MTK6516::BlockNumTranslate(u32 block_num, u32 translated_block_nums[MAX_SOCKET_NUM]) {
@@ -130,11 +135,12 @@ int BBMgr_MTK6516::BadBlocksReadNotify() {
   m_bSetBBTable = false;
   const int r = BadBlockMgr::BadBlocksReadNotify();
   dbgprintf("MARK = %s\n", reinterpret_cast<const char*>(MARK));
-  // The last image block must not land on the extra block's place.
-  if (m_wExtraBlock > 0)
-    for (int s = 0; s < MAX_SOCKET_NUM; ++s)
-      if (bbcommon::SkipWalk(*this, s, m_wExtraBlock - 1u, 0) >= m_dev_blocks - 1)
-        bbcommon::FailSocket(*this, nullptr, s, m_bb_listed[s], 0x4444);
+  // The last image block must not land on the extra block's place, and the list
+  // page must hold the whole list.
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s)
+    if ((m_wExtraBlock > 0 && bbcommon::SkipWalk(*this, s, m_wExtraBlock - 1u, 0) >= m_dev_blocks - 1) ||
+        m_bb_listed[s] > m_page_sz_bytes / 4)
+      bbcommon::FailSocket(*this, nullptr, s, m_bb_listed[s], 0x4444);
   m_bSetBBTable = true;
   dbgprintf("m_bSetBBTable = %d\n", 1);
   return r;

@@ -18,6 +18,9 @@ class BBMgr_MTK6516 : public BBMgr_Skip {
                    ImagePageInfo& req) override;
   int BadBlocksReadNotify() override;
   bool NeedBBMStyleErase() override { return true; }
+  // The extra block may lie past the image: it is programmed ahead of the window.
+  int GetNumBlocksPreProg() override { return 1; }
+  u32 GetPreProgBlock(u32 index, u32 translated_block_nums[MAX_SOCKET_NUM]) override;
   ~BBMgr_MTK6516() override;
   void BlockNumTranslate(u32 block_num, u32 translated_block_nums[MAX_SOCKET_NUM], u32 first_block) override;
   // Exchanges the bytes of each pair below count.

@@ -39,6 +39,10 @@ void BBMgr_SG_BBT::Initialize() {
   std::snprintf(msg, sizeof msg, "ECC config for BBT %d \n", (int)m_dwHardwareECC);
   PostLine(msg);
   smp::AllocMaps(*this, m_dwBlockMap, FILE_NAME);
+  // The image ends below the spare pool, whose blocks have no place on the devices.
+  const u32 data = m_dev_blocks > m_blk_bad_max ? m_dev_blocks - m_blk_bad_max : 0;
+  UserDataSizeCheck(data * m_dwBlockBytes);
+  bbcommon::DeselectBlocks(*this, data, m_dev_blocks > 2 ? m_dev_blocks - 2 : 0, false, false);
   m_api_p->BlockEnableSet(1, m_dev_blocks - 1, true);
   m_api_p->BlockEnableSet(1, m_dev_blocks - 2, true);
   m_api_p->BlockEnableUpdate();

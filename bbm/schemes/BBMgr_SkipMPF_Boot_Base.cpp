@@ -36,6 +36,8 @@ void BBMgr_SkipMPF_Boot_Base::ReadPartitionSettings() {
 
 void BBMgr_SkipMPF_Boot_Base::FinishPartitions(u32 first) {
   smp::DeselectTails(*this, first, m_dwPartNum, m_dwPartStart, m_dwPartEnd, m_dwPartLength, m_dwPad);
+  // Blocks outside every partition have no place on the devices.
+  smp::DeselectOutside(*this, m_dwPartNum, m_dwPartStart, m_dwPartEnd);
   m_api_p->BlockEnableUpdate();
   smp::AllocMaps(*this, m_dwBlockMap, m_file);
 }

@@ -38,7 +38,8 @@ class BBMgr_SkipMPF_Boot_Base : public BBMgr_Skip {
  protected:
   // The setting names and the partitions they give.
   void ReadPartitionSettings();
-  // Spare tails deselected from partition `first` on, then the block maps.
+  // Spare tails deselected from partition `first` on and the blocks outside every
+  // partition, then the block maps.
   void FinishPartitions(u32 first);
 
  private:

@@ -115,8 +115,11 @@ int BBMgr_Skip_Avaya::GenerateHead() {
   u32 start[MAX_SOCKET_NUM], end[MAX_SOCKET_NUM];
   u32 address[MAX_SOCKET_NUM] = {}, size[MAX_SOCKET_NUM] = {};
   for (u32 e = 0; e < kEntries; ++e) {
-    BBMgr_Skip::BlockNumTranslate(m_dwPartEnd[e], end);
-    if (e == 0) BBMgr_Skip::BlockNumTranslate(m_dwPartStart[0], start);
+    bbcommon::SkipTranslate(*this, m_dwPartEnd[e], end, 0, bbcommon::CHECK_ALL_SOCKETS, __LINE__, FILE_NAME,
+                            m_dwShortMask);
+    if (e == 0)
+      bbcommon::SkipTranslate(*this, m_dwPartStart[0], start, 0, bbcommon::CHECK_ALL_SOCKETS, __LINE__, FILE_NAME,
+                              m_dwShortMask);
     for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
       if (e == 0) {
         address[s] = m_blocksize * start[s];
@@ -160,7 +163,13 @@ void BBMgr_Skip_Avaya::PageDataGet(u32 block_num, u32 page, DATA_MODE_E& mode, u
 }
 
 int BBMgr_Skip_Avaya::BadBlocksReadNotify() {
+  m_dwShortMask = 0;
   const int r = BadBlockMgr::BadBlocksReadNotify();
   if (r) return r;
+  // A socket whose partitions end past its device fails here, not in the job.
+  u32 last = 0;
+  for (u32 e = 0; e < kEntries; ++e)
+    if (m_dwPartEnd[e] != 0xFFFFFFFFu && m_dwPartEnd[e] > last) last = m_dwPartEnd[e];
+  m_dwShortMask = bbcommon::FailShortSockets(*this, last, m_dev_blocks);
   return GenerateHead();
 }

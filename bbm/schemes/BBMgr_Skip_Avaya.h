@@ -33,4 +33,7 @@ class BBMgr_Skip_Avaya : public BBMgr_Skip {
   u32 m_blocksize;
   u32 m_dwPad[kSlots];
   u8* m_pHeader;
+
+ private:
+  u32 m_dwShortMask = 0;  // sockets whose partitions would pass the device
 };

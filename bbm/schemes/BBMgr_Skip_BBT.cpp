@@ -32,6 +32,11 @@ void BBMgr_Skip_BBT::Initialize() {
   m_dwMapEntries = m_dev_blocks > m_blk_bad_max ? m_dev_blocks - m_blk_bad_max : 0;
   u32 end = m_dev_blocks;
   m_api_p->SFValueGet("Special partition end block", &end);
+  // The block number is kept in 16 bits; a larger one would wrap to a low block.
+  if (end > 0xFFFFu) {
+    Raise(EXC_CONFIG, __LINE__, FILE_NAME, "Special partition end block exceeds 65535.");
+    return;
+  }
   m_wSpecialEnd = (u16)end;
   for (u32 b = m_wSpecialEnd; b < m_dev_blocks; ++b) m_api_p->BlockEnableSet(1, b, false);
   m_api_p->BlockEnableSet(1, 0, true);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "BBSchemeCommon.h"
 #include "BBSchemeRegistry.h"
 #include "dbgport.h"
 
@@ -62,6 +63,10 @@ void BBMgr_Skip_HCC_EFFS::PageDataGet(u32 block_num, u32 page, DATA_MODE_E& mode
 
 int BBMgr_Skip_HCC_EFFS::BadBlocksReadNotify() {
   const int r = BadBlockMgr::BadBlocksReadNotify();
+  // A list the table cannot hold fails its socket: the target would not know those blocks.
+  if (!r)
+    for (int s = 0; s < MAX_SOCKET_NUM; ++s)
+      if (m_bb_listed[s] > (kListEnd - kListAt) / 2) bbcommon::FailSocket(*this, nullptr, s, m_bb_listed[s], 0x4444);
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
     u8* p = m_pTablePage[s];
     if (!p) continue;

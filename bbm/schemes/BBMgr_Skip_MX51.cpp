@@ -156,7 +156,11 @@ int BBMgr_Skip_MX51::BadBlocksReadNotify() {
   sgtable::MapData(*this, m_dwBlockMap, m_dwSktBlock);
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
     u32* map = m_dwBlockMap[s];
-    sgtable::MapBoot(*this, s, map, reserve, kBootBlocks);
+    // Logical `reserve` stays in the host's selection: it is the highest data block.
+    const bool failed = sgtable::MapBoot(*this, s, map, reserve + 1, kBootBlocks);
+    // The DBBT page holds the whole list or the socket fails.
+    if (!failed && m_dwDBBTBlock != kNoDbbt && m_bb_listed[s] > (kCovered - 8) / 4)
+      bbcommon::FailSocket(*this, nullptr, s, m_bb_listed[s], 0x4444);
 
     u8* slot = Slot(s + 1);
     const u8 f40[4] = {0x02, 0x00, 0x00, 0xCB};

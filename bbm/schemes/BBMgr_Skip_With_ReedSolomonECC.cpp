@@ -50,7 +50,7 @@ void BBMgr_Skip_With_ReedSolomonECC::BlockNumTranslate(u32 block_num, u32 transl
 void BBMgr_Skip_With_ReedSolomonECC::BlockNumTranslate(u32 block_num, u32 translated_block_nums[MAX_SOCKET_NUM],
                                                        u32 first_block) {
   bbcommon::SkipTranslate(*this, block_num, translated_block_nums, first_block, bbcommon::CHECK_ALL_SOCKETS,
-                          kTranslateLine, FILE_NAME);
+                          kTranslateLine, FILE_NAME, m_dwShortMask);
 }
 
 void BBMgr_Skip_With_ReedSolomonECC::SwapBuff(u8* buffer, u32 count) {
@@ -69,7 +69,10 @@ void BBMgr_Skip_With_ReedSolomonECC::PageDataGet(u32 block_num, u32 page, DATA_M
 
 int BBMgr_Skip_With_ReedSolomonECC::BadBlocksReadNotify() {
   m_bSetBBTable = false;
+  m_dwShortMask = 0;
   const int r = BadBlockMgr::BadBlocksReadNotify();
+  // A socket whose last block would pass the device fails here, not in the job.
+  if (!r) m_dwShortMask = bbcommon::FailShortSockets(*this, NumBlocksProgGet() - 1, m_dev_blocks);
   m_bSetBBTable = true;
   dbgprintf("m_bSetBBTable = %d\n", 1);
   return r;

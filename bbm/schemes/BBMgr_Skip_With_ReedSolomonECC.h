@@ -23,4 +23,7 @@ class BBMgr_Skip_With_ReedSolomonECC : public BBMgr_Skip {
   bool m_bSetBBTable;
   u32 m_dwMarkPos;
   u8* m_pListPage[MAX_SOCKET_NUM];
+
+ private:
+  u32 m_dwShortMask = 0;  // sockets whose last block would pass the device
 };

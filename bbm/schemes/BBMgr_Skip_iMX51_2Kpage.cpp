@@ -90,6 +90,15 @@ void BBMgr_Skip_iMX51_2Kpage::Initialize() {
     Raise(EXC_CONFIG, __LINE__, FILE_NAME, "Page layout not supported: 2048 + 64 byte pages, 2048 blocks at most");
     return;
   }
+  // Blocks N - max .. N - 3 have no place on the devices: no partition's data may lie there.
+  const u32 spare_first = n > m_blk_bad_max ? n - m_blk_bad_max : 0;
+  for (u32 j = 0; j < m_dwPartNum; ++j) {
+    const u64 data_end = (u64)m_dwPartStart[j] + m_dwPartLength[j];
+    if (m_dwPartLength[j] > 0 && data_end > spare_first && m_dwPartStart[j] + 2 < n) {
+      Raise(EXC_CONFIG, __LINE__, FILE_NAME, "Partition data reaches the blocks reserved for bad blocks.");
+      return;
+    }
+  }
   smp::AllocMaps(*this, m_dwBlockMap, FILE_NAME);
 
   // Blocks at or past the device are never addressed.
@@ -105,6 +114,7 @@ void BBMgr_Skip_iMX51_2Kpage::Initialize() {
     }
   }
   for (u64 k = c; k + 2 < n; ++k) m_api_p->BlockEnableSet(1, (u32)k, false);
+  for (u32 k = spare_first; k + 2 < n; ++k) m_api_p->BlockEnableSet(1, k, false);
   m_api_p->BlockEnableSet(1, n - 2, true);
   m_api_p->BlockEnableSet(1, n - 1, true);
   m_api_p->BlockEnableUpdate();

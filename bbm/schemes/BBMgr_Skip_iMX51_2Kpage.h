@@ -3,6 +3,7 @@
 // blocks carry each socket's main and mirror flash bad-block table pages.
 #pragma once
 #include "BBMgr_Skip.h"
+#include "SgTable.h"
 #include "BchCodes.h"
 
 class BBMgr_Skip_iMX51_2Kpage : public BBMgr_Skip {
@@ -20,6 +21,11 @@ class BBMgr_Skip_iMX51_2Kpage : public BBMgr_Skip {
   void PageDataGet(u32 block_num, u32 page, DATA_MODE_E& mode, u8* page_p[MAX_SOCKET_NUM],
                    ImagePageInfo& req) override;
   int BadBlocksReadNotify() override;
+  // The two table blocks may lie past the image: they are programmed ahead of the window.
+  int GetNumBlocksPreProg() override { return 2; }
+  u32 GetPreProgBlock(u32 index, u32 translated_block_nums[MAX_SOCKET_NUM]) override {
+    return sgtable::PreProgBlock(*this, index, translated_block_nums);
+  }
   ~BBMgr_Skip_iMX51_2Kpage() override;
 
   static void ParseBlockNum(u32 block, u32& byte, u8& mask) {

@@ -115,6 +115,8 @@ int BBMgr_Voicemate2::BadBlocksReadNotify() {
     }
     const u32 triple = Assign_Dynamic_Region(s, start + 2, 3);
     m_dwRegionStart[s][7] = triple;
+    // The runs end below block 192, the zone pairs below their position 68.
+    bool past = triple + 3 > 192;
     Store_Address_Into_Managment_Block(s, 16, triple);
     Store_Address_Into_Managment_Block(s, 17, triple + 3);
     Store_Address_Into_Managment_Block(s, 18, triple + 3);
@@ -127,6 +129,7 @@ int BBMgr_Voicemate2::BadBlocksReadNotify() {
       const u32 second = Assign_Dynamic_Region(s, first + 2, 2);
       m_dwZonePair[s][2 * z] = first;
       m_dwZonePair[s][2 * z + 1] = second;
+      past = past || second + 2 > zs + 68;
       const u32 g = Search_Valid_Block(s, zs + 68);
       Store_Address_Into_Managment_Block(s, 100 + 6 * z, first);
       Store_Address_Into_Managment_Block(s, 101 + 6 * z, second);
@@ -136,6 +139,7 @@ int BBMgr_Voicemate2::BadBlocksReadNotify() {
       Store_Address_Into_Managment_Block(s, 105 + 6 * z, zs + kZoneBlocks);
     }
     Store_ECC_Into_Managment_Block(s, 252);
+    FailUnfit(s, past, kListOffset);
     for (u32 j = 0; j < m_bb_listed[s]; ++j) Store_Address_Into_Managment_Block(s, 200 + j, m_bb_list[s][j].dwBlock);
   }
   const u32 own[MAX_SOCKET_NUM] = {kAllOnes, kAllOnes, kAllOnes, kAllOnes};

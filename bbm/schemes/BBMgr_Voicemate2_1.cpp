@@ -127,6 +127,8 @@ int BBMgr_Voicemate2_1::BadBlocksReadNotify() {
     const u32 quad2 = Assign_Dynamic_Region(s, quad1 + 4, 4);
     m_dwRegionStart[s][8] = quad1;
     m_dwRegionStart[s][9] = quad2;
+    // The runs end below block 128, the zone pairs below their position 68.
+    bool past = quad2 + 4 > 128;
     Store_Address_Into_Managment_Block(s, 17, quad1);
     Store_Address_Into_Managment_Block(s, 18, quad1 + 4);
     Store_Address_Into_Managment_Block(s, 19, quad2);
@@ -141,6 +143,7 @@ int BBMgr_Voicemate2_1::BadBlocksReadNotify() {
       const u32 second = Assign_Dynamic_Region(s, first + 2, 2);
       m_dwZonePair[s][2 * z] = first;
       m_dwZonePair[s][2 * z + 1] = second;
+      past = past || second + 2 > zs + 68;
       const u32 g = Search_Valid_Block(s, zs + 68);
       Store_Address_Into_Managment_Block(s, 100 + 6 * z, first);
       Store_Address_Into_Managment_Block(s, 101 + 6 * z, second);
@@ -150,6 +153,7 @@ int BBMgr_Voicemate2_1::BadBlocksReadNotify() {
       Store_Address_Into_Managment_Block(s, 105 + 6 * z, zs + kZoneBlocks);
     }
     Store_ECC_Into_Managment_Block(s, 252);
+    FailUnfit(s, past, kListOffset);
     for (u32 j = 0; j < m_bb_listed[s]; ++j) Store_Address_Into_Managment_Block(s, 200 + j, m_bb_list[s][j].dwBlock);
   }
   const u32 own[MAX_SOCKET_NUM] = {kAllOnes, kAllOnes, kAllOnes, kAllOnes};

@@ -62,6 +62,12 @@ u32 BBMgr_Voicemate2_Base::Assign_Dynamic_Region(int s, u32 b, u32 n) const {
   }
 }
 
+bool BBMgr_Voicemate2_Base::FailUnfit(int s, bool past, u32 list_at) const {
+  if (!past && (u64)list_at + 4ull * m_bb_listed[s] <= m_dwPageBytes) return false;
+  bbcommon::FailSocket(*this, nullptr, s, m_bb_listed[s], 0x4444);
+  return true;
+}
+
 void BBMgr_Voicemate2_Base::Store_Address_Into_Managment_Block(int s, u32 field, u32 block) {
   const u32 at = field <= 99 ? 10 + 4 * field : field <= 199 ? 128 + 4 * (field - 100) : 256 + 4 * (field - 200);
   // A list longer than the page is cut at the page end.

@@ -35,4 +35,8 @@ class BBMgr_Voicemate2_Base : public BBMgr_Skip {
   // The work space, which must hold `work_blocks` blocks; false, after a raise
   // naming `file`, when it does not.
   bool WorkSpaceTake(u32 work_blocks, const char* file);
+  // Reports socket s failed (its count and 0x4444) when one of its region runs
+  // ended past its region (`past`) or its list does not fit the management page
+  // from byte `list_at`; true when it did.
+  bool FailUnfit(int s, bool past, u32 list_at) const;
 };

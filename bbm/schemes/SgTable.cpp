@@ -11,7 +11,8 @@ namespace sgtable {
 void CheckGeometry(const BadBlockMgr& m, const char* file) {
   const u32 main_bytes = m.m_dev_word_size * m.m_page_size;
   const u32 spare_bytes = m.m_dev_word_size * m.m_spare_sz_words;
-  if (m.m_page_size != 2048 || spare_bytes < 16 || (u64)m.m_dev_blocks > 4ull * main_bytes)
+  // 2048-byte main areas on an 8-bit bus: the codes cover 2048 bytes.
+  if (m.m_page_size != 2048 || m.m_dev_word_size != 1 || spare_bytes < 16 || (u64)m.m_dev_blocks > 4ull * main_bytes)
     bbcommon::Raise(m, EXC_CONFIG, __LINE__, file, "Not supported NAND GEOMETRY ");
 }
 
@@ -110,13 +111,14 @@ void MapData(BBMgr_Skip& m, u32* maps[MAX_SOCKET_NUM], u32 scratch[MAX_SOCKET_NU
   }
 }
 
-void MapBoot(const BadBlockMgr& m, int s, u32* map, u32 reserve, u32 boot) {
+bool MapBoot(const BadBlockMgr& m, int s, u32* map, u32 reserve, u32 boot) {
   const u32 n = m.m_dev_blocks;
   for (u32 i = n; i-- > n - boot;) map[i] = TopBlock(m, s, i);
   // The boot blocks need their good blocks above the programmed data.
   const u32 lowest = map[n - boot];
-  if (lowest == kUnplaced || (reserve > 0 && map[reserve - 1] >= lowest))
-    bbcommon::FailSocket(m, nullptr, s, m.m_bb_listed[s], 0x4444);
+  if (lowest != kUnplaced && (reserve == 0 || map[reserve - 1] < lowest)) return false;
+  bbcommon::FailSocket(m, nullptr, s, m.m_bb_listed[s], 0x4444);
+  return true;
 }
 
 }  // namespace sgtable

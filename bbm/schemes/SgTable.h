@@ -10,13 +10,22 @@ namespace sgtable {
 const u32 kWorkSpaceMin = 33792;
 const u32 kUnplaced = 0xFFFFFFFFu;
 
+// Pre-programmed block `index` (0 or 1) of the schemes whose two top logical
+// blocks may lie past the image: m_dev_blocks - 1, then - 2.
+inline u32 PreProgBlock(BadBlockMgr& m, u32 index, u32 out[MAX_SOCKET_NUM]) {
+  const u32 block = m.m_dev_blocks - 1 - (index ? 1 : 0);
+  m.BlockNumTranslate(block, out);
+  return block;
+}
+
 // Page image of socket s: copy 0 or 1, page 0 (header) or 1 (bitmap).
 inline u8* Page(u8* ws, u32 page_bytes, int s, u32 copy, u32 page) {
   return ws + (u32)s * 4 * page_bytes + copy * 2 * page_bytes + page * page_bytes;
 }
 
-// 2048 main-area words and a spare area of at least 16 bytes; the bitmap of the
-// device's blocks must fit one main area. Raises 553 "Not supported NAND GEOMETRY ".
+// 2048 main-area words on an 8-bit bus and a spare area of at least 16 bytes;
+// the bitmap of the device's blocks must fit one main area. Raises 553 "Not
+// supported NAND GEOMETRY ".
 void CheckGeometry(const BadBlockMgr& m, const char* file);
 
 // Work space of at least kWorkSpaceMin bytes and of four page images per socket;
@@ -57,7 +66,7 @@ void MapData(BBMgr_Skip& m, u32* maps[MAX_SOCKET_NUM], u32 scratch[MAX_SOCKET_NU
 
 // The top `boot` logical blocks of socket s onto its highest good blocks; a socket
 // without them, or whose block below `reserve` reaches them, is reported failed
-// with its count and 0x4444.
-void MapBoot(const BadBlockMgr& m, int s, u32* map, u32 reserve, u32 boot);
+// with its count and 0x4444 (true).
+bool MapBoot(const BadBlockMgr& m, int s, u32* map, u32 reserve, u32 boot);
 
 }  // namespace sgtable

@@ -52,7 +52,7 @@ void List(const BadBlockMgr& m, int s, u8* page, u32 bytes, u32 at) {
 const char* SignedListMgr::m_spec_func_offset = "device blocks offset";
 
 SignedListMgr::SignedListMgr(BB_SCHEME_CTOR_ARGS, const char* file)
-    : BBMgr_Skip(BB_SCHEME_CTOR_PASS), m_pListPage(), m_dwDevBlocksOffset(0), m_file(file) {}
+    : BBMgr_Skip(BB_SCHEME_CTOR_PASS), m_pListPage(), m_dwDevBlocksOffset(0), m_file(file), m_dwShortMask(0) {}
 
 SignedListMgr::~SignedListMgr() {
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
@@ -66,6 +66,28 @@ void SignedListMgr::Initialize() {
   signedlist::Allocate(*this, m_pListPage, ListPageBytes(), m_file);
   m_dwDevBlocksOffset = 0;
   m_api_p->SFValueGet(m_spec_func_offset, &m_dwDevBlocksOffset);
+  if ((u64)m_dwDevBlocksOffset + m_blk_bad_max >= m_dev_blocks)
+    Raise(EXC_CONFIG, __LINE__, m_file, "device blocks offset leaves no block for the image.");
+}
+
+int SignedListMgr::JudgeSockets(u32 max_listed) {
+  m_dwShortMask = 0;
+  const int r = BadBlockMgr::BadBlocksReadNotify();
+  if (r) return r;
+  const u32 blocks = NumBlocksReadGet();
+  if (blocks > 0) m_dwShortMask = bbcommon::FailShortSockets(*this, blocks + m_dwDevBlocksOffset, m_dev_blocks);
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s)
+    if (!(m_dwShortMask & (1u << s)) && m_bb_listed[s] > max_listed) {
+      bbcommon::FailSocket(*this, nullptr, s, m_bb_listed[s], 0x4444);
+      m_dwShortMask |= 1u << s;
+    }
+  return 0;
+}
+
+u32 SignedListMgr::GetPreProgBlock(u32, u32 translated_block_nums[MAX_SOCKET_NUM]) {
+  const u32 list = NumBlocksProgGet() - 1;
+  BlockNumTranslate(list, translated_block_nums);
+  return list;
 }
 
 u32 SignedListMgr::NumBlocksReadGet() { return signedlist::ImageBlocks(*this, m_dwDevBlocksOffset); }
@@ -73,10 +95,10 @@ u32 SignedListMgr::NumBlocksReadGet() { return signedlist::ImageBlocks(*this, m_
 u32 SignedListMgr::NumBlocksProgGet() { return NumBlocksReadGet() + (m_dwDevBlocksOffset == 0 ? 1 : 0); }
 
 void SignedListMgr::BlockNumTranslate(u32 block_num, u32 translated_block_nums[MAX_SOCKET_NUM]) {
-  if (m_dwDevBlocksOffset == 0 && block_num + 1 == NumBlocksProgGet())
-    BBMgr_Skip::BlockNumTranslate(0, translated_block_nums);
-  else
-    BBMgr_Skip::BlockNumTranslate(block_num + m_dwDevBlocksOffset + 1, translated_block_nums);
+  // A socket failed for its last block keeps its result without a raise.
+  const u32 b = m_dwDevBlocksOffset == 0 && block_num + 1 == NumBlocksProgGet() ? 0 : block_num + m_dwDevBlocksOffset + 1;
+  bbcommon::SkipTranslate(*this, b, translated_block_nums, 0, bbcommon::CHECK_ALL_SOCKETS, __LINE__, m_file,
+                          m_dwShortMask);
 }
 
 void SignedListMgr::PageDataGet(u32 block_num, u32 page, DATA_MODE_E& mode, u8* page_p[MAX_SOCKET_NUM],

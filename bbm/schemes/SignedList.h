@@ -38,6 +38,9 @@ class SignedListMgr : public BBMgr_Skip {
   u32 NumBlocksReadGet() override;
   void PageDataGet(u32 block_num, u32 page, DATA_MODE_E& mode, u8* page_p[MAX_SOCKET_NUM],
                    ImagePageInfo& req) override;
+  // The list block lies past a short image: it is programmed ahead of the window.
+  int GetNumBlocksPreProg() override { return m_dwDevBlocksOffset == 0 ? 1 : 0; }
+  u32 GetPreProgBlock(u32 index, u32 translated_block_nums[MAX_SOCKET_NUM]) override;
 
   // Whole-page bytes of a list page.
   u32 ListPageBytes() const { return (m_page_size + m_spare_sz_words) * m_dev_word_size; }
@@ -45,6 +48,13 @@ class SignedListMgr : public BBMgr_Skip {
   u8* m_pListPage[MAX_SOCKET_NUM];
   u32 m_dwDevBlocksOffset;
 
+ protected:
+  // The base judgement; then a socket whose last image block would pass the
+  // device, or whose list is longer than `max_listed` entries, is reported failed
+  // (its count and 0x4444). Returns the base result.
+  int JudgeSockets(u32 max_listed);
+
  private:
   const char* m_file;
+  u32 m_dwShortMask;  // sockets failed by JudgeSockets
 };

@@ -209,10 +209,10 @@ const u64 kMx51Block = 4 * 4320;
 
 // Structure at block 60: entries name blocks 1, 2, 5, then 0 (the DBBT block is 5);
 // entry 15 is free with block 9. Block 5 page 0 starts with BADT when `badt`.
-void MakeMx51Image(SchemeKit& kit, bool badt) {
+void MakeMx51Image(SchemeKit& kit, bool badt, u32 structure = 60) {
   kit.MakeImage();
   std::vector<u8>& img = kit.host.image;
-  const u64 base = 60 * kMx51Block;
+  const u64 base = structure * kMx51Block;
   const u8 sig[4] = {0xB1, 0xB1, 0x0D, 0x40};
   std::memcpy(&img[base], sig, 4);
   const u32 blocks[16] = {1, 2, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 9};
@@ -307,4 +307,34 @@ TEST(Skip_MX51, Refusals) {
   SchemeKit offset(SgGeometry(64, 6));
   offset.Set("Bad Block Marker Offset", 2);
   EXPECT_EQ(SchemeKit::RaiseCode([&] { offset.Construct(0xb1); }), 553u);
+}
+
+// The host keeps logical N - max - 4 selected: the boot blocks must lie above
+// it. With max bad blocks at the top (58 to 63) boot logical 60 and data
+// logical 54 would share block 54: that socket fails (count, 0x4444). A DBBT
+// list the page cannot hold (more than 129 entries) fails its socket too.
+TEST(Skip_MX51, BootBlocksAboveDataAndDbbtFit) {
+  SchemeKit kit(Mx51Geometry());
+  MakeMx51Image(kit, true);
+  kit.Build(0xb1);
+  ASSERT_EQ(kit.PowerUp({{Range(58, 63), Range(59, 63), {}, {}}}), 0);
+  EXPECT_EQ(kit.Translate(60)[0], 54u);
+  EXPECT_EQ(kit.Translate(54)[0], 54u);
+  EXPECT_EQ(kit.Translate(60)[1], 55u);
+  ASSERT_EQ(kit.host.fail_reports.size(), 1u);
+  EXPECT_EQ(kit.host.fail_reports[0].mask, 0x1u);
+  EXPECT_EQ(kit.host.fail_reports[0].address, 6u);
+  EXPECT_EQ(kit.host.fail_reports[0].value, 0x4444u);
+
+  BadBlockMgr::BB_SCHEME_PARAMS g = Mx51Geometry();
+  g.dev_blocks = g.img_blocks = 256;
+  g.max_bad_blocks = 140;
+  SchemeKit big(g);
+  MakeMx51Image(big, true, 252);
+  big.Build(0xb1);
+  ASSERT_EQ(big.PowerUp({{Range(100, 229), Range(100, 228), {}, {}}}), 0);
+  ASSERT_EQ(big.host.fail_reports.size(), 1u);
+  EXPECT_EQ(big.host.fail_reports[0].mask, 0x1u);
+  EXPECT_EQ(big.host.fail_reports[0].address, 130u);
+  EXPECT_EQ(big.host.fail_reports[0].value, 0x4444u);
 }

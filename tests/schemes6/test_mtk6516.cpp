@@ -114,11 +114,22 @@ TEST(SkipWithReedSolomonECC, ImagePagesOnly) {
   kit.scheme->PageDataGet(58, 3, mode, pages, req);
   EXPECT_EQ(mode, BadBlockMgr::DATA_MODE_SINGLE);
   EXPECT_EQ(pages[0], req.beg_data_p + ImageAt(kit, 58, 3));
-  // The translation raises at its own line.
-  kit.PowerUp({{{}, {}, {}, {50, 51, 52, 53, 54, 55}}});
+  // A socket whose last block would pass the device fails at the judgement
+  // (count, 0x4444); its translation raises nothing and keeps the block's own
+  // number, never one past the device.
+  kit.host.fail_reports.clear();
+  ASSERT_EQ(kit.PowerUp({{{3}, {}, {}, {50, 51, 52, 53, 54, 55}}}), 0);
+  ASSERT_EQ(kit.host.fail_reports.size(), 1u);
+  EXPECT_EQ(kit.host.fail_reports[0].mask, 0x8u);
+  EXPECT_EQ(kit.host.fail_reports[0].address, 6u);
+  EXPECT_EQ(kit.host.fail_reports[0].value, 0x4444u);
+  const size_t raised = kit.host.raises.size();
+  EXPECT_EQ(kit.Translate(58)[3], 58u);
+  EXPECT_EQ(kit.host.raises.size(), raised);
+  // Past the blocks of the job the translation raises at its own line.
   u32 line = 0;
   try {
-    kit.Translate(58);
+    kit.Translate(63);
   } catch (...) {
   }
   for (const auto& r : kit.host.raises) line = r.line;

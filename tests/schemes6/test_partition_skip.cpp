@@ -237,8 +237,8 @@ TEST(SkipMPF_OMAP, BootCopiesInFirstPartition) {
   EXPECT_EQ(kit.host.evt_log.back(), "Not enough blocks in partition 0 on DUT3 \n");
 }
 
-// Blocks outside the partitions stay selected but are withheld on every socket;
-// a work space smaller than one block is refused.
+// Blocks outside the partitions leave the selection and are withheld on every
+// socket; a work space smaller than one block is refused.
 TEST(SkipMPF_OMAP, OutsideBlocksAndWorkSpace) {
   for (u32 id : {0x78u, 0x95u}) {
     SCOPED_TRACE(id);
@@ -246,13 +246,12 @@ TEST(SkipMPF_OMAP, OutsideBlocksAndWorkSpace) {
     SetParts(kit, {Blocks(kit, 0, 3, 2), Blocks(kit, 8, 15, 6)});
     kit.Build(id);
     const std::vector<u32> sel = Selected(kit);
-    EXPECT_TRUE(std::find(sel.begin(), sel.end(), 5u) != sel.end());
+    EXPECT_TRUE(std::find(sel.begin(), sel.end(), 5u) == sel.end());
     EXPECT_TRUE(std::find(sel.begin(), sel.end(), 14u) == sel.end());
     kit.PowerUp();
     KitLayout l = kit.Walk();
     EXPECT_EQ(l.Phys(0, 5), kNone);
     for (int s = 0; s < 4; ++s) EXPECT_FALSE(l.Page(s, 5, 0).present);
-    EXPECT_EQ(l.mode[5 * 4], BadBlockMgr::DATA_MODE_PER_SOCKET);
     EXPECT_EQ(l.Page(3, 9, 2).image_offset, ImageAt(kit, 9, 2));
   }
   SchemeKit kit;

@@ -133,4 +133,48 @@ TEST(SG_BBT, Refusals) {
   // A bitmap of more blocks than one main area holds.
   SchemeKit big(SgGeometry(8193, 6));
   EXPECT_EQ(SchemeKit::RaiseCode([&] { big.Construct(0xe3); }), 553u);
+
+  // 2048-word pages on a 16-bit bus: the codes would cover half the main area.
+  BadBlockMgr::BB_SCHEME_PARAMS wide = SgGeometry(64, 6);
+  wide.bus_width = 16;
+  for (u32 id : {0xe3u, 0xf4u, 0x110u}) {
+    SchemeKit w16(wide);
+    EXPECT_EQ(SchemeKit::RaiseCode([&] { w16.Construct(id); }, &msg), 553u) << id;
+    EXPECT_EQ(msg, "Not supported NAND GEOMETRY ");
+  }
+}
+
+// The image ends below the spare pool (D - max blocks); the pool blocks leave
+// the selection, the table blocks stay in it.
+TEST(SG_BBT, ImageSizeAndSparePool) {
+  const u32 block_bytes = 4 * 2112;
+  SchemeKit kit(SgGeometry(64, 6));
+  kit.Set("Hardware ECC", 0);
+  kit.host.params[18] = std::to_string(58 * block_bytes);
+  kit.Build(0xe3);
+  EXPECT_EQ(Selected(kit), Cat(Range(0, 57), {62, 63}));
+
+  SchemeKit longer(SgGeometry(64, 6));
+  longer.Set("Hardware ECC", 0);
+  longer.host.params[18] = std::to_string(58 * block_bytes + 1);
+  EXPECT_EQ(SchemeKit::RaiseCode([&] { longer.Build(0xe3); }), 41u);
+}
+
+// The two table blocks are programmed ahead of the host's window, copy 1 first,
+// on each socket's own top good blocks.
+TEST(SG_BBT, TableBlocksProgrammedAhead) {
+  for (u32 id : {0xe3u, 0xf4u, 0x110u}) {
+    SCOPED_TRACE(id);
+    SchemeKit kit(SgGeometry(64, 6));
+    kit.Set("Hardware ECC", 0);
+    if (id != 0xe3) SetQmp(kit, {{0, 9, 10}});
+    kit.Build(id);
+    ASSERT_EQ(kit.PowerUp({{{63}, {}, {61, 62}, {}}}), 0);
+    ASSERT_EQ(kit.scheme->GetNumBlocksPreProg(), 2);
+    u32 phys[4] = {};
+    EXPECT_EQ(kit.scheme->GetPreProgBlock(0, phys), 63u);
+    EXPECT_EQ(std::vector<u32>(phys, phys + 4), (std::vector<u32>{62, 63, 63, 63}));
+    EXPECT_EQ(kit.scheme->GetPreProgBlock(1, phys), 62u);
+    EXPECT_EQ(std::vector<u32>(phys, phys + 4), (std::vector<u32>{61, 62, 60, 62}));
+  }
 }

@@ -117,3 +117,26 @@ TEST(Voicemate2, MovedTableWords) {
   SchemeKit small;
   EXPECT_EQ(SchemeKit::RaiseCode([&] { small.Build(0x33); }), 553u);
 }
+
+// Region runs that end past their region, or a list longer than the management
+// page holds, fail the socket (count, 0x4444): the target would look for them
+// where they are not.
+TEST(Voicemate2, RunsPastTheirRegionFailTheSocket) {
+  BadBlockMgr::BB_SCHEME_PARAMS g = VmGeometry();
+  g.max_bad_blocks = 100;
+  SchemeKit kit(g);
+  MakeVmImage(kit);
+  kit.Build(0x33);
+  std::vector<u32> runs, zone, many;
+  for (u32 b = 66; b <= 192; b += 2) runs.push_back(b);        // no two good blocks below 193
+  for (u32 b = kZ0 + 1; b <= kZ0 + 67; b += 2) zone.push_back(b);  // no pair below position 68
+  for (u32 b = 1000; b < 1073; ++b) many.push_back(b);         // 73 entries, 72 fit
+  ASSERT_EQ(kit.PowerUp({{runs, {66, 300}, zone, many}}), 0);
+  ASSERT_EQ(kit.host.fail_reports.size(), 3u);
+  const u32 masks[3] = {0x1, 0x4, 0x8}, counts[3] = {(u32)runs.size(), (u32)zone.size(), 73};
+  for (u32 i = 0; i < 3; ++i) {
+    EXPECT_EQ(kit.host.fail_reports[i].mask, masks[i]);
+    EXPECT_EQ(kit.host.fail_reports[i].address, counts[i]);
+    EXPECT_EQ(kit.host.fail_reports[i].value, 0x4444u);
+  }
+}

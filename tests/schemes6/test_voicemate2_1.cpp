@@ -104,3 +104,23 @@ TEST(Voicemate2_1, FiveLanguagesAndRefusals) {
   small.Set("Voicemate2 - language cnt", 5);
   EXPECT_EQ(SchemeKit::RaiseCode([&] { small.Build(0x41); }), 553u);
 }
+
+// Region runs that end past their region fail the socket (count, 0x4444).
+TEST(Voicemate2_1, RunsPastTheirRegionFailTheSocket) {
+  BadBlockMgr::BB_SCHEME_PARAMS g = Vm1Geometry(2048);
+  g.max_bad_blocks = 100;
+  SchemeKit kit(g);
+  kit.Set("Voicemate2 - language cnt", 4);
+  kit.MakeImage([](u64) -> u8 { return 0xFF; });
+  kit.Build(0x41);
+  const u32 z0 = kit.As<BBMgr_Voicemate2_1>()->Zone(0);
+  std::vector<u32> runs, zone;
+  for (u32 b = 67; b <= 127; b += 2) runs.push_back(b);         // quad 2 cannot end below 128
+  for (u32 b = z0 + 1; b <= z0 + 67; b += 2) zone.push_back(b);  // no pair below position 68
+  ASSERT_EQ(kit.PowerUp({{{}, runs, zone, {65, 81, 450}}}), 0);
+  ASSERT_EQ(kit.host.fail_reports.size(), 2u);
+  EXPECT_EQ(kit.host.fail_reports[0].mask, 0x2u);
+  EXPECT_EQ(kit.host.fail_reports[0].address, (u32)runs.size());
+  EXPECT_EQ(kit.host.fail_reports[1].mask, 0x4u);
+  EXPECT_EQ(kit.host.fail_reports[1].value, 0x4444u);
+}
