@@ -1,0 +1,207 @@
+#include "RegistryRow.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "HostException.h"
+#include "JobRig.h"
+
+namespace rows {
+
+void PrintTo(const Row& r, std::ostream* os) {
+  char id[16];
+  std::snprintf(id, sizeof id, "0x%x", r.id);
+  *os << id << " (" << r.about << ")";
+}
+
+namespace {
+
+const u32 kBlocks = 1024, kMarkWord = 1024;
+
+std::string Hex(u32 v) {
+  char b[16];
+  std::snprintf(b, sizeof b, "0x%x", v);
+  return b;
+}
+
+bool IsFactoryBad(const Row& r, unsigned d, u32 b) {
+  return std::find(r.bad[d].begin(), r.bad[d].end(), b) != r.bad[d].end();
+}
+
+u16 FactoryMask(const Row& r, u32 b) {
+  u16 m = 0;
+  for (unsigned d = 0; d < 4; ++d)
+    if (IsFactoryBad(r, d, b)) m |= (u16)(1u << d);
+  return m;
+}
+
+class RowJob {
+ public:
+  RowJob(const Row& r, SimBoard::Variant v, Outcome& out) : row(r), rig(v), o(out) {
+    rig.Set("Bad block handling type", r.id);
+    for (const auto& kv : r.values) rig.Set(kv.first, kv.second);
+    for (const auto& kv : r.texts) rig.host().sf_strings[kv.first] = kv.second;
+    rig.MakeImage(r.image_blocks, 0x9E3779B9u ^ r.id);
+    rig.host().params[18] = std::to_string(rig.host().image.size());
+    for (unsigned d = 0; d < 4; ++d)
+      for (u32 b : r.bad[d]) rig.board.Dut(d).SetBadBlock(b);
+  }
+
+  // What a host does between two jobs: every socket back in, every block selected.
+  void NewHostJob() {
+    SimBoardHost& h = rig.host();
+    for (u32 s = 1; s <= 4; ++s) h.SocketStateSet(1, s);
+    for (u32 b = 0; b < kBlocks; ++b) h.SetBlockSelected(0, b, true), h.SetBlockSelected(1, b, true);
+    h.evt_log.clear();
+  }
+
+  void Problem(const std::string& what) { o.problems.push_back(what); }
+
+  // Initialize and power-up; false when the module raised.
+  bool Up(const char* job) {
+    bool threw = false;
+    try {
+      rig.Up();
+    } catch (const HostException&) {
+      threw = true;
+    }
+    if (!rig.host().raises.empty()) {
+      const SimHost::Raise& x = rig.host().raises.back();
+      if (threw && row.refused && x.code == 553 && x.message == row.refused) return false;
+      Problem(std::string(job) + ": raise " + std::to_string(x.code) + " at power-up" +
+              (threw ? "" : " (the module caught it and went on)") + ": " + x.message);
+      return false;
+    }
+    if (row.refused) Problem(std::string(job) + ": the device was not refused");
+    const u16 enabled = rig.host().EnabledDutMask();
+    if (enabled != (0xF & ~row.failed_duts))
+      Problem(std::string(job) + ": sockets enabled after power-up " + Hex(enabled) + ", expected " +
+              Hex(0xF & ~row.failed_duts));
+    return true;
+  }
+
+  // The engine's view of every block after power-up: exactly the factory bad blocks.
+  void BadBlocksAreFactory(const char* job) {
+    if ((row.allow & kTouchesBadBlocks) && job[0] == 's') return;  // the first job erased the marks
+    const u16 live = 0xF & ~row.failed_duts;
+    int shown = 0;
+    for (u32 b = 0; b < kBlocks && shown < 4; ++b) {
+      const u16 seen = (u16)(rig.e->m_PrimaryBadBlockInfo_p[b] & live);
+      const u16 want = (u16)(FactoryMask(row, b) & live);
+      if (seen != want) {
+        Problem(std::string(job) + ": block " + std::to_string(b) + " read bad on DUTs " + Hex(seen) +
+                ", factory-bad on " + Hex(want));
+        ++shown;
+      }
+    }
+  }
+
+  bool Op(const char* job, const char* name, OP_RESULT_E (StdNand::*op)(ImagePageInfo&)) {
+    ImagePageInfo w = rig.Window();
+    OP_RESULT_E res = OP_PASS;
+    try {
+      res = (rig.e->*op)(w);
+    } catch (const HostException&) {
+      const SimHost::Raise& x = rig.host().raises.back();
+      Problem(std::string(job) + ": " + name + " raised " + std::to_string(x.code) + ": " + x.message);
+      return false;
+    }
+    if (res != OP_PASS) Problem(std::string(job) + ": " + name + " returned " + std::to_string(res));
+    return res == OP_PASS;
+  }
+
+  bool Erase(const char* job) {
+    OP_RESULT_E res = OP_PASS;
+    try {
+      res = rig.e->Erase();
+    } catch (const HostException&) {
+      const SimHost::Raise& x = rig.host().raises.back();
+      Problem(std::string(job) + ": erase raised " + std::to_string(x.code) + ": " + x.message);
+      return false;
+    }
+    if (res != OP_PASS) Problem(std::string(job) + ": erase returned " + std::to_string(res));
+    return res == OP_PASS;
+  }
+
+  bool Down(const char* job) {
+    try {
+      rig.e->PowerDown();
+    } catch (const HostException&) {
+      Problem(std::string(job) + ": power-down raised " + rig.host().raises.back().message);
+      return false;
+    }
+    rig.Down();
+    return true;
+  }
+
+  // What the devices hold: factory-bad blocks as they came, good blocks whose
+  // mark words read good (else the next scan takes them for bad).
+  void DevicesAreSound(const char* job) {
+    for (unsigned d = 0; d < 4; ++d) {
+      if (row.failed_duts & (1u << d)) continue;
+      SimNandDevice& dut = rig.board.Dut(d);
+      int shown = 0;
+      for (u32 b = 0; b < kBlocks && shown < 3; ++b) {
+        const std::string at = std::string(job) + ": DUT" + std::to_string(d) + " block " + std::to_string(b);
+        if (IsFactoryBad(row, d, b)) {
+          if (row.allow & kTouchesBadBlocks) continue;
+          bool same = dut.ReadWord(b, 0, kMarkWord) == 0x0000;
+          for (u32 p = 1; p < 64 && same; ++p) same = dut.PageData(b, p) == std::vector<u16>(1056, 0xFFFF);
+          if (!same) Problem(at + ": factory-bad block erased or programmed"), ++shown;
+          continue;
+        }
+        for (u32 p = 0; p < 2; ++p)
+          if (dut.ReadWord(b, p, kMarkWord) != 0xFFFF) {
+            Problem(at + " page " + std::to_string(p) + ": good block's mark word reads " +
+                    Hex(dut.ReadWord(b, p, kMarkWord)));
+            ++shown;
+            break;
+          }
+      }
+    }
+  }
+
+  void NoLaterFailures(const char* job, size_t reports_at_up) {
+    if (row.allow & kTouchesBadBlocks) return;  // its power-down finds the erased marks
+    const auto& f = rig.host().fail_reports;
+    for (size_t i = reports_at_up; i < f.size() && i < reports_at_up + 3; ++i)
+      Problem(std::string(job) + ": socket failure reported: operation " + std::to_string(f[i].op) + ", mask " +
+              Hex(f[i].mask) + ", address " + std::to_string(f[i].address) + ", value " + Hex(f[i].value));
+    for (const std::string& l : rig.host().evt_log)
+      if (l.find("Inconsistent Bad Block Info") != std::string::npos) Problem(std::string(job) + ": " + l);
+  }
+
+  const Row& row;
+  JobRig rig;
+  Outcome& o;
+};
+
+}  // namespace
+
+Outcome Run(const Row& r, SimBoard::Variant v) {
+  Outcome o;
+  RowJob j(r, v, o);
+  if (!j.Up("first job")) return o;
+  j.BadBlocksAreFactory("first job");
+  size_t at_up = j.rig.host().fail_reports.size();
+  if (!j.Erase("first job") || !j.Op("first job", "program", &StdNand::Program) ||
+      !j.Op("first job", "verify", &StdNand::Verify) || !j.Down("first job"))
+    return o;
+  j.NoLaterFailures("first job", at_up);
+  j.DevicesAreSound("first job");
+
+  j.NewHostJob();
+  if (!j.Up("second job")) return o;
+  j.BadBlocksAreFactory("second job");
+  at_up = j.rig.host().fail_reports.size();
+  if (!j.Erase("second job") || !j.Op("second job", "program", &StdNand::Program) ||
+      !j.Op("second job", "verify", &StdNand::Verify) ||
+      !j.Down("second job"))
+    return o;
+  j.NoLaterFailures("second job", at_up);
+  j.DevicesAreSound("second job");
+  o.ran = true;
+  return o;
+}
+
+}  // namespace rows

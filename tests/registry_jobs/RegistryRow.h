@@ -1,0 +1,58 @@
+// One registry entry run as a production line runs it: four sockets whose
+// devices carry their own factory bad blocks, erase, program and verify of a
+// short image, power-down, then a second job on the same devices. The devices
+// judge the result: no factory-bad block is erased or programmed, no good block
+// is left reading bad, and the second power-up finds exactly the factory bad
+// blocks again.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "SimBoard.h"
+
+namespace rows {
+
+using Bad = std::array<std::vector<u32>, 4>;
+
+// Sockets with their own factory bad blocks: a clean one, one inside the
+// image, two at the device end, and two scattered.
+inline Bad DefaultBad() { return {{{}, {3}, {1022, 1023}, {5, 700}}}; }
+
+enum Allow : u32 {
+  kNone = 0,
+  kTouchesBadBlocks = 1,  // the entry erases or programs factory-bad blocks on purpose
+};
+
+struct Row {
+  u32 id;
+  const char* about;  // what a target of the entry expects, in a few words
+  std::vector<std::pair<std::string, u32>> values;
+  std::vector<std::pair<std::string, std::string>> texts;
+  u32 image_blocks = 8;
+  Bad bad = DefaultBad();
+  u16 failed_duts = 0;  // DUT mask the entry's own judgement fails at power-up
+  u32 allow = kNone;
+  const char* refused = nullptr;  // this device is refused at Initialize with 553 and this text
+  const char* fault = nullptr;    // an open fault the row still shows
+};
+
+void PrintTo(const Row& r, std::ostream* os);
+
+struct Outcome {
+  std::vector<std::string> problems;  // every broken rule, one line each
+  bool ran = false;                   // both jobs ran to the end without a raise
+};
+
+// Runs the row on the given FPGA variant.
+Outcome Run(const Row& r, SimBoard::Variant v);
+
+// The rows of every family, in registry order within each family.
+std::vector<Row> PlainRows();
+std::vector<Row> FamilyRows();
+std::vector<Row> AllRows();
+
+}  // namespace rows
