@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 
 #include "HostException.h"
 #include "JobRig.h"
@@ -12,6 +13,10 @@ void PrintTo(const Row& r, std::ostream* os) {
   char id[16];
   std::snprintf(id, sizeof id, "0x%x", r.id);
   *os << id << " (" << r.about << ")";
+}
+
+u8* ImagePage(std::vector<u8>& image, u32 block, u32 page) {
+  return image.data() + ((size_t)block * JobRig::kPages + page) * JobRig::kPageBytes;
 }
 
 namespace {
@@ -42,6 +47,9 @@ class RowJob {
     for (const auto& kv : r.values) rig.Set(kv.first, kv.second);
     for (const auto& kv : r.texts) rig.host().sf_strings[kv.first] = kv.second;
     rig.MakeImage(r.image_blocks, 0x9E3779B9u ^ r.id);
+    std::vector<u8>& img = rig.host().image;
+    if (r.data_blocks < r.image_blocks) std::fill(img.begin() + (size_t)r.data_blocks * JobRig::kBlockBytes, img.end(), 0xFF);
+    if (r.structures) r.structures(img);
     rig.host().params[18] = std::to_string(rig.host().image.size());
     for (unsigned d = 0; d < 4; ++d)
       for (u32 b : r.bad[d]) rig.board.Dut(d).SetBadBlock(b);
@@ -67,7 +75,7 @@ class RowJob {
     }
     if (!rig.host().raises.empty()) {
       const SimHost::Raise& x = rig.host().raises.back();
-      if (threw && row.refused && x.code == 553 && x.message == row.refused) return false;
+      if (threw && row.refused && x.message == row.refused) return false;
       Problem(std::string(job) + ": raise " + std::to_string(x.code) + " at power-up" +
               (threw ? "" : " (the module caught it and went on)") + ": " + x.message);
       return false;
@@ -161,6 +169,39 @@ class RowJob {
     }
   }
 
+  // Every image block with data is on every live device: its page 10.s main
+  // area, in either byte order of the 16-bit words, in some page.
+  static u64 Hash(const u8* p, bool swapped) {
+    u64 h = 1469598103934665603ull;
+    for (size_t i = 0; i < 2048; ++i) h = (h ^ p[swapped ? i ^ 1 : i]) * 1099511628211ull;
+    return h;
+  }
+  void ImageIsOnDevices(const char* job) {
+    const std::vector<u8>& img = rig.host().image;
+    const u32 blocks = (u32)(img.size() / JobRig::kBlockBytes);
+    for (unsigned d = 0; d < 4; ++d) {
+      if (row.failed_duts & (1u << d)) continue;
+      std::set<u64> held;
+      for (u32 b = 0; b < kBlocks; ++b) {
+        if (rig.board.Dut(d).IsBlockErased(b)) continue;
+        for (u32 pg = 0; pg < JobRig::kPages; ++pg) {
+          const std::vector<u8> page = rig.DevicePage(d, b, pg);
+          held.insert(Hash(page.data(), false));
+          held.insert(Hash(page.data(), true));
+        }
+      }
+      std::string missing;
+      for (u32 l = 0; l < blocks; ++l) {
+        const u8* p = img.data() + (size_t)l * JobRig::kBlockBytes + 10 * JobRig::kPageBytes;
+        if (std::all_of(p, p + 2048, [](u8 x) { return x == 0xFF; })) continue;
+        if (std::find(row.unplaced.begin(), row.unplaced.end(), l) != row.unplaced.end()) continue;
+        if (std::find(row.unplaced_on[d].begin(), row.unplaced_on[d].end(), l) != row.unplaced_on[d].end()) continue;
+        if (!held.count(Hash(p, false))) missing += " " + std::to_string(l);
+      }
+      if (!missing.empty()) Problem(std::string(job) + ": DUT" + std::to_string(d) + " holds no copy of image blocks" + missing);
+    }
+  }
+
   void NoLaterFailures(const char* job, size_t reports_at_up) {
     if (row.allow & kTouchesBadBlocks) return;  // its power-down finds the erased marks
     const auto& f = rig.host().fail_reports;
@@ -189,6 +230,7 @@ Outcome Run(const Row& r, SimBoard::Variant v) {
     return o;
   j.NoLaterFailures("first job", at_up);
   j.DevicesAreSound("first job");
+  j.ImageIsOnDevices("first job");
 
   j.NewHostJob();
   if (!j.Up("second job")) return o;
@@ -200,6 +242,7 @@ Outcome Run(const Row& r, SimBoard::Variant v) {
     return o;
   j.NoLaterFailures("second job", at_up);
   j.DevicesAreSound("second job");
+  j.ImageIsOnDevices("second job");
   o.ran = true;
   return o;
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,9 +37,17 @@ struct Row {
   Bad bad = DefaultBad();
   u16 failed_duts = 0;  // DUT mask the entry's own judgement fails at power-up
   u32 allow = kNone;
-  const char* refused = nullptr;  // this device is refused at Initialize with 553 and this text
+  const char* refused = nullptr;  // this device is refused at start-up with this text
   const char* fault = nullptr;    // an open fault the row still shows
+  u32 data_blocks = ~0u;          // image blocks holding data; the rest of the image is erased
+  std::function<void(std::vector<u8>& image)> structures;  // what a target's image carries besides data
+  std::vector<u32> unplaced;      // image blocks with data that the entry never writes to a device
+  Bad unplaced_on = {};           // and those it leaves out on one socket only
+  const char* pending = nullptr;  // why the row does not run yet
 };
+
+// Bytes of the image at a page of a block (2112 bytes a page, 64 pages a block).
+u8* ImagePage(std::vector<u8>& image, u32 block, u32 page);
 
 void PrintTo(const Row& r, std::ostream* os);
 
@@ -50,9 +59,7 @@ struct Outcome {
 // Runs the row on the given FPGA variant.
 Outcome Run(const Row& r, SimBoard::Variant v);
 
-// The rows of every family, in registry order within each family.
-std::vector<Row> PlainRows();
-std::vector<Row> FamilyRows();
+// Every registry entry's row, in identifier order.
 std::vector<Row> AllRows();
 
 }  // namespace rows

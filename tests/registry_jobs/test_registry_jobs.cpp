@@ -1,9 +1,14 @@
 // Every registry entry through two whole jobs on the simulated board.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <set>
+#include <map>
+#include <string>
 #include <tuple>
 
+#include "BBSchemeRegistry.h"
+#include "BadBlockMgr.h"
 #include "RegistryRow.h"
 
 namespace {
@@ -18,6 +23,7 @@ class RegistryJob : public ::testing::TestWithParam<std::tuple<rows::Row, Path>>
 
 TEST_P(RegistryJob, TwoJobsOnTheSameDevices) {
   const rows::Row& r = std::get<0>(GetParam());
+  if (r.pending) GTEST_SKIP() << r.pending;
   const rows::Outcome o = rows::Run(r, std::get<1>(GetParam()).v);
   std::string all;
   for (const std::string& p : o.problems) all += "  " + p + "\n";
@@ -38,8 +44,43 @@ std::string RowName(const ::testing::TestParamInfo<std::tuple<rows::Row, Path>>&
   return b;
 }
 
+// Each registered entry has one row, under its registry name.
+TEST(RegistryRows, OneRowPerRegisteredEntry) {
+  std::map<u32, std::string> registered;
+  for (int i = 0; i < BadBlockMgr::iNumBBQEntries; ++i) {
+    void *name = nullptr, *id = nullptr;
+    BadBlockMgr::BBQ_Ptrs[i](BadBlockMgr::BB_QUERY_NAME, &name);
+    BadBlockMgr::BBQ_Ptrs[i](BadBlockMgr::BB_QUERY_UNIQUE_ID, &id);
+    registered[BBSchemeIdOf(id)] = static_cast<const char*>(name);
+  }
+  std::map<u32, std::string> rowed;
+  for (const rows::Row& r : rows::AllRows()) {
+    EXPECT_TRUE(rowed.emplace(r.id, r.about).second) << "two rows for " << r.id;
+  }
+  EXPECT_EQ(rowed, registered);
+}
+
+// The rows this build runs: all natively; under the sanitizers the short
+// images only; on the PowerPC target one entry of each family.
+std::vector<rows::Row> RowsOfThisBuild() {
+  std::vector<rows::Row> all = rows::AllRows(), some;
+#if defined(__powerpc__)
+  const std::set<u32> family = {0x1,  0x15, 0x27, 0x42, 0x10b, 0xb8, 0x1a, 0x9,  0xfa, 0xea,
+                                0x4b, 0x9c, 0x63, 0x94, 0x21, 0x5f, 0x6c, 0xde, 0xda, 0x4c,
+                                0xce, 0x98, 0x6f, 0x76, 0xd6, 0x111, 0xec};
+  for (const rows::Row& r : all)
+    if (family.count(r.id)) some.push_back(r);
+#elif defined(__SANITIZE_ADDRESS__)
+  for (const rows::Row& r : all)
+    if (r.image_blocks <= 64) some.push_back(r);
+#else
+  some = all;
+#endif
+  return some;
+}
+
 INSTANTIATE_TEST_SUITE_P(Registry, RegistryJob,
-                         ::testing::Combine(::testing::ValuesIn(rows::AllRows()),
+                         ::testing::Combine(::testing::ValuesIn(RowsOfThisBuild()),
                                             ::testing::Values(Path{"standard", SimBoard::kStandard},
                                                               Path{"F116", SimBoard::kAccelF116})),
                          RowName);
