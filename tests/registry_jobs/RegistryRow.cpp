@@ -19,6 +19,45 @@ u8* ImagePage(std::vector<u8>& image, u32 block, u32 page) {
   return image.data() + ((size_t)block * JobRig::kPages + page) * JobRig::kPageBytes;
 }
 
+std::vector<unsigned> Devices::Live() const {
+  std::vector<unsigned> v;
+  for (unsigned d = 0; d < 4; ++d)
+    if (!(m_row.failed_duts & (1u << d))) v.push_back(d);
+  return v;
+}
+
+std::vector<u8> Devices::Page(unsigned dut, u32 block, u32 page) const {
+  std::vector<u8> b;
+  for (u16 w : m_board.Dut(dut).PageData(block, page)) b.push_back((u8)(w >> 8)), b.push_back((u8)w);
+  return b;
+}
+
+std::vector<u8> Devices::ImagePage(u32 block, u32 page) const {
+  const size_t at = ((size_t)block * JobRig::kPages + page) * JobRig::kPageBytes;
+  if (at + JobRig::kPageBytes > m_image.size()) return std::vector<u8>(JobRig::kPageBytes, 0xFF);
+  return std::vector<u8>(m_image.begin() + at, m_image.begin() + at + JobRig::kPageBytes);
+}
+
+bool Devices::Erased(unsigned dut, u32 block) const { return m_board.Dut(dut).IsBlockErased(block); }
+
+void Devices::Expect(bool ok, const std::string& what) {
+  if (!ok) m_problems.push_back(std::string(m_job) + ": " + what);
+}
+
+void Devices::ExpectBytes(unsigned dut, u32 block, u32 page, u32 offset, const std::vector<u8>& want,
+                          const std::string& what) {
+  const std::vector<u8> got = Page(dut, block, page);
+  for (size_t i = 0; i < want.size(); ++i) {
+    if (offset + i >= got.size() || got[offset + i] != want[i]) {
+      char b[160];
+      std::snprintf(b, sizeof b, "DUT%u block %u page %u byte %zu: 0x%02x, expected 0x%02x (%s)", dut, block, page,
+                    (size_t)offset + i, offset + i < got.size() ? got[offset + i] : 0u, want[i], what.c_str());
+      m_problems.push_back(std::string(m_job) + ": " + b);
+      return;
+    }
+  }
+}
+
 namespace {
 
 const u32 kBlocks = 1024, kMarkWord = 1024;
@@ -42,13 +81,14 @@ u16 FactoryMask(const Row& r, u32 b) {
 
 class RowJob {
  public:
-  RowJob(const Row& r, SimBoard::Variant v, Outcome& out) : row(r), rig(v), o(out) {
+  RowJob(const Row& r, SimBoard::Variant v, bool full, Outcome& out) : row(r), rig(v), o(out) {
     rig.Set("Bad block handling type", r.id);
     for (const auto& kv : r.values) rig.Set(kv.first, kv.second);
     for (const auto& kv : r.texts) rig.host().sf_strings[kv.first] = kv.second;
-    rig.MakeImage(r.image_blocks, 0x9E3779B9u ^ r.id);
+    const u32 blocks = full ? r.capacity : r.image_blocks, data = full ? r.capacity : r.data_blocks;
+    rig.MakeImage(blocks, 0x9E3779B9u ^ r.id);
     std::vector<u8>& img = rig.host().image;
-    if (r.data_blocks < r.image_blocks) std::fill(img.begin() + (size_t)r.data_blocks * JobRig::kBlockBytes, img.end(), 0xFF);
+    if (data < blocks) std::fill(img.begin() + (size_t)data * JobRig::kBlockBytes, img.end(), 0xFF);
     if (r.structures) r.structures(img);
     rig.host().params[18] = std::to_string(rig.host().image.size());
     for (unsigned d = 0; d < 4; ++d)
@@ -202,6 +242,12 @@ class RowJob {
     }
   }
 
+  void StructuresArePlaced(const char* job) {
+    if (!row.placed) return;
+    Devices devices(rig.board, row, rig.host().image, o.problems, job);
+    row.placed(devices);
+  }
+
   void NoLaterFailures(const char* job, size_t reports_at_up) {
     if (row.allow & kTouchesBadBlocks) return;  // its power-down finds the erased marks
     const auto& f = rig.host().fail_reports;
@@ -219,9 +265,9 @@ class RowJob {
 
 }  // namespace
 
-Outcome Run(const Row& r, SimBoard::Variant v) {
+Outcome Run(const Row& r, SimBoard::Variant v, bool full) {
   Outcome o;
-  RowJob j(r, v, o);
+  RowJob j(r, v, full, o);
   if (!j.Up("first job")) return o;
   j.BadBlocksAreFactory("first job");
   size_t at_up = j.rig.host().fail_reports.size();
@@ -231,6 +277,7 @@ Outcome Run(const Row& r, SimBoard::Variant v) {
   j.NoLaterFailures("first job", at_up);
   j.DevicesAreSound("first job");
   j.ImageIsOnDevices("first job");
+  j.StructuresArePlaced("first job");
 
   j.NewHostJob();
   if (!j.Up("second job")) return o;
@@ -243,6 +290,7 @@ Outcome Run(const Row& r, SimBoard::Variant v) {
   j.NoLaterFailures("second job", at_up);
   j.DevicesAreSound("second job");
   j.ImageIsOnDevices("second job");
+  j.StructuresArePlaced("second job");
   o.ran = true;
   return o;
 }

@@ -44,6 +44,37 @@ struct Row {
   std::vector<u32> unplaced;      // image blocks with data that the entry never writes to a device
   Bad unplaced_on = {};           // and those it leaves out on one socket only
   const char* pending = nullptr;  // why the row does not run yet
+  u32 capacity = 0;               // image blocks of a full image, for entries with structures at the end
+  // The structure pages the entry places, checked on every live socket after each job.
+  std::function<void(class Devices& devices)> placed;
+};
+
+// What the devices hold after a job, for a row's structure checks.
+class Devices {
+ public:
+  Devices(SimBoard& board, const Row& row, const std::vector<u8>& image, std::vector<std::string>& problems,
+          const char* job)
+      : m_board(board), m_row(row), m_image(image), m_problems(problems), m_job(job) {}
+  // Sockets (DUT indexes) still in the job.
+  std::vector<unsigned> Live() const;
+  const Bad& FactoryBad() const { return m_row.bad; }
+  // A page of a device as bytes: each 16-bit word high byte first (2112 bytes).
+  std::vector<u8> Page(unsigned dut, u32 block, u32 page) const;
+  // The image's page, as bytes.
+  std::vector<u8> ImagePage(u32 block, u32 page) const;
+  bool Erased(unsigned dut, u32 block) const;
+  // Records a broken rule unless `ok`.
+  void Expect(bool ok, const std::string& what);
+  // Records a broken rule when the bytes differ, naming the first difference.
+  void ExpectBytes(unsigned dut, u32 block, u32 page, u32 offset, const std::vector<u8>& want,
+                   const std::string& what);
+
+ private:
+  SimBoard& m_board;
+  const Row& m_row;
+  const std::vector<u8>& m_image;
+  std::vector<std::string>& m_problems;
+  const char* m_job;
 };
 
 // Bytes of the image at a page of a block (2112 bytes a page, 64 pages a block).
@@ -56,8 +87,9 @@ struct Outcome {
   bool ran = false;                   // both jobs ran to the end without a raise
 };
 
-// Runs the row on the given FPGA variant.
-Outcome Run(const Row& r, SimBoard::Variant v);
+// Runs the row on the given FPGA variant; `full`: with an image of the row's
+// capacity, every block holding data.
+Outcome Run(const Row& r, SimBoard::Variant v, bool full = false);
 
 // Every registry entry's row, in identifier order.
 std::vector<Row> AllRows();

@@ -38,16 +38,28 @@ void DpsBlock(std::vector<u8>& img) {
 std::vector<Row> AllRows() {
   std::vector<Row> r;
   r.push_back(Row{0x0, "None", {}, {}, 8, DefaultBad(), 0, kTouchesBadBlocks});
-  r.push_back(Row{0x1, "Skip Bad Blocks", {}, {}});
+  {
+    Row x{0x1, "Skip Bad Blocks", {}, {}};
+    x.capacity = 1004;
+    r.push_back(x);
+  }
   r.push_back(Row{0x6, "Qualcomm MSM6100 style", {}, {}});
   r.push_back(Row{0x9, "Qualcomm MSM6100 EFS style", {}, {}, 8, DefaultBad(), 0x4});
   r.push_back(Row{0xb, "File System style", {}, {}});
-  r.push_back(Row{0x10, "Samsung Windows CE style", {}, {}});
+  {
+    Row x{0x10, "Samsung Windows CE style", {}, {}};
+    x.capacity = 1004;
+    r.push_back(x);
+  }
   r.push_back(Row{0x15, "1000 Logical Block Skip", {}, {}});
   r.push_back(Row{0x17, "Thales Navigation Skip", {}, {}});
   r.push_back(Row{0x1a, "Qualcomm Multiple Partition style", Qmp(), {}});
   r.push_back(Row{0x1c, "Samsung GBBM2_UPCB", Plus(Gbbm2(), {{"LPCB location in image file", 0}}), {}});
-  r.push_back(Row{0x21, "Samsung GBBM2", Gbbm2(), {}});
+  {
+    Row x{0x21, "Samsung GBBM2", Gbbm2(), {}};
+    x.capacity = 1000;
+    r.push_back(x);
+  }
   r.push_back(Row{0x27, "Skip PalmOne", {}, {}});
   r.push_back(Row{0x2b, "Qualcomm MSM EFS Skip", {}, {}});
   r.push_back(Row{0x33, "Voicemate2", {}, {}, 8, DefaultBad(), 0, kNone, "Device geometry not supported by the Voicemate2 layout."});
@@ -71,7 +83,11 @@ std::vector<Row> AllRows() {
   r.push_back(Row{0x63, "MTK File Trans format", Mtk({"Start", "Size", "CodeFlag", "MFlag"}), {}});
   r.push_back(Row{0x69, "Marvell File System", Qmp(), {}, 8, DefaultBad(), 0, kNone, nullptr, "the mark table misses a factory mark in spare word 0 only"});
   r.push_back(Row{0x6b, "Skip Bad Blocks within PrivateArea", {}, {}, 8, DefaultBad(), 0, kNone, "Only Large page devices supportted by this BBM now"});
-  r.push_back(Row{0x6c, "Monahans BBM", Monahans(), {}});
+  {
+    Row x{0x6c, "Monahans BBM", Monahans(), {}};
+    x.capacity = 1004;
+    r.push_back(x);
+  }
   r.push_back(Row{0x6f, "Samsung PocketMory Filesystem", PocketMory(), {}, 8, DefaultBad(), 0, kNone, nullptr, "a bad block of the TOC partition keeps its own number and is programmed"});
   r.push_back(Row{0x70, "AMAX GBBM v2.2", Gbbm22(), {}});
   r.push_back(Row{0x72, "X-Loader Skip", Qmp(), {}});
@@ -97,7 +113,11 @@ std::vector<Row> AllRows() {
   r.push_back(Row{0x8d, "TI X-Loader and FFX3.0", {}, {}});
   r.push_back(Row{0x8e, "FlashFX Pro 3.0 with MarvelECC", {}, {}, 8, DefaultBad(), 0, kNone, nullptr, "the mark table misses a factory mark in spare word 0 only"});
   r.push_back(Row{0x92, "EMP File System for SDKR2A", {}, {}, 8, DefaultBad(), 0, kNone, nullptr, "the mark table misses a factory mark in spare word 0 only"});
-  r.push_back(Row{0x94, "WSP NAND Training", {{"Bad Block Table Size", 20}, {"Bit Mask Table Size", 128}}, {}});
+  {
+    Row x{0x94, "WSP NAND Training", {{"Bad Block Table Size", 20}, {"Bit Mask Table Size", 128}}, {}};
+    x.capacity = 1002;
+    r.push_back(x);
+  }
   r.push_back(Row{0x95, "Skip with Partition style", Smp(), {}});
   r.push_back(Row{0x96, "Magellan Navigation large blocks", {}, {}, 8, DefaultBad(), 0, kNone, "Current only support 8 bit device."});
   r.push_back(Row{0x98, "BBM ICERA", {}, {}, 8, DefaultBad(), 0x2});
@@ -155,12 +175,20 @@ std::vector<Row> AllRows() {
   r.push_back(Row{0xd6, "MTK_MTD_MP", {}, {}});
   r.push_back(Row{0xd7, "Skip with Partition V21 style", Smp(), {}});
   r.push_back(Row{0xd9, "Qualcomm Multiple Partition style", Qmp(), {}});
-  r.push_back(Row{0xda, "HYUNDAI", {}, {}, 8, DefaultBad(), 0x4});
+  {
+    Row x{0xda, "HYUNDAI", {}, {}, 8, DefaultBad(), 0x4};
+    x.capacity = 1002;
+    r.push_back(x);
+  }
   r.push_back(Row{0xdb, "QMP with Special BB Mark", Qmp(), {}});
   r.push_back(Row{0xdc, "Generic MPF NFC BBT ECC", Qmp(), {}});
   r.push_back(Row{0xdd, "Harman Multiple Partition V2 style", Qmp(), {}});
   r.push_back(Row{0xde, "Lexmark RBA style", {{"Lex: Manufactory ID", 0x2C}, {"Lex: Device ID", 0xB1}, {"Lex: Number of Reserved blocks", 24}}, {}, 8, DefaultBad(), 0, kNone, nullptr, "the generated record page puts 0x00 on the mark word"});
-  r.push_back(Row{0xe1, "Boot Rom", {{"RBA area: Number of blocks", 24}}, {}});
+  {
+    Row x{0xe1, "Boot Rom", {{"RBA area: Number of blocks", 24}}, {}};
+    x.capacity = 1000;
+    r.push_back(x);
+  }
   r.push_back(Row{0xe3, "Skip_SG_BBT", {}, {}, 8, DefaultBad(), 0, kNone, "Not supported NAND GEOMETRY "});
   r.push_back(Row{0xe4, "SKIP OMAP4FX7500", {}, {}});
   r.push_back(Row{0xe6, "Monahans with InternalECC", Monahans(), {}});

@@ -16,6 +16,7 @@ namespace {
 struct Path {
   const char* name;
   SimBoard::Variant v;
+  bool full;  // an image of the entry's capacity
 };
 void PrintTo(const Path& p, std::ostream* os) { *os << p.name; }
 
@@ -23,8 +24,9 @@ class RegistryJob : public ::testing::TestWithParam<std::tuple<rows::Row, Path>>
 
 TEST_P(RegistryJob, TwoJobsOnTheSameDevices) {
   const rows::Row& r = std::get<0>(GetParam());
+  const Path& path = std::get<1>(GetParam());
   if (r.pending) GTEST_SKIP() << r.pending;
-  const rows::Outcome o = rows::Run(r, std::get<1>(GetParam()).v);
+  const rows::Outcome o = rows::Run(r, path.v, path.full);
   std::string all;
   for (const std::string& p : o.problems) all += "  " + p + "\n";
   if (r.fault) {
@@ -81,8 +83,24 @@ std::vector<rows::Row> RowsOfThisBuild() {
 
 INSTANTIATE_TEST_SUITE_P(Registry, RegistryJob,
                          ::testing::Combine(::testing::ValuesIn(RowsOfThisBuild()),
-                                            ::testing::Values(Path{"standard", SimBoard::kStandard},
-                                                              Path{"F116", SimBoard::kAccelF116})),
+                                            ::testing::Values(Path{"standard", SimBoard::kStandard, false},
+                                                              Path{"F116", SimBoard::kAccelF116, false})),
                          RowName);
+
+// Entries with structures at the device end, with an image up to their capacity.
+std::vector<rows::Row> CapacityRows() {
+  std::vector<rows::Row> some;
+#if !defined(__powerpc__) && !defined(__SANITIZE_ADDRESS__)
+  for (const rows::Row& r : rows::AllRows())
+    if (r.capacity && !r.pending) some.push_back(r);
+#endif
+  return some;
+}
+
+INSTANTIATE_TEST_SUITE_P(Capacity, RegistryJob,
+                         ::testing::Combine(::testing::ValuesIn(CapacityRows()),
+                                            ::testing::Values(Path{"capacity", SimBoard::kStandard, true})),
+                         RowName);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(RegistryJob);
 
 }  // namespace
