@@ -89,6 +89,11 @@ class RowJob {
     rig.MakeImage(blocks, 0x9E3779B9u ^ r.id);
     std::vector<u8>& img = rig.host().image;
     if (data < blocks) std::fill(img.begin() + (size_t)data * JobRig::kBlockBytes, img.end(), 0xFF);
+    for (u32 b : r.blank)
+      if (b < blocks) std::fill_n(ImagePage(img, b, 0), JobRig::kBlockBytes, 0xFF);
+    if (r.blank_mark_spares)
+      for (u32 b = 0; b < blocks; ++b)
+        for (u32 p = 0; p < 2; ++p) std::fill_n(ImagePage(img, b, p) + 2048, 64, 0xFF);
     if (r.structures) r.structures(img);
     rig.host().params[18] = std::to_string(rig.host().image.size());
     for (unsigned d = 0; d < 4; ++d)
@@ -183,8 +188,13 @@ class RowJob {
   }
 
   // What the devices hold: factory-bad blocks as they came, good blocks whose
-  // mark words read good (else the next scan takes them for bad).
+  // mark words read good under the row's mark mask (else the next scan takes
+  // them for bad).
   void DevicesAreSound(const char* job) {
+    // "BB: mark mask" names the mark word's bits the scan ignores.
+    u16 ignored = 0;
+    for (const auto& kv : row.values)
+      if (kv.first == "BB: mark mask" && kv.second != 0xFFFF) ignored = (u16)kv.second;
     for (unsigned d = 0; d < 4; ++d) {
       if (row.failed_duts & (1u << d)) continue;
       SimNandDevice& dut = rig.board.Dut(d);
@@ -194,12 +204,15 @@ class RowJob {
         if (IsFactoryBad(row, d, b)) {
           if (row.allow & kTouchesBadBlocks) continue;
           bool same = dut.ReadWord(b, 0, kMarkWord) == 0x0000;
-          for (u32 p = 1; p < 64 && same; ++p) same = dut.PageData(b, p) == std::vector<u16>(1056, 0xFFFF);
+          const std::vector<u16> zeros(1056, 0x0000), erased(1056, 0xFFFF);
+          const bool filled = (row.allow & kZeroFillsBadBlocks) && dut.PageData(b, 0) == zeros;
+          for (u32 p = 1; p < 64 && same; ++p)
+            same = dut.PageData(b, p) == erased || (filled && p == 1 && dut.PageData(b, p) == zeros);
           if (!same) Problem(at + ": factory-bad block erased or programmed"), ++shown;
           continue;
         }
         for (u32 p = 0; p < 2; ++p)
-          if (dut.ReadWord(b, p, kMarkWord) != 0xFFFF) {
+          if ((dut.ReadWord(b, p, kMarkWord) | ignored) != 0xFFFF) {
             Problem(at + " page " + std::to_string(p) + ": good block's mark word reads " +
                     Hex(dut.ReadWord(b, p, kMarkWord)));
             ++shown;

@@ -25,7 +25,8 @@ inline Bad DefaultBad() { return {{{}, {3}, {1022, 1023}, {5, 700}}}; }
 
 enum Allow : u32 {
   kNone = 0,
-  kTouchesBadBlocks = 1,  // the entry erases or programs factory-bad blocks on purpose
+  kTouchesBadBlocks = 1,   // the entry erases or programs factory-bad blocks on purpose
+  kZeroFillsBadBlocks = 2,  // it has the engine program pages 0 and 1 of every bad block with zeros
 };
 
 struct Row {
@@ -45,6 +46,8 @@ struct Row {
   Bad unplaced_on = {};           // and those it leaves out on one socket only
   const char* pending = nullptr;  // why the row does not run yet
   u32 capacity = 0;               // image blocks of a full image, for entries with structures at the end
+  bool blank_mark_spares = false; // the target's mark pages carry no spare data (its mark table names several words)
+  std::vector<u32> blank;         // image blocks the target leaves erased (reserves inside the image)
   // The structure pages the entry places, checked on every live socket after each job.
   std::function<void(class Devices& devices)> placed;
 };
@@ -93,5 +96,7 @@ Outcome Run(const Row& r, SimBoard::Variant v, bool full = false);
 
 // Every registry entry's row, in identifier order.
 std::vector<Row> AllRows();
+// Sets the structure checks of the rows whose entries place structure pages.
+void AddPlacedChecks(std::vector<Row>& rows);
 
 }  // namespace rows

@@ -71,12 +71,12 @@ inline Values Gbbm2() {
           {"UBA area: Start block", 0},        {"OS: Start block", 0},          {"OS: Number of blocks", 0}};
 }
 
-// PocketMory, one bank: system area, TOC, paired partition, data, VFL
-// context blocks, the VFS reserve and a last data partition.
+// PocketMory, one bank: system area, one TOC block, paired partition, data,
+// one VFL context block, the VFS reserve and a last data partition.
 inline Values PocketMory() {
-  const u32 p[7][3] = {{0, 3, 2},       {4, 11, 4},    {12, 43, 16}, {44, 543, 450},
-                       {544, 551, 4}, {552, 600, 0}, {601, 1023, 400}};
-  Values v;
+  const u32 p[7][3] = {{0, 3, 2},     {4, 11, 1},    {12, 43, 16}, {44, 543, 450},
+                       {544, 551, 1}, {552, 600, 0}, {601, 1023, 400}};
+  Values v = {{"BB: mark mask", 0x00FF}};  // its pages put the mark byte FF in the high byte
   for (u32 n = 0; n < 7; ++n) {
     const std::string s = "PocketMory " + std::to_string(n + 1) + " ";
     v.push_back({s + "Start", p[n][0]});

@@ -66,7 +66,12 @@ std::vector<Row> AllRows() {
   r.push_back(Row{0x35, "Techsonic Mode4 style", {}, {}});
   r.push_back(Row{0x36, "1000 Logical Block Skip 2.0", {}, {}});
   r.push_back(Row{0x38, "Qualcomm MSM6280 EFS style", {}, {}});
-  r.push_back(Row{0x3c, "Skip with Specail Bad Block Mark", {{"Bad Block Marker Offset", 0}}, {}, 8, DefaultBad(), 0, kNone, nullptr, "the mark table misses a factory mark in spare word 0 only"});
+  {
+    // Its mark table names several spare words: the target leaves them 0xFF on mark pages.
+    Row x{0x3c, "Skip with Specail Bad Block Mark", {{"Bad Block Marker Offset", 0}}, {}};
+    x.blank_mark_spares = true;
+    r.push_back(x);
+  }
   r.push_back(Row{0x41, "Voicemate2", {{"Voicemate2 - language cnt", 4}}, {}, 8, DefaultBad(), 0, kNone, "Device geometry not supported by the Voicemate2 layout."});
   r.push_back(Row{0x42, "Skip with Partition style", Smp(), {}});
   r.push_back(Row{0x48, "Techsonic Mode5 style", {}, {}});
@@ -81,14 +86,24 @@ std::vector<Row> AllRows() {
   r.push_back(Row{0x5f, "GBBM v2.2 for SMD Image Format", Gbbm22(), {}});
   r.push_back(Row{0x62, "Skip Bad Blocks for MLC", {}, {}});
   r.push_back(Row{0x63, "MTK File Trans format", Mtk({"Start", "Size", "CodeFlag", "MFlag"}), {}});
-  r.push_back(Row{0x69, "Marvell File System", Qmp(), {}, 8, DefaultBad(), 0, kNone, nullptr, "the mark table misses a factory mark in spare word 0 only"});
+  {
+    // Its mark table names several spare words: the target leaves them 0xFF on mark pages.
+    Row x{0x69, "Marvell File System", Qmp(), {}};
+    x.blank_mark_spares = true;
+    r.push_back(x);
+  }
   r.push_back(Row{0x6b, "Skip Bad Blocks within PrivateArea", {}, {}, 8, DefaultBad(), 0, kNone, "Only Large page devices supportted by this BBM now"});
   {
     Row x{0x6c, "Monahans BBM", Monahans(), {}};
     x.capacity = 1004;
     r.push_back(x);
   }
-  r.push_back(Row{0x6f, "Samsung PocketMory Filesystem", PocketMory(), {}, 8, DefaultBad(), 0, kNone, nullptr, "a bad block of the TOC partition keeps its own number and is programmed"});
+  {
+    Row x{0x6f, "Samsung PocketMory Filesystem", PocketMory(), {}};
+    x.unplaced = {2, 3};    // partition 1's reserve
+    x.blank = {5, 6, 7};    // the TOC partition holds one block of data
+    r.push_back(x);
+  }
   r.push_back(Row{0x70, "AMAX GBBM v2.2", Gbbm22(), {}});
   r.push_back(Row{0x72, "X-Loader Skip", Qmp(), {}});
   r.push_back(Row{0x73, "Qualcomm Multiple Partition v2.1", Qmp21(), {}});
@@ -97,7 +112,13 @@ std::vector<Row> AllRows() {
   r.push_back(Row{0x76, "Pantech Bad Block Management", {{"Pantech_Skip: Boot and DMSS Size (in blocks)", 8}, {"Pantech_Skip: Data 1 Size (in blocks)", 0}, {"Pantech_Skip: Data 2 Size (in blocks)", 0}}, {}});
   r.push_back(Row{0x78, "Skip with Partition style", Smp({{0, 3, 3}, {4, 1023, 900}}), {}, 8, DefaultBad(), 0, kNone, nullptr, nullptr, ~0u, {}, {1, 2, 3}});
   r.push_back(Row{0x7f, "PAN No Map style", {}, {}, 8, DefaultBad(), 0, kNone, "Device with these parameters is not found in table"});
-  r.push_back(Row{0x81, "NFC MPF", Qmp(), {}, 8, DefaultBad(), 0, kNone, nullptr, "the mark table misses a factory mark in spare word 0 only"});
+  {
+    // Its mark table names several spare words: the target leaves them 0xFF on mark pages.
+    Row x{0x81, "NFC MPF", Qmp(), {}};
+    x.blank_mark_spares = true;
+    x.allow = kZeroFillsBadBlocks;
+    r.push_back(x);
+  }
   {
     // The boot structure at the start of logical block N - 4 of a whole-device image.
     Row x{0x86, "Skip_MX31", {}, {}, 1024};
@@ -105,14 +126,24 @@ std::vector<Row> AllRows() {
     x.structures = DpsBlock;
     r.push_back(x);
   }
-  r.push_back(Row{0x88, "Infinion Multiple Partitions style", PartGroup("IMP", TwoParts()), {}, 8, DefaultBad(), 0, kNone, nullptr, "the mark table misses a factory mark in spare word 0 only"});
+  {
+    // Its mark table names several spare words: the target leaves them 0xFF on mark pages.
+    Row x{0x88, "Infinion Multiple Partitions style", PartGroup("IMP", TwoParts()), {}};
+    x.blank_mark_spares = true;
+    r.push_back(x);
+  }
   r.push_back(Row{0x8a, "Skip bad blocks MLC2", {}, {}});
   r.push_back(Row{0x8b, "Skip bad blocks MLC3", {}, {}});
   // A read-job scheme: a block listed bad on any socket is left out on all.
   r.push_back(Row{0x8c, "BBM_ReadBack", {}, {}, 8, DefaultBad(), 0, kNone, nullptr, nullptr, ~0u, {}, {3, 5}});
   r.push_back(Row{0x8d, "TI X-Loader and FFX3.0", {}, {}});
   r.push_back(Row{0x8e, "FlashFX Pro 3.0 with MarvelECC", {}, {}, 8, DefaultBad(), 0, kNone, nullptr, "the mark table misses a factory mark in spare word 0 only"});
-  r.push_back(Row{0x92, "EMP File System for SDKR2A", {}, {}, 8, DefaultBad(), 0, kNone, nullptr, "the mark table misses a factory mark in spare word 0 only"});
+  {
+    // Its mark table names several spare words: the target leaves them 0xFF on mark pages.
+    Row x{0x92, "EMP File System for SDKR2A", {}, {}};
+    x.blank_mark_spares = true;
+    r.push_back(x);
+  }
   {
     Row x{0x94, "WSP NAND Training", {{"Bad Block Table Size", 20}, {"Bit Mask Table Size", 128}}, {}};
     x.capacity = 1002;
@@ -125,7 +156,13 @@ std::vector<Row> AllRows() {
   r.push_back(Row{0x9a, "Humax Multiple Partition style", Qmp(), {}});
   r.push_back(Row{0x9c, "Mixed style Multiple Partition", Qmp(), {}});
   r.push_back(Row{0x9d, "MTK NAND FDM 4.5", Plus(Mtk({"Start", "Size", "CodeFlag", "MRFlag", "Max blocks"}), {{"Version", 1}, {"Feature set", 1}}), {}});
-  r.push_back(Row{0xa0, "Multi-Partition w NFC an BBT", Qmp(), {}, 8, DefaultBad(), 0, kNone, nullptr, "the mark table misses a factory mark in spare word 0 only"});
+  {
+    // Its mark table names several spare words: the target leaves them 0xFF on mark pages.
+    Row x{0xa0, "Multi-Partition w NFC an BBT", Qmp(), {}};
+    x.blank_mark_spares = true;
+    x.allow = kZeroFillsBadBlocks;
+    r.push_back(x);
+  }
   // Boot code in 4 of the 8 boot-partition blocks.
   r.push_back(Row{0xa3, "ADI With HiFFS System", {{"HiFFS Version", 2}, {"BootCode SizeBlock", 4}}, {}, 8, DefaultBad(), 0, kNone, nullptr, nullptr, ~0u, {}, {4, 5, 6, 7}});
   r.push_back(Row{0xa6, "Skip HCC EFFS", {}, {}});
@@ -198,7 +235,7 @@ std::vector<Row> AllRows() {
   r.push_back(Row{0xea, "MPF MECC", Qmp(), {}});
   r.push_back(Row{0xec, "Monahans_FX41_MIX", Monahans(), {}});
   r.push_back(Row{0xed, "Skip MPF BTSS", PartGroup("QMP", TwoParts(), 1, 16, true), {}});
-  r.push_back(Row{0xee, "MTK Android Nand Writer 6516", {}, {}, 8, DefaultBad(), 0, kNone, nullptr, "a factory-bad last block is erased before its socket fails"});
+  r.push_back(Row{0xee, "MTK Android Nand Writer 6516", {}, {}, 8, DefaultBad(), 0, kNone, nullptr, "the extra block is programmed into a factory-bad last block"});
   r.push_back(Row{0xf0, "BBM ICERA 4bit ECC", {}, {}, 8, DefaultBad(), 0x2});
   r.push_back(Row{0xf2, "Skip With ReedSolomonECC", {}, {}});
   {
@@ -243,13 +280,15 @@ std::vector<Row> AllRows() {
   r.push_back(Row{0x109, "BBM_Visteon", QmpParts(TwoParts(), 1, 256), {}});
   r.push_back(Row{0x10a, "QMP v2.1 Enhance", Qmp21(), {}});
   {
-    // Nine contiguous slots to the device end, each with a reserve.
+    // Nine contiguous slots, each with a reserve; the translation skips from
+    // block 0, so the slots leave the top 20 blocks for bad blocks.
     Row x{0x10b, "Skip Avaya",
           QmpParts({{0, 3, 2}, {4, 7, 2}, {8, 11, 2}, {12, 15, 2}, {16, 63, 40}, {64, 111, 40}, {112, 399, 250},
-                    {400, 687, 250}, {688, 1023, 300}}),
+                    {400, 687, 250}, {688, 1003, 300}}),
           {}};
+    // The header page's spare word 0 is FF 85: the target's mark is its first byte.
+    x.values.push_back({"BB: mark mask", 0x00FF});
     x.unplaced = {2, 3, 6, 7};
-    x.fault = "a last slot that ends at the device end stops the job (40) for one bad block";
     r.push_back(x);
   }
   r.push_back(Row{0x10d, "Skip SNS", SnsOff(), {}});
@@ -306,6 +345,7 @@ std::vector<Row> AllRows() {
   r.push_back(Row{0x126, "Harman Multiple Partition v4.1", Qmp(), {}});
   r.push_back(Row{0x127, "Skip With 3ByteSAMECC", Qmp(), {}});
   r.push_back(Row{0x128, "MP with MX6 BCH ECC", Qmp(), {}});
+  AddPlacedChecks(r);
   return r;
 }
 
