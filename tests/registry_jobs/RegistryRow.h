@@ -29,25 +29,38 @@ enum Allow : u32 {
   kZeroFillsBadBlocks = 2,  // it has the engine program pages 0 and 1 of every bad block with zeros
 };
 
+using Values = std::vector<std::pair<std::string, u32>>;
+using Texts = std::vector<std::pair<std::string, std::string>>;
+
 struct Row {
+  Row(u32 id_, const char* about_, Values values_ = {}, Texts texts_ = {}, u32 image_blocks_ = 8,
+      Bad bad_ = DefaultBad(), u16 failed_duts_ = 0, u32 allow_ = kNone, const char* refused_ = nullptr,
+      const char* fault_ = nullptr, u32 data_blocks_ = ~0u,
+      std::function<void(std::vector<u8>&)> structures_ = {}, std::vector<u32> unplaced_ = {},
+      Bad unplaced_on_ = {}, const char* pending_ = nullptr)
+      : id(id_), about(about_), values(std::move(values_)), texts(std::move(texts_)), image_blocks(image_blocks_),
+        bad(std::move(bad_)), failed_duts(failed_duts_), allow(allow_), refused(refused_), fault(fault_),
+        data_blocks(data_blocks_), structures(std::move(structures_)), unplaced(std::move(unplaced_)),
+        unplaced_on(std::move(unplaced_on_)), pending(pending_) {}
+
   u32 id;
   const char* about;  // what a target of the entry expects, in a few words
-  std::vector<std::pair<std::string, u32>> values;
-  std::vector<std::pair<std::string, std::string>> texts;
-  u32 image_blocks = 8;
-  Bad bad = DefaultBad();
-  u16 failed_duts = 0;  // DUT mask the entry's own judgement fails at power-up
-  u32 allow = kNone;
-  const char* refused = nullptr;  // this device is refused at start-up with this text
-  const char* fault = nullptr;    // an open fault the row still shows
-  u32 data_blocks = ~0u;          // image blocks holding data; the rest of the image is erased
+  Values values;
+  Texts texts;
+  u32 image_blocks;
+  Bad bad;
+  u16 failed_duts;      // DUT mask the entry's own judgement fails at power-up
+  u32 allow;
+  const char* refused;  // this device is refused at start-up with this text
+  const char* fault;    // an open fault the row still shows
+  u32 data_blocks;      // image blocks holding data; the rest of the image is erased
   std::function<void(std::vector<u8>& image)> structures;  // what a target's image carries besides data
-  std::vector<u32> unplaced;      // image blocks with data that the entry never writes to a device
-  Bad unplaced_on = {};           // and those it leaves out on one socket only
-  const char* pending = nullptr;  // why the row does not run yet
-  u32 capacity = 0;               // image blocks of a full image, for entries with structures at the end
-  bool blank_mark_spares = false; // the target's mark pages carry no spare data (its mark table names several words)
-  std::vector<u32> blank;         // image blocks the target leaves erased (reserves inside the image)
+  std::vector<u32> unplaced;  // image blocks with data that the entry never writes to a device
+  Bad unplaced_on;            // and those it leaves out on one socket only
+  const char* pending;        // why the row does not run yet
+  u32 capacity = 0;           // image blocks of a full image, for entries with structures at the end
+  bool blank_mark_spares = false;  // the target's mark pages carry no spare data (its mark table names several words)
+  std::vector<u32> blank;          // image blocks the target leaves erased (reserves inside the image)
   // The structure pages the entry places, checked on every live socket after each job.
   std::function<void(class Devices& devices)> placed;
 };

@@ -8,7 +8,6 @@
 
 namespace rows {
 
-using Values = std::vector<std::pair<std::string, u32>>;
 
 struct Part {
   u32 start, end, length;  // blocks

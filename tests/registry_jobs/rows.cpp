@@ -48,7 +48,7 @@ std::vector<Row> AllRows() {
   r.push_back(Row{0xb, "File System style", {}, {}});
   {
     Row x{0x10, "Samsung Windows CE style", {}, {}};
-    x.capacity = 1004;
+    x.capacity = 1003;  // logical 1003 is the table block: image pages shift by one
     r.push_back(x);
   }
   r.push_back(Row{0x15, "1000 Logical Block Skip", {}, {}});
