@@ -11,6 +11,7 @@
 #include "BBMgr_Monahans_FX41_MIX.h"
 #include "BBMgr_QualcommMPF_21_FX4.h"
 #include "EngineOf.h"
+#include "ExpectedPages.h"
 #include "KVAlgorithm.h"
 #include "SimBoard.h"
 #include "StdNand.h"
@@ -105,6 +106,15 @@ TEST(MonahansFX41Job, FrontRelocationFlashFXAreaAndSignedMapPages) {
   const u32 phys3[4] = {1023, 3, 3, 3};
   const u32 phys10[4] = {10, 1005, 10, 10};
   const u32 map_phys[4] = {1006, 1006, 1006, 1005};
+  // Front relocation per device (R = 16, pool 1008..1023): each listed block gets 1023.
+  const std::vector<std::pair<u32, u32>> relocated[4] = {{{3, 1023}}, {{10, 1023}}, {}, {{1007, 1023}}};
+  // FlashFX maps (N = 1002, R = 23): device 1's block 10 is FlashFX block 4, in reserve block 999;
+  // device 3's bad 1007 is FlashFX reserve block 1001, so the map pair moves down one.
+  const expect::FxArea area = {1002, 23, kPages};
+  const std::vector<u32> entries[4] = {{expect::kMapBlock, expect::kMapBlock},
+                                       {expect::kMapBlock, expect::kMapBlock, expect::Replaces(4)},
+                                       {expect::kMapBlock, expect::kMapBlock},
+                                       {expect::kBadReserve, expect::kMapBlock, expect::kMapBlock}};
   for (unsigned d = 0; d < 4; ++d) {
     SCOPED_TRACE(d);
     for (u32 l = 0; l < 16; ++l) {
@@ -116,15 +126,14 @@ TEST(MonahansFX41Job, FrontRelocationFlashFXAreaAndSignedMapPages) {
     }
     // The relocation-table page of block 0 is the device's own.
     const Bytes table = job.DevicePage(d, 0, kPages - 1);
-    EXPECT_EQ(table, Bytes(mon->m_pBBTablePage[d], mon->m_pBBTablePage[d] + kPageBytes));
+    EXPECT_EQ(table, expect::RelocationPage(16, relocated[d], job.ImagePage(0, kPages - 1)));
     for (u32 copy = 0; copy < 2; ++copy) {
       const u32 phys = map_phys[d] + copy;
       const Bytes page0 = job.DevicePage(d, phys, 0);
       EXPECT_EQ(Bytes(page0.begin() + 2048, page0.begin() + 2056),
                 (Bytes{0xFF, 0xFF, 0x8A, 0x0C, 0x13, 0x0F, 0xBB, 0xBB}))
           << "copy " << copy;
-      EXPECT_EQ(Bytes(page0.begin(), page0.begin() + 2048),
-                Bytes(fx->m_pBMPBuf[d][copy], fx->m_pBMPBuf[d][copy] + 2048));
+      EXPECT_EQ(page0, expect::MapPage(area, entries[d], copy)) << "copy " << copy;
       for (u32 p = 1; p < kPages; ++p) ASSERT_EQ(job.DevicePage(d, phys, p), job.ImagePage(16 + copy, p)) << p;
     }
   }
@@ -169,6 +178,13 @@ TEST(QualcommFX4Job, PartitionsFlashFXAreaAndSignedMapPages) {
   ASSERT_TRUE(job.host().raises.empty());
 
   const u32 map_phys[4] = {1022, 1022, 1022, 1021};
+  // FlashFX maps (N = 1008, R = 23): device 1's block 18 is FlashFX block 2, in reserve block 1005;
+  // device 3's bad 1023 is FlashFX reserve block 1007, so the map pair moves down one.
+  const expect::FxArea area = {1008, 23, kPages};
+  const std::vector<u32> entries[4] = {{expect::kMapBlock, expect::kMapBlock},
+                                       {expect::kMapBlock, expect::kMapBlock, expect::Replaces(2)},
+                                       {expect::kMapBlock, expect::kMapBlock},
+                                       {expect::kBadReserve, expect::kMapBlock, expect::kMapBlock}};
   for (unsigned d = 0; d < 4; ++d) {
     SCOPED_TRACE(d);
     for (u32 l = 0; l < 12; ++l) {
@@ -186,8 +202,7 @@ TEST(QualcommFX4Job, PartitionsFlashFXAreaAndSignedMapPages) {
       EXPECT_EQ(Bytes(page0.begin() + 2048, page0.begin() + 2056),
                 (Bytes{0xFF, 0xFF, 0x8A, 0x0C, 0x13, 0x0F, 0xBB, 0xBB}))
           << "copy " << copy;
-      EXPECT_EQ(Bytes(page0.begin(), page0.begin() + 2048),
-                Bytes(fx->m_pBMPBuf[d][copy], fx->m_pBMPBuf[d][copy] + 2048));
+      EXPECT_EQ(page0, expect::MapPage(area, entries[d], copy)) << "copy " << copy;
       for (u32 p = 1; p < kPages; ++p) ASSERT_EQ(job.DevicePage(d, phys, p), job.ImagePage(16 + copy, p)) << p;
     }
   }
