@@ -3,77 +3,40 @@
 // and the pages read back from each device.
 #include <gtest/gtest.h>
 
-#include <string>
+#include <utility>
 #include <vector>
 
 #include "BBMgrDatalight_v41.h"
 #include "BBMgr_Monahans.h"
 #include "BBMgr_Monahans_FX41_MIX.h"
 #include "BBMgr_QualcommMPF_21_FX4.h"
-#include "EngineOf.h"
 #include "ExpectedPages.h"
-#include "KVAlgorithm.h"
-#include "SimBoard.h"
-#include "StdNand.h"
-#include "lm_alg.h"
+#include "JobRig.h"
 
 namespace {
 
-const u32 kPages = 64, kPageBytes = 2112, kBlockBytes = kPages * kPageBytes;
+const u32 kPages = JobRig::kPages, kPageBytes = JobRig::kPageBytes;
 typedef std::vector<u8> Bytes;
 
-struct Job {
-  Job(u32 scheme, u32 blocks) : board(SimBoard::ConfigFor(SimBoard::kStandard)) {
-    host().sf_values["Bad block handling type"] = scheme;
-    host().sf_values["MON: Number of Reserved blocks"] = 16;
-    std::vector<u8>& img = host().image;
-    img.resize((size_t)blocks * kBlockBytes);
-    u32 x = 0x2545F491u;
-    for (size_t i = 0; i < img.size(); ++i) {
-      x = x * 1103515245u + 12345u;
-      img[i] = (u8)(x >> 16);
-    }
-    for (size_t pg = 0; pg < img.size() / kPageBytes; ++pg) img[pg * kPageBytes + 2048] = img[pg * kPageBytes + 2049] = 0xFF;
+struct Job : JobRig {
+  Job(u32 scheme, u32 blocks) {
+    Set("Bad block handling type", scheme);
+    Set("MON: Number of Reserved blocks", 16);
+    MakeImage(blocks, 0x2545F491u);
   }
-  ~Job() {
-    if (e) KVAlgorithm::AlgorithmDestruct(e);
-  }
-  SimBoard board;
-  StdNand* e = nullptr;
-  SimBoardHost& host() { return board.Host(); }
+  using JobRig::Up;
 
-  // `count` blocks of the image from block `index`, standing for logical blocks from `logical` on.
-  ImagePageInfo Window(u32 index, u32 count, u32 logical) {
-    ImagePageInfo w = {};
-    w.beg_data_p = host().image.data() + (size_t)index * kBlockBytes;
-    w.end_data_p = w.beg_data_p + (size_t)count * kBlockBytes - 1;
-    w.beg_data_offs = logical * kBlockBytes;
-    w.beg_sector = logical;
-    w.num_sectors = count;
-    w.image_offs64 = ~(u64)0;
-    return w;
-  }
-  void Up(const std::vector<u32> (&bad)[4]) {
-    for (unsigned d = 0; d < 4; ++d)
-      for (u32 b : bad[d]) board.Dut(d).SetBadBlock(b);
-    KVAlgorithm* alg = AlgoCreate();
-    ASSERT_NE(alg, nullptr);
-    e = EngineOf(alg);
-    e->ProgApiPtrSet(&host());
-    e->Initialize();
-    e->PowerUp();
-  }
-  Bytes ImagePage(u32 index, u32 page) {
-    const u8* p = host().image.data() + ((size_t)index * kPages + page) * kPageBytes;
-    return Bytes(p, p + kPageBytes);
-  }
-  Bytes DevicePage(unsigned d, u32 block, u32 page) {
-    Bytes b;
-    for (u16 v : board.Dut(d).PageData(block, page)) {
-      b.push_back((u8)(v >> 8));
-      b.push_back((u8)v);
-    }
-    return b;
+  // A second job on the same devices: the power-up finds the factory-bad blocks only
+  // (none of the pages the first job wrote reads bad), and every window verifies.
+  void UpAgain(const std::vector<u32> (&bad)[4], std::vector<ImagePageInfo> windows) {
+    Down();
+    host().evt_log.clear();
+    Up();
+    ASSERT_TRUE(host().raises.empty()) << host().raises[0].message;
+    EXPECT_TRUE(host().fail_reports.empty());
+    for (unsigned d = 0; d < 4; ++d) EXPECT_EQ(e->m_bb_mgr_p->m_bb_listed[d], bad[d].size()) << d;
+    for (ImagePageInfo& w : windows) EXPECT_EQ(e->Verify(w), OP_PASS);
+    EXPECT_TRUE(host().raises.empty());
   }
 };
 
@@ -146,6 +109,7 @@ TEST(MonahansFX41Job, FrontRelocationFlashFXAreaAndSignedMapPages) {
     const Bytes t = job.DevicePage(d, 0, kPages - 1);
     EXPECT_EQ(Bytes(t.begin(), t.begin() + head[d].size()), head[d]) << d;
   }
+  job.UpAgain(bad, {data, maps});
 }
 
 // Partitions 0..15 (12 data blocks) and 16..1023 (FlashFX on 1008 blocks with 23
@@ -206,4 +170,5 @@ TEST(QualcommFX4Job, PartitionsFlashFXAreaAndSignedMapPages) {
       for (u32 p = 1; p < kPages; ++p) ASSERT_EQ(job.DevicePage(d, phys, p), job.ImagePage(16 + copy, p)) << p;
     }
   }
+  job.UpAgain(bad, {front, data, maps});
 }
