@@ -295,6 +295,8 @@ u32 BBMgr_MPF_Table::GetPreProgBlock(u32, u32 translated_block_nums[MAX_SOCKET_N
 
 int BBMgr_MPF_Table::BB_InitialHandleBBMark() {
   m_iBBTFoundPage = -1;
+  // Each power-up judges the devices now in the sockets.
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s) m_dwBBTFoundBlock[s] = 0;
   if (m_BadBlockInfo_p) std::memset(m_BadBlockInfo_p, 0, m_dev_blocks);
   return 1;
 }

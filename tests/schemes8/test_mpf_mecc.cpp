@@ -46,7 +46,8 @@ TEST(MpfMecc, TableBlockMovesBelowBadBlocksOnItsSocketOnly) {
   auto t = m.kit.Translate(1023);
   EXPECT_EQ(t[0], 1023u);
   EXPECT_EQ(t[1], 1021u);
-  EXPECT_EQ(m.kit.Translate(1022)[1], 1022u);  // only D - 1 is placed
+  EXPECT_EQ(m.kit.Translate(1022)[1], 1020u);  // the partition's blocks below the table block
+  EXPECT_EQ(m.kit.Translate(1020)[1], 1018u);
   EXPECT_EQ(m.kit.Translate(50)[1], 51u);       // data partition skips
   EXPECT_EQ(m.kit.Translate(50)[0], 50u);
   EXPECT_TRUE(HasLine(m.kit, "Mapped socket: 3  BB/PP-table blocks to: 1021 "));
