@@ -35,6 +35,17 @@ inline void ExpectUnwritten(JobRig& job, unsigned d, u32 phys) {
     EXPECT_EQ(job.DevicePage(d, phys, pg), std::vector<u8>(JobRig::kPageBytes, 0xFF))
         << "device " << d << " block " << phys << " page " << pg << " was written";
 }
+// Power-up with the given factory bad blocks, then program and verify the
+// whole image: every socket passes.
+inline void UpProgramVerify(JobRig& job, const std::vector<u32> (&bad)[4]) {
+  job.Up(bad);
+  ASSERT_TRUE(job.host().fail_reports.empty());
+  ImagePageInfo w = job.Window();
+  ASSERT_EQ(job.e->Program(w), OP_PASS);
+  ASSERT_EQ(job.e->Verify(w), OP_PASS);
+  ASSERT_TRUE(job.host().raises.empty());
+}
+
 // The next job on the same devices: a new engine powered up with the given
 // "bad block detection".
 inline void NextJob(JobRig& job, u32 detection) {

@@ -39,12 +39,7 @@ void RunJob(JobRig& job, const std::vector<Slot>& slots, u32 keep, const std::ve
   std::vector<std::vector<u32>> parts;
   for (const Slot& p : slots) parts.push_back({p.start, p.end, p.length});
   SetQmpSlots(job, parts);
-  job.Up(bad);
-  ASSERT_TRUE(job.host().fail_reports.empty());
-  ImagePageInfo w = job.Window();
-  ASSERT_EQ(job.e->Program(w), OP_PASS);
-  ASSERT_EQ(job.e->Verify(w), OP_PASS);
-  ASSERT_TRUE(job.host().raises.empty());
+  ASSERT_NO_FATAL_FAILURE(UpProgramVerify(job, bad));
   for (unsigned d = 0; d < 4; ++d) {
     SCOPED_TRACE(d);
     std::vector<bool> used(1024, false);

@@ -40,12 +40,7 @@ const std::vector<u32> kBad[4] = {{}, {1022, 1023}, {5, 1021}, {50, 1020}};
 
 TEST(MeccDeviceJob, TablePartitionBlocksStayOffBadAndTableBlocks) {
   FullMecc job;
-  job.Up(kBad);
-  ASSERT_TRUE(job.host().fail_reports.empty());
-  ImagePageInfo w = job.Window();
-  ASSERT_EQ(job.e->Program(w), OP_PASS);
-  ASSERT_EQ(job.e->Verify(w), OP_PASS);
-  ASSERT_TRUE(job.host().raises.empty());
+  ASSERT_NO_FATAL_FAILURE(UpProgramVerify(job, kBad));
 
   // Logical 1023 (table) on the highest good block, 1022 .. 1020 on the good
   // blocks below it; partition 0 skips its bad blocks.
