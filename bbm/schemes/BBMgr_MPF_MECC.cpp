@@ -15,8 +15,7 @@ BBMgr_MPF_MECC::~BBMgr_MPF_MECC() { dbgprintf("BBMgr_MPF_MECC: dtor\n"); }
 
 void BBMgr_MPF_MECC::Initialize() {
   u32 v = 0;
-  m_dwBBTEnabled = 0;
-  if (m_api_p && m_api_p->SFValueGet("BBT Enabled", &v)) m_dwBBTEnabled = v != 0;
+  ReadBBTEnabled();
   m_dwDebugLevel = 1;
   if (m_api_p && m_api_p->SFValueGet("Debug Messages in Eventlog", &v)) m_dwDebugLevel = v;
   char line[160];
@@ -24,6 +23,17 @@ void BBMgr_MPF_MECC::Initialize() {
                 (int)m_dwBBTEnabled, (int)m_dwDebugLevel);
   PostLine(line);
   InitializeBody();
+}
+
+void BBMgr_MPF_MECC::ReadBBTEnabled() {
+  u32 v = 0;
+  m_dwBBTEnabled = 0;
+  if (!m_api_p || !m_api_p->SFValueGet("BBT Enabled", &v)) return;
+  if (v > 1) {
+    Raise(EXC_CONFIG, __LINE__, MECC_FILE, "BBT Enabled must be 0 or 1.");
+    return;
+  }
+  m_dwBBTEnabled = v;
 }
 
 void BBMgr_MPF_MECC::InitializeBody() {

@@ -30,6 +30,8 @@ class BBMgr_MPF_MECC : public BBMgr_MPF_Table {
   void PlaceTableBlock(int s, u32 j, const char* mapped_format);
   // The table partition's data come from its last Length blocks.
   virtual bool PlaceTableData() const { return true; }
+  // "BBT Enabled": 0 when absent; a value other than 0 and 1 raises 553.
+  void ReadBBTEnabled();
   // Everything after the settings of the first two steps, shared with the near copies.
   void InitializeBody();
 };

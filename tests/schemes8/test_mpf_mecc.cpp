@@ -342,3 +342,19 @@ TEST(MpfMecc, ReadBackOddEntriesMixedSocketsAndNoTable) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MpfMecc, BbtEnabledOtherThanZeroOrOneIsRefused) {
+  for (u32 id : {0xeau, 0xdcu, 0x121u, 0x123u}) {
+    for (u32 v : {2u, 0xFFFFFFFFu}) {
+      Mecc m;
+      m.kit.Set("BBT Enabled", v);
+      std::string msg;
+      EXPECT_EQ(SchemeKit::RaiseCode([&] { m.kit.Build(id); }, &msg), 553u) << id << " " << v;
+      EXPECT_EQ(msg, "BBT Enabled must be 0 or 1.");
+    }
+  }
+}
+
+}  // namespace
