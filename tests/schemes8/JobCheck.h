@@ -55,6 +55,18 @@ inline void NextJob(JobRig& job, u32 detection) {
   job.Set("bad block detection", detection);
   job.Up();
 }
+// A re-programming job on the same devices: power-up with the given detection,
+// erase, program and verify; every socket passes.
+inline void ReprogramJob(JobRig& job, u32 detection) {
+  NextJob(job, detection);
+  ASSERT_TRUE(job.host().fail_reports.empty());
+  ASSERT_TRUE(job.host().raises.empty());
+  ImagePageInfo w = job.Window();
+  ASSERT_EQ(job.e->Erase(), OP_PASS);
+  ASSERT_EQ(job.e->Program(w), OP_PASS);
+  ASSERT_EQ(job.e->Verify(w), OP_PASS);
+  ASSERT_TRUE(job.host().fail_reports.empty());
+}
 inline bool Logged(JobRig& job, const std::string& line) {
   for (const std::string& l : job.host().evt_log)
     if (l == line) return true;

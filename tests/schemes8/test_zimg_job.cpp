@@ -51,16 +51,13 @@ TEST(ZimgJob, TablesAndHeadsWrittenThenReadBackByTheNextJob) {
     for (u32 b : kBad[d]) ExpectUnwritten(job, d, b);
   }
 
-  // Re-programming job: the bad blocks come from the tables.
+  // Re-programming job: the bad blocks come from the tables; a verify first
+  // shows the devices read back as programmed.
   NextJob(job, 1);
-  EXPECT_TRUE(job.host().fail_reports.empty());
-  ASSERT_TRUE(job.host().raises.empty());
+  ASSERT_TRUE(job.host().fail_reports.empty());
   ImagePageInfo w2 = job.Window();
   EXPECT_EQ(job.e->Verify(w2), OP_PASS);
-  ASSERT_EQ(job.e->Erase(), OP_PASS);
-  ASSERT_EQ(job.e->Program(w2), OP_PASS);
-  EXPECT_EQ(job.e->Verify(w2), OP_PASS);
-  EXPECT_TRUE(job.host().fail_reports.empty());
+  ASSERT_NO_FATAL_FAILURE(ReprogramJob(job, 1));
   for (unsigned d = 0; d < 4; ++d)
     for (u32 b : kBad[d]) ExpectUnwritten(job, d, b);
 }
