@@ -101,28 +101,31 @@ TEST(MeccDeviceJob, SiblingFormsPlaceTheTablePartitionAlike) {
 }
 
 TEST(MeccDeviceJob, FreshDeviceSwappedInAfterATablePowerUpFailsAsMixed) {
-  FullMecc job;
-  job.Up(kBad);
-  ImagePageInfo w = job.Window();
-  ASSERT_EQ(job.e->Program(w), OP_PASS);
-  job.Down();
-  job.Up();  // every socket shows its table
-  ASSERT_TRUE(job.host().fail_reports.empty());
+  for (u32 id : {0xeau, 0xdcu, 0xfcu}) {
+    SCOPED_TRACE(id);
+    FullMecc job(id);
+    job.Up(kBad);
+    ImagePageInfo w = job.Window();
+    ASSERT_EQ(job.e->Program(w), OP_PASS);
+    job.Down();
+    job.Up();  // every socket shows its table
+    ASSERT_TRUE(job.host().fail_reports.empty());
 
-  // Socket index 2 gets a fresh device with its own factory bad block.
-  job.board.Dut(2).EraseAll();
-  job.board.Dut(2).SetBadBlock(7);
-  job.host().evt_log.clear();
-  job.e->PowerUp();
-  EXPECT_TRUE(Logged(job, "Fresh and Reprogram devices are mixed 3"));
-  std::vector<SimHost::FailReport> r = ReportsOf(job, 2);
-  ASSERT_EQ(r.size(), 1u);
-  EXPECT_EQ(r[0].address, 0x4242u);
-  EXPECT_EQ(r[0].value, 1u);
-  for (unsigned d : {0u, 1u, 3u}) EXPECT_TRUE(ReportsOf(job, d).empty()) << d;
-  ImagePageInfo w2 = job.Window();
-  EXPECT_EQ(job.e->Program(w2), OP_PASS);
-  ExpectUnwritten(job, 2, 7);
+    // Socket index 2 gets a fresh device with its own factory bad block.
+    job.board.Dut(2).EraseAll();
+    job.board.Dut(2).SetBadBlock(7);
+    job.host().evt_log.clear();
+    job.e->PowerUp();
+    EXPECT_TRUE(Logged(job, "Fresh and Reprogram devices are mixed 3"));
+    std::vector<SimHost::FailReport> r = ReportsOf(job, 2);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].address, 0x4242u);
+    EXPECT_EQ(r[0].value, 1u);
+    for (unsigned d : {0u, 1u, 3u}) EXPECT_TRUE(ReportsOf(job, d).empty()) << d;
+    ImagePageInfo w2 = job.Window();
+    EXPECT_EQ(job.e->Program(w2), OP_PASS);
+    ExpectUnwritten(job, 2, 7);
+  }
 }
 
 }  // namespace
