@@ -154,7 +154,8 @@ void BBMgr_MPF_Table::SelectFirstBlocks(u32 slots) {
   for (u32 b = 0; b < m_dev_blocks; ++b) m_api_p->BlockEnableSet(1, b, false);
   for (u32 j = 0; j < slots && j < kSlots; ++j) {
     if (!IsPartitionUsed(j)) continue;
-    for (u32 k = 0; k < m_dwPartLength[j] && m_dwPartStart[j] + k < m_dev_blocks; ++k) SelectBlock(m_dwPartStart[j] + k);
+    for (u32 k = 0; k < m_dwPartLength[j] && m_dwPartStart[j] + k < m_dev_blocks; ++k)
+      SelectBlock(m_dwPartStart[j] + k);
   }
 }
 

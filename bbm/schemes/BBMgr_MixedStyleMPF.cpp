@@ -141,8 +141,11 @@ void BBMgr_MixedStyleMPF::Initialize() {
       return;
     }
     // Data (and map pages) beyond the partition's blocks.
-    if (m_dwPartEnd[i] != 0xFFFFFFFFu &&
-        (m_dwPartEnd[i] < m_dwPartStart[i] || m_dwPartLength[i] > m_dwPartEnd[i] - m_dwPartStart[i] + 1)) {
+    if (m_dwPartEnd[i] != 0xFFFFFFFFu && m_dwPartEnd[i] < m_dwPartStart[i]) {
+      Raise(EXC_CONFIG, __LINE__, MIXED_FILE, "Partition Start address exceeds end address.");
+      return;
+    }
+    if (m_dwPartEnd[i] != 0xFFFFFFFFu && m_dwPartLength[i] > m_dwPartEnd[i] - m_dwPartStart[i] + 1) {
       Raise(EXC_CONFIG, __LINE__, MIXED_FILE, "Partition length exceeds partition size.");
       return;
     }
