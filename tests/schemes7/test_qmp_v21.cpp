@@ -255,14 +255,7 @@ TEST(QmpV21Mapping, CompositeFrontBehindAHeader) {
   g.dev_blocks = g.img_blocks = 256;
   g.pages_per_block = 4;
   SchemeKit kit(g);
-  kit.Set("QMP Max Partitions", 2);
-  kit.Set("QMP Data Offset", (1024 + 32) * 4);
-  kit.Set("QMP Partition 0 Start", 0);
-  kit.Set("QMP Partition 0 End", 15);
-  kit.Set("QMP Partition 0 Length", 12);
-  kit.Set("QMP Partition 1 Start", 16);
-  kit.Set("QMP Partition 1 End", 255);
-  kit.Set("QMP Partition 1 Length", 229);
+  SetV21(kit, {{0, 15, 12}, {16, 255, 229}}, 1, (1024 + 32) * 4);
   kit.Build(0x117);
   ASSERT_EQ(kit.PowerUp({{{}, {5, 6, 7}, {}, {}}}), 0);
   for (u32 j = 0; j < 12; ++j) {
