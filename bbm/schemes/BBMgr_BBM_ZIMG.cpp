@@ -334,7 +334,7 @@ int BBMgr_BBM_ZIMG::BB_InitialHandleBBMark() {
 }
 
 int BBMgr_BBM_ZIMG::BB_TableQueryPage(int index, int& block, int& page) {
-  if (index < 0 || index >= 2) return 0;
+  if (index < 0 || index >= kTablePages) return 0;
   block = (int)(m_dev_blocks - 1 - (u32)index);
   page = 0;
   return 1;
@@ -366,15 +366,15 @@ void BBMgr_BBM_ZIMG::Flexmemcpy(u8* dst, const u16* src, u32 words, u32 width) {
 int BBMgr_BBM_ZIMG::BB_TableAnalyzeResult(int index, u16* page_bufs[MAX_SOCKET_NUM]) {
   u32 v;
   if (m_api_p && m_api_p->SFValueGet("Debug Messages in Eventlog", &v)) alg_debug = v;
-  if (index < 0 || index >= 2) return 0;
+  if (index < 0 || index >= kTablePages) return 0;
   const u32 D = m_dev_blocks;
   const u32 own = D - 1 - (u32)index;
   const u16 active = ::ActiveDUTMaskGet();
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
     if (!(active & (1u << s)) || !page_bufs[s] || !m_pTablePage[s]) continue;
     u8* p = m_pTablePage[s];
+    // The writer exchanges no byte pair: the words read back stand as written.
     Flexmemcpy(p, page_bufs[s], m_page_size + m_spare_sz_words, 0);
-    BBMgr_SwapEndian(p, 0, nullptr, 0);
     const u8* sp = p + m_mainarea_sz_bytes + 8;
     const bool take = std::memcmp(sp, kSigPrimary, 5) == 0 ||
                       (m_dwBBTFoundBlock[s] == 0 && std::memcmp(sp, kSigMirror, 5) == 0);

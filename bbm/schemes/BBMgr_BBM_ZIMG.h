@@ -30,7 +30,9 @@ class BBMgr_BBM_ZIMG : public BBMgr_Qualcomm {
   int BB_InitialHandleBBMark() override;
   int BB_TableQueryPage(int index, int& block, int& page) override;
   int BB_TableAnalyzeResult(int index, u16* page_bufs[MAX_SOCKET_NUM]) override;
-  int BB_TableGetNumPages() override { return 2; }
+  // The four blocks a table may take without failing its socket: D - 1 down to D - 4.
+  static const int kTablePages = 4;
+  int BB_TableGetNumPages() override { return kTablePages; }
   bool BB_GetBadBlockInfo(u8* scan) override;
   ~BBMgr_BBM_ZIMG() override;
 

@@ -158,6 +158,15 @@ void BBMgr_GMPF_NFC_IMX28_BBT::Initialize() {
   m_dwDBBTLastBlock = 0;
   if (m_dwDBBTLastPart && m_dwDBBTLastPart <= kSlots && IsPartitionUsed(m_dwDBBTLastPart - 1))
     m_dwDBBTLastBlock = m_dwPartEnd[m_dwDBBTLastPart - 1];
+  // A partition's blocks past its data are not programmed: its data move into them
+  // past bad blocks (the boot area below the firmware keeps its blocks in place).
+  if (m_api_p) {
+    for (u32 j = 0; j < m_dwUsedParts; ++j) {
+      if (!IsPartitionUsed(j)) continue;
+      for (u32 b = m_dwPartStart[j] + m_dwPartLength[j]; b <= m_dwPartEnd[j] && b < m_dev_blocks; ++b)
+        if (j >= (m_dwDBBTCreate ? 2u : 1u) || b >= m_dwFWStartBlock) m_api_p->BlockEnableSet(1, b, false);
+    }
+  }
   if (m_dwChipIDProg && m_api_p) {
     m_api_p->BlockEnableSet(1, m_dwChipIDBlock, true);
     Log(0, "iMX28 - Enabled CHIP_ID Block: %d", (int)m_dwChipIDBlock);
@@ -188,11 +197,12 @@ void BBMgr_GMPF_NFC_IMX28_BBT::MapBlocks() {
         Raise(EXC_ASSERT, __LINE__, IMX28_FILE, "assert failed: endPart<m_dev_blocks");
         return;
       }
-      // The boot area keeps its bad blocks in place.
+      // The boot area keeps its bad blocks in place; from the firmware on they are passed over.
+      BootSlotMap(s, j, m_dwFWStartBlock, "Not enough good blocks in partition %d on DUT%d \n");
       u32 passed = 0;
       for (u32 i = 0; i < m_bb_listed[s]; ++i) {
         const u32 b = m_bb_list[s][i].dwBlock;
-        if (b < m_dwPartStart[j] || b > m_dwPartEnd[j]) continue;
+        if (b < m_dwPartStart[j] || b > m_dwPartEnd[j] || b >= m_dwFWStartBlock) continue;
         ++passed;
         Log(1, "BB found & ignored for Skt: %d P: %d i:%d LogB:%5d Map2:%5d EndP:%5d", (int)Shown(s), (int)j,
             (int)passed, (int)b, (int)b, (int)m_dwPartEnd[j]);

@@ -11,8 +11,7 @@ BBMgr_GMPF_NFC_IMX35_BBT::~BBMgr_GMPF_NFC_IMX35_BBT() { dbgprintf("BBMgr_GMPF_NF
 
 void BBMgr_GMPF_NFC_IMX35_BBT::Initialize() {
   u32 v = 0;
-  m_dwBBTEnabled = 0;
-  if (m_api_p && m_api_p->SFValueGet("BBT Enabled", &v)) m_dwBBTEnabled = v != 0;
+  ReadBBTEnabled();
   m_dwDebugLevel = 1;
   if (m_api_p && m_api_p->SFValueGet("Debug Messages in Eventlog", &v)) m_dwDebugLevel = v;
   if (m_dwDebugLevel == 0) m_dwDebugLevel = 1;

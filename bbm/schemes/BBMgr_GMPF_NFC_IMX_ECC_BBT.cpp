@@ -49,6 +49,8 @@ void BBMgr_GMPF_NFC_IMX_ECC_BBT::ReadSlots() {
       fault = "Partition Start address exceeds end address.";
     else if (j >= 1 && m_dwPartStart[j] != 0xFFFFFFFFu && m_dwPartStart[j] <= m_dwPartEnd[j - 1])
       fault = "Partition overlap.";
+    else if (m_dwPartStart[j] != 0xFFFFFFFFu && (u64)m_dwPartStart[j] + m_dwPartLength[j] > D)
+      fault = "Partition length exceeds device size.";
     if (fault) {
       Raise(EXC_CONFIG, __LINE__, IMXECC_FILE, fault);
       return;

@@ -34,6 +34,8 @@ class BBMgr_GMPF_NFC_IMX_ECC_BBT : public BBMgr_MPF_MECC {
   virtual u32& AlgDebug() const;
   virtual const char* BuildName() const { return "BBMgr_GMPF_NFC_IMX_ECC_BBT"; }
   void ReadAlgDebug() const;
+  // The table partition is selected from its Start: only the table block moves.
+  bool PlaceTableData() const override { return false; }
   void OwnTableEntry(int s, u32 block, int index, u32 skip) override;
   // Partition settings with the three checks of this family; sets the slot count.
   void ReadSlots();

@@ -22,8 +22,7 @@ BBMgr_GMPF_Xilinx_ECC_BBT::~BBMgr_GMPF_Xilinx_ECC_BBT() { dbgprintf("BBMgr_GMPF_
 
 void BBMgr_GMPF_Xilinx_ECC_BBT::Initialize() {
   u32 v = 0;
-  m_dwBBTEnabled = 0;
-  if (m_api_p && m_api_p->SFValueGet("BBT Enabled", &v)) m_dwBBTEnabled = v != 0;
+  ReadBBTEnabled();
   m_dwDebugLevel = 1;
   if (m_api_p && m_api_p->SFValueGet("Debug Messages in Eventlog", &v)) m_dwDebugLevel = v;
   char line[160];

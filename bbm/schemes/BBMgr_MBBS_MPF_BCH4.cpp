@@ -321,6 +321,16 @@ void BBMgr_MBBS_MPF_BCH4::PageDataGet(u32 block_num, u32 page, DATA_MODE_E& mode
   }
 }
 
+u32 BBMgr_MBBS_MPF_BCH4::GetPreProgBlock(u32 index, u32 translated_block_nums[MAX_SOCKET_NUM]) {
+  if (index >= 2) {
+    Raise(EXC_CONFIG, __LINE__, BCH4_FILE, "GetPreProgBlock index out of range.");
+    return 0;
+  }
+  const u32 block = m_dev_blocks - 1 - index;
+  BlockNumTranslate(block, translated_block_nums);
+  return block;
+}
+
 int BBMgr_MBBS_MPF_BCH4::BB_InitialHandleBBMark() {
   dbgprintf("BBMgr_MBBS_MPF_BCH4::BB_InitialHandleBBMark\n");
   m_BBTExist = 0xF0;

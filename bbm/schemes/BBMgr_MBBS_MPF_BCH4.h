@@ -22,6 +22,9 @@ class BBMgr_MBBS_MPF_BCH4 : public BBMgr_Qualcomm {
                    ImagePageInfo& req) override;
   int BadBlocksReadNotify() override;
   bool BBMDisturbBlankCheck() override { return true; }
+  // The two table blocks, programmed ahead: also where the image ends before them.
+  int GetNumBlocksPreProg() override { return 2; }
+  u32 GetPreProgBlock(u32 index, u32 translated_block_nums[MAX_SOCKET_NUM]) override;
   BBMARK_STYLE_E BB_QueryStyle() override { return BBMARK_TABLE; }
   int BB_InitialHandleBBMark() override;
   int BB_TableQueryPage(int index, int& block, int& page) override;

@@ -36,17 +36,22 @@ void BBMgr_MPF_DaVinci::MapBlocks() {
         SkipMap(s, j, "assert failed: endPart<m_dev_blocks");
         continue;
       }
-      // Boot partitions: bad blocks stay where they are.
+      // Boot partitions: bad blocks below the kernel block stay where they are.
       CountPartition(s, j, "Not enough good blocks in partition %d on DUT%d \n", false);
       u32 passed = 0;
       for (u32 i = 0; i < m_bb_listed[s]; ++i) {
         const u32 b = m_bb_list[s][i].dwBlock;
-        if (b < m_dwPartStart[j] || b > m_dwPartEnd[j] || b >= m_dev_blocks) continue;
+        if (b < m_dwPartStart[j] || b > m_dwPartEnd[j] || b >= m_dev_blocks || b >= m_dwKernelBlock) continue;
         ++passed;
         Log(2, "BB found & ignored for Skt: %d P: %d i:%d LogB:%5d Map2:%5d EndP:%5d", (int)Shown(s), (int)j,
             (int)passed, (int)b, (int)m_dwBlockMap[s][b], (int)m_dwPartEnd[j]);
       }
-      for (u32 k = m_dwPartStart[j]; k <= m_dwPartEnd[j] && k < m_dev_blocks; ++k) m_dwBlockMap[s][k] = k;
+      if (m_dwPartEnd[j] >= m_dev_blocks) {
+        Raise(EXC_ASSERT, __LINE__, DAVINCI_FILE, "assert failed: endPart<m_dev_blocks");
+        return;
+      }
+      // From the kernel block on a bad block gets no data: it is passed over.
+      BootSlotMap(s, j, m_dwKernelBlock, "Not enough good blocks in partition %d on DUT%d \n");
     }
   }
 }

@@ -15,8 +15,7 @@ BBMgr_MPF_MECC::~BBMgr_MPF_MECC() { dbgprintf("BBMgr_MPF_MECC: dtor\n"); }
 
 void BBMgr_MPF_MECC::Initialize() {
   u32 v = 0;
-  m_dwBBTEnabled = 0;
-  if (m_api_p && m_api_p->SFValueGet("BBT Enabled", &v)) m_dwBBTEnabled = v != 0;
+  ReadBBTEnabled();
   m_dwDebugLevel = 1;
   if (m_api_p && m_api_p->SFValueGet("Debug Messages in Eventlog", &v)) m_dwDebugLevel = v;
   char line[160];
@@ -24,6 +23,17 @@ void BBMgr_MPF_MECC::Initialize() {
                 (int)m_dwBBTEnabled, (int)m_dwDebugLevel);
   PostLine(line);
   InitializeBody();
+}
+
+void BBMgr_MPF_MECC::ReadBBTEnabled() {
+  u32 v = 0;
+  m_dwBBTEnabled = 0;
+  if (!m_api_p || !m_api_p->SFValueGet("BBT Enabled", &v)) return;
+  if (v > 1) {
+    Raise(EXC_CONFIG, __LINE__, MECC_FILE, "BBT Enabled must be 0 or 1.");
+    return;
+  }
+  m_dwBBTEnabled = v;
 }
 
 void BBMgr_MPF_MECC::InitializeBody() {
@@ -48,19 +58,38 @@ void BBMgr_MPF_MECC::PlaceTableBlock(int s, u32 j, const char* mapped_format) {
   const u32 start = m_dwPartStart[j], end = m_dwPartEnd[j];
   bool fail = (s32)end <= (s32)start;
   u32 c = end;
+  u32 cursor = m_bb_listed[s];  // the listed blocks not above c are below cursor
+  // Next good block at or below c, not below Start; false when none is left.
+  auto good_down = [&]() {
+    while (cursor > 0 && m_bb_list[s][cursor - 1].dwBlock > c) --cursor;
+    while (cursor > 0 && m_bb_list[s][cursor - 1].dwBlock == c) {
+      if (c == start) return false;
+      --c;
+      --cursor;
+    }
+    return true;
+  };
   if (!fail) {
     if (end >= D) {
       Raise(EXC_ASSERT, __LINE__, MECC_FILE, "assert failed: endPart<m_dev_blocks");
       return;
     }
-    for (u32 i = m_bb_listed[s]; i > 0; --i) {
-      if (m_bb_list[s][i - 1].dwBlock != c) break;
-      // The table block stays inside its partition.
+    fail = !good_down();
+  }
+  const u32 table = c;
+  // The partition's programmed blocks from End down, each on the next good block
+  // below the table block: none shares a block or lands on a bad one.
+  if (!fail && PlaceTableData()) {
+    for (u32 k = 0; k < m_dwPartLength[j] && !fail; ++k) {
+      const u32 L = end - k;
+      if (L == D - 1) continue;
       if (c == start) {
         fail = true;
         break;
       }
       --c;
+      fail = !good_down();
+      if (!fail) m_dwBlockMap[s][L] = c;
     }
   }
   if (fail) {
@@ -70,9 +99,9 @@ void BBMgr_MPF_MECC::PlaceTableBlock(int s, u32 j, const char* mapped_format) {
     if (m_api_p) m_api_p->SocketFailReport(AlgorithmTypes::READ, 1u << s, m_dwPartBadBlocks[s][j], 0x4444);
     return;
   }
-  m_dwBlockMap[s][D - 1] = c;
-  if (c != D - 1) {
-    std::snprintf(line, sizeof line, mapped_format, (int)Shown(s), (int)c);
+  m_dwBlockMap[s][D - 1] = table;
+  if (table != D - 1) {
+    std::snprintf(line, sizeof line, mapped_format, (int)Shown(s), (int)table);
     PostLine(line);
   }
 }

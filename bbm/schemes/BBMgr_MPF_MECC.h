@@ -26,7 +26,12 @@ class BBMgr_MPF_MECC : public BBMgr_MPF_Table {
   const char* ClassTag() const override { return "BBMgr_MPF_MECC"; }
   virtual TableForm Form() const { return FORM_MECC; }
   // The table partition's block: logical D - 1 onto the highest good block from End.
+  // With PlaceTableData, the partition's selected blocks below it on good blocks.
   void PlaceTableBlock(int s, u32 j, const char* mapped_format);
+  // The table partition's data come from its last Length blocks.
+  virtual bool PlaceTableData() const { return true; }
+  // "BBT Enabled": 0 when absent; a value other than 0 and 1 raises 553.
+  void ReadBBTEnabled();
   // Everything after the settings of the first two steps, shared with the near copies.
   void InitializeBody();
 };

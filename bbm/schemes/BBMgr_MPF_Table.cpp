@@ -154,7 +154,8 @@ void BBMgr_MPF_Table::SelectFirstBlocks(u32 slots) {
   for (u32 b = 0; b < m_dev_blocks; ++b) m_api_p->BlockEnableSet(1, b, false);
   for (u32 j = 0; j < slots && j < kSlots; ++j) {
     if (!IsPartitionUsed(j)) continue;
-    for (u32 k = 0; k < m_dwPartLength[j]; ++k) SelectBlock(m_dwPartStart[j] + k);
+    for (u32 k = 0; k < m_dwPartLength[j] && m_dwPartStart[j] + k < m_dev_blocks; ++k)
+      SelectBlock(m_dwPartStart[j] + k);
   }
 }
 
@@ -233,8 +234,38 @@ void BBMgr_MPF_Table::SkipMap(int s, u32 j, const char* end_assert) {
       ++p;
       ++cursor;
     }
+    // Blocks pushed past the device keep their own number (never programmed:
+    // past the partition's data, or on a socket that failed for it).
+    if (p >= m_dev_blocks) break;
     m_dwBlockMap[s][k] = p;
     ++p;
+  }
+}
+
+void BBMgr_MPF_Table::BootSlotMap(int s, u32 j, u32 keep_below, const char* short_text) {
+  const u32 start = m_dwPartStart[j], end = m_dwPartEnd[j];
+  const u32 from = start > keep_below ? start : keep_below;
+  u32 cursor = 0;
+  while (cursor < m_bb_listed[s] && m_bb_list[s][cursor].dwBlock < from) ++cursor;
+  u32 p = from;
+  for (u32 k = from; k <= end; ++k) {
+    while (cursor < m_bb_listed[s] && m_bb_list[s][cursor].dwBlock <= p) {
+      if (m_bb_list[s][cursor].dwBlock == p) ++p;
+      ++cursor;
+    }
+    if (p <= end) {
+      m_dwBlockMap[s][k] = p++;
+      continue;
+    }
+    // The rest keep their own number and are not programmed; a data block among
+    // them fails the socket (unless its count did already).
+    if (k - start < m_dwPartLength[j] && m_dwPartBadBlocks[s][j] < m_dwPartSize[j]) {
+      char line[96];
+      std::snprintf(line, sizeof line, short_text, (int)j, (int)Shown(s));
+      PostLine(line);
+      if (m_api_p) m_api_p->SocketFailReport(AlgorithmTypes::READ, 1u << s, 0, 1);
+    }
+    return;
   }
 }
 
@@ -295,6 +326,8 @@ u32 BBMgr_MPF_Table::GetPreProgBlock(u32, u32 translated_block_nums[MAX_SOCKET_N
 
 int BBMgr_MPF_Table::BB_InitialHandleBBMark() {
   m_iBBTFoundPage = -1;
+  // Each power-up judges the devices now in the sockets.
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s) m_dwBBTFoundBlock[s] = 0;
   if (m_BadBlockInfo_p) std::memset(m_BadBlockInfo_p, 0, m_dev_blocks);
   return 1;
 }

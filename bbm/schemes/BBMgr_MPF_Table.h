@@ -95,6 +95,10 @@ class BBMgr_MPF_Table : public BBMgr_Qualcomm {
   void CountPartition(int s, u32 j, const char* short_text, bool reserve_rule);
   // Skip mapping of slot j on socket s.
   void SkipMap(int s, u32 j, const char* end_assert);
+  // A boot slot: blocks below `keep_below` in place (a bad one's pages left out),
+  // from there on past the bad blocks up to End; a data block of the slot that
+  // finds no good block there fails the socket with `short_text`.
+  void BootSlotMap(int s, u32 j, u32 keep_below, const char* short_text);
   void PrintPartitionTable(int s, u32 slot);
   virtual void PrintMappedBlocks(int s);
   // The mapped-block lines with "--> Not used" for a block left in place.

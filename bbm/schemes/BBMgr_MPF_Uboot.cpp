@@ -46,16 +46,13 @@ BBMgr_MPF_Uboot::BBMgr_MPF_Uboot(BB_SCHEME_CTOR_ARGS)
     for (u32 b : kMarkBytes)
       if (b < words) m_pMarkMask[b] = 0;
   } else {
-    // 16-bit bus: the word holding each mark byte, only that byte compared
-    // (an even byte is the word's high-order half).
+    // 16-bit bus: the three byte positions are those of a byte-wide page; the
+    // mark of a 16-bit device is its first spare word, compared whole.
     for (u32 i = 0; i < words; ++i) {
       m_pMarkData[i] = 0xFFFF;
       m_pMarkMask[i] = 0xFFFF;
     }
-    for (u32 b : kMarkBytes) {
-      if (b / 2 >= words) continue;
-      m_pMarkMask[b / 2] &= (b % 2) ? 0xFF00 : 0x00FF;
-    }
+    if (m_page_size < words) m_pMarkMask[m_page_size] = 0;
   }
   m_BadBlockInfo_p = new (std::nothrow) u8[m_dev_blocks];
   if (!m_BadBlockInfo_p) {
@@ -92,6 +89,13 @@ void BBMgr_MPF_Uboot::Initialize() {
       Raise(EXC_CONFIG, __LINE__, UBOOT_FILE, kNoMemory);
       return;
     }
+  // The last two blocks hold the tables: no partition may reach them.
+  for (u32 j = 0; j < qmp::kSlots; ++j) {
+    if (IsPartitionUsed(j) && m_dwPartEnd[j] + 2 >= m_dev_blocks) {
+      Raise(EXC_CONFIG, __LINE__, UBOOT_FILE, "Partition reaches the BB-table blocks (the last two blocks).");
+      return;
+    }
+  }
   if (m_api_p) {
     m_api_p->BlockEnableSet(1, m_dev_blocks - 2, true);
     m_api_p->BlockEnableUpdate();
@@ -156,9 +160,11 @@ int BBMgr_MPF_Uboot::BB_MarkQueryPage(int index, int, int& page, u16* data, u16*
 }
 
 int BBMgr_MPF_Uboot::BB_MarkAnalyzePageResult(int, int block, u16* result) {
-  const u32 div = m_dev_word_size == 1 ? 1 : 2;
   u16 v = 0xFFFF;
-  for (u32 b : kMarkBytes) v &= b / div < m_page_sz_words ? result[b / div] : 0;
+  if (m_dev_word_size == 1)
+    for (u32 b : kMarkBytes) v &= b < m_page_sz_words ? result[b] : 0;
+  else
+    v = m_page_size < m_page_sz_words ? result[m_page_size] : 0;
   if (v && (u32)block < m_dev_blocks && m_BadBlockInfo_p) m_BadBlockInfo_p[block] = (u8)v;
   return 0;
 }

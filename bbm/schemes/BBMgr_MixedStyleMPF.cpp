@@ -140,6 +140,15 @@ void BBMgr_MixedStyleMPF::Initialize() {
       Raise(EXC_CONFIG, __LINE__, MIXED_FILE, "Partition End Address exceeds device size.");
       return;
     }
+    // Data (and map pages) beyond the partition's blocks.
+    if (m_dwPartEnd[i] != 0xFFFFFFFFu && m_dwPartEnd[i] < m_dwPartStart[i]) {
+      Raise(EXC_CONFIG, __LINE__, MIXED_FILE, "Partition Start address exceeds end address.");
+      return;
+    }
+    if (m_dwPartEnd[i] != 0xFFFFFFFFu && m_dwPartLength[i] > m_dwPartEnd[i] - m_dwPartStart[i] + 1) {
+      Raise(EXC_CONFIG, __LINE__, MIXED_FILE, "Partition length exceeds partition size.");
+      return;
+    }
     char line[200];
     std::snprintf(line, sizeof line,
                   "Partition#%d: start = 0x%X, end = 0x%X, length = 0x%X, (datafile start = #%d) %sstyle = 0x%X, maxBB = #%d [IN BLOCK]\n",

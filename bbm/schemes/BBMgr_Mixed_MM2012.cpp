@@ -37,6 +37,7 @@ BBMgr_Mixed_MM2012::BBMgr_Mixed_MM2012(BB_SCHEME_CTOR_ARGS)
       m_dwArmDspEnd(),
       m_dwLastBlock(),
       m_dwBlockMap(),
+      m_pLeftOut(),
       m_pInfoPage(),
       m_pHeaderPage(),
       m_dwHeaderVersion(0),
@@ -46,8 +47,10 @@ BBMgr_Mixed_MM2012::~BBMgr_Mixed_MM2012() {
   dbgprintf("BBMgr_Mixed_MM2012: dtor\n");
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
     if (m_dwBlockMap[s] && m_api_p) m_api_p->MemFree(m_dwBlockMap[s]);
+    if (m_pLeftOut[s] && m_api_p) m_api_p->MemFree(m_pLeftOut[s]);
     if (m_pInfoPage[s] && m_api_p) m_api_p->MemFree(m_pInfoPage[s]);
     m_dwBlockMap[s] = nullptr;
+    m_pLeftOut[s] = nullptr;
     m_pInfoPage[s] = nullptr;
   }
   for (u8*& h : m_pHeaderPage) {
@@ -180,9 +183,11 @@ void BBMgr_Mixed_MM2012::Initialize() {
   m_api_p->BlockEnableUpdate();
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
     if (!m_dwBlockMap[s]) m_dwBlockMap[s] = reinterpret_cast<u32*>(Alloc(4 * D));
+    if (!m_pLeftOut[s]) m_pLeftOut[s] = Alloc(D);
     if (!m_pInfoPage[s]) m_pInfoPage[s] = Alloc(m_page_bytes);
-    if (!m_dwBlockMap[s] || !m_pInfoPage[s]) return;
+    if (!m_dwBlockMap[s] || !m_pLeftOut[s] || !m_pInfoPage[s]) return;
     for (u32 b = 0; b < D; ++b) m_dwBlockMap[s][b] = b;
+    std::memset(m_pLeftOut[s], 0, D);
     std::memset(m_pInfoPage[s], 0xFF, m_page_bytes);
   }
   for (u8*& h : m_pHeaderPage) {
@@ -253,8 +258,41 @@ void BBMgr_Mixed_MM2012::MapBlocks() {
         return;
       }
     }
+    KeepBlocksApart(s);
   }
   m_api_p->BlockEnableUpdate();
+}
+
+void BBMgr_Mixed_MM2012::KeepBlocksApart(int s) {
+  const u32 D = m_dev_blocks;
+  const Layout& L = *m_pLayout;
+  const u32* map = m_dwBlockMap[s];
+  u8* out = m_pLeftOut[s];
+  std::vector<u32> owner(D, 0xFFFFFFFFu);
+  std::vector<u8> done(D, 0), bad(D, 0);
+  for (u32 i = 0; i < m_bb_listed[s]; ++i)
+    if (m_bb_list[s][i].dwBlock < D) bad[m_bb_list[s][i].dwBlock] = 1;
+  auto claim = [&](u32 b) {
+    if (b >= D || done[b]) return;
+    done[b] = 1;
+    const u32 p = map[b];
+    if (p >= D) return;
+    if (owner[p] == 0xFFFFFFFFu && !bad[p])
+      owner[p] = b;
+    else
+      out[b] = 1;
+  };
+  // Window blocks that stay inside their window first, then the rest in order.
+  auto window = [&](u32 u, u32 size) {
+    for (u32 v = u; v < u + size && v < D; ++v)
+      if (map[v] >= u && map[v] < u + size) claim(v);
+  };
+  std::memset(out, 0, D);
+  for (u32 b = 0; b < 4 && b < D; ++b) claim(b);
+  for (u32 k = 0; k < 3 && m_dwRawStartBlk + k < D; ++k) claim(m_dwRawStartBlk + k);
+  for (u32 i = 0; i < L.rsc_count; ++i) window(L.rsc[i].start, kRscWindow);
+  for (u32 i = 0; i < L.arm_count; ++i) window(L.arm[i].start, kArmDspWindow);
+  for (u32 b = 0; b < D; ++b) claim(b);
 }
 
 void BBMgr_Mixed_MM2012::BuildHeaders() {
@@ -356,7 +394,10 @@ void BBMgr_Mixed_MM2012::PageDataGet(u32 b, u32 p, DATA_MODE_E& mode, u8* page_p
     return;
   }
   BadBlockMgr::PageDataGet(b, p, mode, page_p, req);
-  if (InWindows(b)) return;
+  if (InWindows(b)) {
+    LeaveOut(b, mode, page_p);
+    return;
+  }
   if (b == 0) {
     mode = DATA_MODE_PER_SOCKET;
     for (int s = 0; s < MAX_SOCKET_NUM; ++s) page_p[s] = p == m_pages_per_block - 1 ? m_pInfoPage[s] : nullptr;
@@ -379,6 +420,15 @@ void BBMgr_Mixed_MM2012::PageDataGet(u32 b, u32 p, DATA_MODE_E& mode, u8* page_p
   if (b == m_dwRawStartBlk && b != 0) {
     mode = DATA_MODE_PER_SOCKET;
     for (int s = 0; s < MAX_SOCKET_NUM; ++s) page_p[s] = p == 0 ? m_pInfoPage[s] : nullptr;
+  }
+  LeaveOut(b, mode, page_p);
+}
+
+void BBMgr_Mixed_MM2012::LeaveOut(u32 b, DATA_MODE_E& mode, u8* page_p[MAX_SOCKET_NUM]) const {
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
+    if (!m_pLeftOut[s] || !m_pLeftOut[s][b]) continue;
+    mode = DATA_MODE_PER_SOCKET;
+    page_p[s] = nullptr;
   }
 }
 

@@ -53,6 +53,7 @@ class BBMgr_Mixed_MM2012 : public BadBlockMgr {
   u32 m_dwArmDspEnd[MAX_SOCKET_NUM];
   u32 m_dwLastBlock[MAX_SOCKET_NUM];
   u32* m_dwBlockMap[MAX_SOCKET_NUM];
+  u8* m_pLeftOut[MAX_SOCKET_NUM];  // per block: 1 = not programmed on that socket
   u8* m_pInfoPage[MAX_SOCKET_NUM];
   u8* m_pHeaderPage[3];
   u32 m_dwHeaderVersion;
@@ -61,4 +62,9 @@ class BBMgr_Mixed_MM2012 : public BadBlockMgr {
  private:
   u8* Alloc(u32 bytes);
   bool InWindows(u32 block) const;
+  // Leaves out on socket s every block whose physical block is bad or taken by a
+  // window block or an earlier block.
+  void KeepBlocksApart(int s);
+  // A left-out block's page goes to no socket that leaves it out.
+  void LeaveOut(u32 block, DATA_MODE_E& mode, u8* page_p[MAX_SOCKET_NUM]) const;
 };

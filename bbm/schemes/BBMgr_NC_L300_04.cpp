@@ -62,7 +62,7 @@ void BBMgr_NC_L300_04::MapBlocks() {
     // Partition 0: block for block, bad blocks left unplaced.
     if (IsPartitionUsed(0)) {
       for (u32 k = m_dwPartStart[0]; k < m_dwPartEnd[0] && k < dev; ++k)
-        map[k] = bbcommon::IsListed(*this, s, k - o) ? qmp::kEmpty : k - o;
+        map[k] = k < o || bbcommon::IsListed(*this, s, k - o) ? qmp::kEmpty : k - o;
     }
     for (u32 i = 0; i < n; ++i) m_dwPartBadBlocks[s][i] = 0;
     const BadBlkTable* list = m_bb_list[s];
@@ -83,10 +83,19 @@ void BBMgr_NC_L300_04::MapBlocks() {
       }
       if (end >= dev) Raise(EXC_ASSERT, __LINE__, NCL300_FILE, "assert failed: endPart<m_dev_blocks");
       if ((s32)start < 0) Raise(EXC_ASSERT, __LINE__, NCL300_FILE, "assert failed: logBlock>=0");
-      // Any listed block is passed over, wherever it stands in the list.
+      // Any listed block is passed over while the cursor lasts; past it a data
+      // block still never takes a listed one.
+      u32 cursor = 0;
+      while (cursor < listed && list[cursor].dwBlock < start) ++cursor;
       u32 p = start - o;
       for (u32 k = start; k <= end; ++k) {
-        while (bbcommon::IsListed(*this, s, p)) ++p;
+        while (bbcommon::IsListed(*this, s, p)) {
+          if (cursor < listed)
+            ++cursor;
+          else if (k - start < o)
+            break;
+          ++p;
+        }
         map[k] = p++;
       }
     }

@@ -43,6 +43,10 @@ void BBMgr_Skip_ECC_BL::Initialize() {
   // Eight 256-byte ECC chunks and their spare bytes: a 2048 + 64 byte page.
   if (m_mainarea_sz_bytes != kMainBytes || m_spare_sz_bytes < 64)
     Raise(EXC_CONFIG, __LINE__, ECCBL_FILE, "Page Size is not supported");
+  // The code bytes of block 0 page 0 stand in the first spare word, a 16-bit
+  // device's bad-block mark: its next scan would find block 0 bad.
+  if (m_dev_word_size != 1)
+    Raise(EXC_CONFIG, __LINE__, ECCBL_FILE, "The block 0 ECC lies on the bad-block mark of a 16-bit device.");
   qmp::FillNames(*this);
   qmp::InitPartitions(*this, kRules, ECCBL_FILE);
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {

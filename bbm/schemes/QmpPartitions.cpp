@@ -141,8 +141,12 @@ void MapSlots(const BadBlockMgr& m, const Layout& l, int s, u32* map, u32* bad, 
     if (!map) continue;
     u32 cursor = 0;
     while (cursor < listed && list[cursor].dwBlock < start) ++cursor;
-    u32 p = start - rules.lead;
-    for (u32 k = start; k <= end; ++k) {
+    // The leading area's blocks lie below Start (none below block 0); the data
+    // blocks take the unlisted blocks from Start on.
+    u32 k = start;
+    for (; k <= end && k - start < rules.lead; ++k) map[k] = k >= rules.lead ? k - rules.lead : kEmpty;
+    u32 p = start;
+    for (; k <= end; ++k) {
       // Passes a run of bad blocks; a repeated entry does not stop the cursor.
       while (cursor < listed && list[cursor].dwBlock <= p) {
         if (list[cursor].dwBlock == p) ++p;

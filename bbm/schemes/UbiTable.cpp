@@ -56,6 +56,12 @@ void ReadTable(BadBlockMgr& m, Layout& t, const char* file, u8* spill) {
     // The data must lie inside the image, and inside the entry's physical range.
     if ((u64)e.LStart + 1 + e.LSize > m.m_img_blocks || e.PSize < e.LSize || (u64)e.PStart + e.PSize > m.m_dev_blocks)
       bbcommon::Raise(m, EXC_INTERNAL, __LINE__, file, "Image Error: partition outside the image or the device.");
+    // Data laid out one partition after the other, physical ranges apart.
+    if (e.LStart + 1 != t.m_tot_img_blks)
+      bbcommon::Raise(m, EXC_CONFIG, __LINE__, file, "Image Error: partition data do not follow each other.");
+    for (u32 k = 0; k < i; ++k)
+      if (e.PStart < t.m_table[k].PStart + t.m_table[k].PSize && t.m_table[k].PStart < e.PStart + e.PSize)
+        bbcommon::Raise(m, EXC_CONFIG, __LINE__, file, "Image Error: partition ranges overlap.");
     t.m_table[i] = e;
     t.m_used = i + 1;
     t.m_tot_img_blks += e.LSize;

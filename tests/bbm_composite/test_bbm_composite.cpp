@@ -11,6 +11,7 @@
 #include "BBMgr_Monahans_FX41_MIX.h"
 #include "BBMgr_QualcommMPF_21.h"
 #include "BBMgr_QualcommMPF_21_FX4.h"
+#include "ExpectedPages.h"
 #include "LM_Phapi.h"
 #include "NANDHardwareAPI.h"
 #include "SchemeKit.h"
@@ -18,7 +19,7 @@
 
 namespace {
 
-const std::vector<u8> kSig = {0xFF, 0xFF, 0x8A, 0x0C, 0x13, 0x0F, 0xBB, 0xBB};
+const std::vector<u8> kSig = expect::kSignature;
 
 // 2048 + 64 byte pages on a 16-bit bus, four pages per block to keep images small.
 BadBlockMgr::BB_SCHEME_PARAMS Geometry(u32 blocks = 256, u32 main_words = 1024, u32 spare_words = 32) {
@@ -35,6 +36,11 @@ BadBlockMgr::BB_SCHEME_PARAMS Geometry(u32 blocks = 256, u32 main_words = 1024, 
 
 u64 ImageOffset(const SchemeKit& kit, u32 block, u32 page) {
   return ((u64)block * kit.params.pages_per_block + page) * kit.PageBytes();
+}
+
+std::vector<u8> ImagePage(const SchemeKit& kit, u32 block, u32 page) {
+  const u8* p = kit.host.image.data() + ImageOffset(kit, block, page);
+  return std::vector<u8>(p, p + kit.PageBytes());
 }
 
 bool Logged(const SchemeKit& kit, const std::string& text) {
@@ -150,16 +156,21 @@ TEST(MonahansFX41, ReportsTranslationAndPageRouting) {
       for (int s = 0; s < 4; ++s)
         ASSERT_EQ(l.Page(s, b, p).image_offset, (s64)ImageOffset(kit, b, p)) << b << "/" << p << " skt " << s;
     }
-  const auto* mon = dynamic_cast<BBMgr_Monahans*>(front);
+  // Relocation tables (R = 8, pool 248..255): every listed block gets 255.
+  const std::vector<std::pair<u32, u32>> relocated[4] = {{{3, 255}}, {{100, 255}}, {}, {{50, 255}}};
   for (int s = 0; s < 4; ++s) {
     const std::vector<u8> t = kit.Bytes(l.Page(s, 0, 3));
     ASSERT_EQ(t.size(), 2112u);
-    EXPECT_TRUE(std::equal(t.begin(), t.end(), mon->m_pBBTablePage[s])) << s;
+    EXPECT_EQ(t, expect::RelocationPage(8, relocated[s], ImagePage(kit, 0, 3))) << s;
   }
   EXPECT_EQ(l.mode[3], (u8)BadBlockMgr::DATA_MODE_PER_SOCKET);
 
-  // Map pages: the FlashFX scheme's pages with the signature over the first spare bytes.
-  auto* v41 = dynamic_cast<BBMgrDatalight_v41*>(fx);
+  // Map pages (N = 242, R = 5): FlashFX blocks 94 and 44 in reserve block 239, below the pair.
+  const expect::FxArea area = {242, 5, 4};
+  const std::vector<u32> entries[4] = {{expect::kMapBlock, expect::kMapBlock},
+                                       {expect::kMapBlock, expect::kMapBlock, expect::Replaces(94)},
+                                       {expect::kMapBlock, expect::kMapBlock},
+                                       {expect::kMapBlock, expect::kMapBlock, expect::Replaces(44)}};
   for (u32 copy = 0; copy < 2; ++copy) {
     const u32 b = 243 + copy;
     EXPECT_EQ(l.mode[b * 4], (u8)BadBlockMgr::DATA_MODE_PER_SOCKET);
@@ -167,8 +178,7 @@ TEST(MonahansFX41, ReportsTranslationAndPageRouting) {
       const std::vector<u8> pg = kit.Bytes(l.Page(s, b, 0));
       ASSERT_EQ(pg.size(), 2112u);
       EXPECT_EQ(std::vector<u8>(pg.begin() + 2048, pg.begin() + 2056), kSig) << b << " skt " << s;
-      EXPECT_TRUE(std::equal(pg.begin(), pg.begin() + 2048, v41->m_pBMPBuf[s][copy])) << b << " skt " << s;
-      EXPECT_TRUE(std::equal(pg.begin() + 2056, pg.end(), v41->m_pBMPBuf[s][copy] + 2056));
+      EXPECT_EQ(pg, expect::MapPage(area, entries[s], copy)) << b << " skt " << s;
     }
   }
   // Asked again, the page is the same.
@@ -314,12 +324,19 @@ TEST(QualcommFX4, SplitTranslationAndPages) {
       if (!l.Walked(b)) continue;
       ASSERT_EQ(l.Page(1, b, p).image_offset, (s64)ImageOffset(kit, b, p)) << b << "/" << p;
     }
+  // Map pages (N = 240, R = 5): socket 1's FlashFX block 4 in reserve block 237; socket 3's bad
+  // 255 is FlashFX reserve block 239.
+  const expect::FxArea area = {240, 5, 4};
+  const std::vector<u32> entries[4] = {{expect::kMapBlock, expect::kMapBlock},
+                                       {expect::kMapBlock, expect::kMapBlock, expect::Replaces(4)},
+                                       {expect::kMapBlock, expect::kMapBlock},
+                                       {expect::kBadReserve, expect::kMapBlock, expect::kMapBlock}};
   for (u32 copy = 0; copy < 2; ++copy)
     for (int s = 0; s < 4; ++s) {
       const std::vector<u8> pg = kit.Bytes(l.Page(s, 251 + copy, 0));
       ASSERT_EQ(pg.size(), 2112u);
       EXPECT_EQ(std::vector<u8>(pg.begin() + 2048, pg.begin() + 2056), kSig) << copy << " skt " << s;
-      EXPECT_TRUE(std::equal(pg.begin(), pg.begin() + 2048, fx->m_pBMPBuf[s][copy]));
+      EXPECT_EQ(pg, expect::MapPage(area, entries[s], copy)) << copy << " skt " << s;
     }
   EXPECT_EQ(l.Page(0, 251, 1).image_offset, (s64)ImageOffset(kit, 251, 1));
 }
@@ -395,6 +412,8 @@ TEST(QualcommFX4, SignatureOnAShortSpareArea) {
     const std::vector<u8> pg = kit.Bytes(l.Page(s, 251, 0));
     ASSERT_EQ(pg.size(), 2052u);
     EXPECT_EQ(std::vector<u8>(pg.begin() + 2048, pg.end()), std::vector<u8>(kSig.begin(), kSig.begin() + 4));
+    // No room for the status byte or the header code.
+    EXPECT_EQ(pg, expect::MapPage({240, 5, 4, 2048, 4}, {expect::kMapBlock, expect::kMapBlock}, 0)) << s;
   }
 }
 
@@ -409,6 +428,24 @@ TEST(QualcommFX4, LastPartitionBeyondTheDevice) {
 }
 
 // ---- Both --------------------------------------------------------------------
+
+// The expected-page builder against known values: the header code of three blocks and
+// the header fields of a 1024-block device (1000 before the reserve, code 17, 24 reserve).
+TEST(ExpectedPages, KnownValues) {
+  std::vector<u8> blk(512, 0);
+  EXPECT_EQ(expect::HeaderCode(blk.data(), 512), 0xFFFFFFFFu);
+  blk[0] = 0x01;
+  EXPECT_EQ(expect::HeaderCode(blk.data(), 512), 0xAAAAAAAAu);
+  blk[0] = 0;
+  blk[511] = 0x80;
+  EXPECT_EQ(expect::HeaderCode(blk.data(), 512), 0xAA555555u);
+
+  const std::vector<u8> pg = expect::PairsExchanged(expect::MapPage({1024, 24, 64}, {}, 1));
+  EXPECT_EQ(std::vector<u8>(pg.begin(), pg.begin() + 32),
+            (std::vector<u8>{0xDB, 0xC0, 0x95, 0x77, 0x7A, 0x5C, 0xF7, 0x2C, 0xE8, 0x03, 0x00, 0x80, 0x11,
+                             0x80, 0xFF, 0xFF, 0xE8, 0x03, 0x00, 0x80, 0x11, 0x80, 0x00, 0x08, 0xFF, 0xFF,
+                             0x18, 0x80, 0x18, 0x80, 0xFF, 0xFF}));
+}
 
 TEST(Composite, OnlyPagesOf2048Bytes) {
   for (u32 id : {0xecu, 0x117u})

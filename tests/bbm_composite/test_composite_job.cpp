@@ -3,76 +3,40 @@
 // and the pages read back from each device.
 #include <gtest/gtest.h>
 
-#include <string>
+#include <utility>
 #include <vector>
 
 #include "BBMgrDatalight_v41.h"
 #include "BBMgr_Monahans.h"
 #include "BBMgr_Monahans_FX41_MIX.h"
 #include "BBMgr_QualcommMPF_21_FX4.h"
-#include "EngineOf.h"
-#include "KVAlgorithm.h"
-#include "SimBoard.h"
-#include "StdNand.h"
-#include "lm_alg.h"
+#include "ExpectedPages.h"
+#include "JobRig.h"
 
 namespace {
 
-const u32 kPages = 64, kPageBytes = 2112, kBlockBytes = kPages * kPageBytes;
+const u32 kPages = JobRig::kPages, kPageBytes = JobRig::kPageBytes;
 typedef std::vector<u8> Bytes;
 
-struct Job {
-  Job(u32 scheme, u32 blocks) : board(SimBoard::ConfigFor(SimBoard::kStandard)) {
-    host().sf_values["Bad block handling type"] = scheme;
-    host().sf_values["MON: Number of Reserved blocks"] = 16;
-    std::vector<u8>& img = host().image;
-    img.resize((size_t)blocks * kBlockBytes);
-    u32 x = 0x2545F491u;
-    for (size_t i = 0; i < img.size(); ++i) {
-      x = x * 1103515245u + 12345u;
-      img[i] = (u8)(x >> 16);
-    }
-    for (size_t pg = 0; pg < img.size() / kPageBytes; ++pg) img[pg * kPageBytes + 2048] = img[pg * kPageBytes + 2049] = 0xFF;
+struct Job : JobRig {
+  Job(u32 scheme, u32 blocks) {
+    Set("Bad block handling type", scheme);
+    Set("MON: Number of Reserved blocks", 16);
+    MakeImage(blocks, 0x2545F491u);
   }
-  ~Job() {
-    if (e) KVAlgorithm::AlgorithmDestruct(e);
-  }
-  SimBoard board;
-  StdNand* e = nullptr;
-  SimBoardHost& host() { return board.Host(); }
+  using JobRig::Up;
 
-  // `count` blocks of the image from block `index`, standing for logical blocks from `logical` on.
-  ImagePageInfo Window(u32 index, u32 count, u32 logical) {
-    ImagePageInfo w = {};
-    w.beg_data_p = host().image.data() + (size_t)index * kBlockBytes;
-    w.end_data_p = w.beg_data_p + (size_t)count * kBlockBytes - 1;
-    w.beg_data_offs = logical * kBlockBytes;
-    w.beg_sector = logical;
-    w.num_sectors = count;
-    w.image_offs64 = ~(u64)0;
-    return w;
-  }
-  void Up(const std::vector<u32> (&bad)[4]) {
-    for (unsigned d = 0; d < 4; ++d)
-      for (u32 b : bad[d]) board.Dut(d).SetBadBlock(b);
-    KVAlgorithm* alg = AlgoCreate();
-    ASSERT_NE(alg, nullptr);
-    e = EngineOf(alg);
-    e->ProgApiPtrSet(&host());
-    e->Initialize();
-    e->PowerUp();
-  }
-  Bytes ImagePage(u32 index, u32 page) {
-    const u8* p = host().image.data() + ((size_t)index * kPages + page) * kPageBytes;
-    return Bytes(p, p + kPageBytes);
-  }
-  Bytes DevicePage(unsigned d, u32 block, u32 page) {
-    Bytes b;
-    for (u16 v : board.Dut(d).PageData(block, page)) {
-      b.push_back((u8)(v >> 8));
-      b.push_back((u8)v);
-    }
-    return b;
+  // A second job on the same devices: the power-up finds the factory-bad blocks only
+  // (none of the pages the first job wrote reads bad), and every window verifies.
+  void UpAgain(const std::vector<u32> (&bad)[4], std::vector<ImagePageInfo> windows) {
+    Down();
+    host().evt_log.clear();
+    Up();
+    ASSERT_TRUE(host().raises.empty()) << host().raises[0].message;
+    EXPECT_TRUE(host().fail_reports.empty());
+    for (unsigned d = 0; d < 4; ++d) EXPECT_EQ(e->m_bb_mgr_p->m_bb_listed[d], bad[d].size()) << d;
+    for (ImagePageInfo& w : windows) EXPECT_EQ(e->Verify(w), OP_PASS);
+    EXPECT_TRUE(host().raises.empty());
   }
 };
 
@@ -105,6 +69,15 @@ TEST(MonahansFX41Job, FrontRelocationFlashFXAreaAndSignedMapPages) {
   const u32 phys3[4] = {1023, 3, 3, 3};
   const u32 phys10[4] = {10, 1005, 10, 10};
   const u32 map_phys[4] = {1006, 1006, 1006, 1005};
+  // Front relocation per device (R = 16, pool 1008..1023): each listed block gets 1023.
+  const std::vector<std::pair<u32, u32>> relocated[4] = {{{3, 1023}}, {{10, 1023}}, {}, {{1007, 1023}}};
+  // FlashFX maps (N = 1002, R = 23): device 1's block 10 is FlashFX block 4, in reserve block 999;
+  // device 3's bad 1007 is FlashFX reserve block 1001, so the map pair moves down one.
+  const expect::FxArea area = {1002, 23, kPages};
+  const std::vector<u32> entries[4] = {{expect::kMapBlock, expect::kMapBlock},
+                                       {expect::kMapBlock, expect::kMapBlock, expect::Replaces(4)},
+                                       {expect::kMapBlock, expect::kMapBlock},
+                                       {expect::kBadReserve, expect::kMapBlock, expect::kMapBlock}};
   for (unsigned d = 0; d < 4; ++d) {
     SCOPED_TRACE(d);
     for (u32 l = 0; l < 16; ++l) {
@@ -116,15 +89,14 @@ TEST(MonahansFX41Job, FrontRelocationFlashFXAreaAndSignedMapPages) {
     }
     // The relocation-table page of block 0 is the device's own.
     const Bytes table = job.DevicePage(d, 0, kPages - 1);
-    EXPECT_EQ(table, Bytes(mon->m_pBBTablePage[d], mon->m_pBBTablePage[d] + kPageBytes));
+    EXPECT_EQ(table, expect::RelocationPage(16, relocated[d], job.ImagePage(0, kPages - 1)));
     for (u32 copy = 0; copy < 2; ++copy) {
       const u32 phys = map_phys[d] + copy;
       const Bytes page0 = job.DevicePage(d, phys, 0);
       EXPECT_EQ(Bytes(page0.begin() + 2048, page0.begin() + 2056),
                 (Bytes{0xFF, 0xFF, 0x8A, 0x0C, 0x13, 0x0F, 0xBB, 0xBB}))
           << "copy " << copy;
-      EXPECT_EQ(Bytes(page0.begin(), page0.begin() + 2048),
-                Bytes(fx->m_pBMPBuf[d][copy], fx->m_pBMPBuf[d][copy] + 2048));
+      EXPECT_EQ(page0, expect::MapPage(area, entries[d], copy)) << "copy " << copy;
       for (u32 p = 1; p < kPages; ++p) ASSERT_EQ(job.DevicePage(d, phys, p), job.ImagePage(16 + copy, p)) << p;
     }
   }
@@ -137,6 +109,7 @@ TEST(MonahansFX41Job, FrontRelocationFlashFXAreaAndSignedMapPages) {
     const Bytes t = job.DevicePage(d, 0, kPages - 1);
     EXPECT_EQ(Bytes(t.begin(), t.begin() + head[d].size()), head[d]) << d;
   }
+  job.UpAgain(bad, {data, maps});
 }
 
 // Partitions 0..15 (12 data blocks) and 16..1023 (FlashFX on 1008 blocks with 23
@@ -169,6 +142,13 @@ TEST(QualcommFX4Job, PartitionsFlashFXAreaAndSignedMapPages) {
   ASSERT_TRUE(job.host().raises.empty());
 
   const u32 map_phys[4] = {1022, 1022, 1022, 1021};
+  // FlashFX maps (N = 1008, R = 23): device 1's block 18 is FlashFX block 2, in reserve block 1005;
+  // device 3's bad 1023 is FlashFX reserve block 1007, so the map pair moves down one.
+  const expect::FxArea area = {1008, 23, kPages};
+  const std::vector<u32> entries[4] = {{expect::kMapBlock, expect::kMapBlock},
+                                       {expect::kMapBlock, expect::kMapBlock, expect::Replaces(2)},
+                                       {expect::kMapBlock, expect::kMapBlock},
+                                       {expect::kBadReserve, expect::kMapBlock, expect::kMapBlock}};
   for (unsigned d = 0; d < 4; ++d) {
     SCOPED_TRACE(d);
     for (u32 l = 0; l < 12; ++l) {
@@ -186,9 +166,9 @@ TEST(QualcommFX4Job, PartitionsFlashFXAreaAndSignedMapPages) {
       EXPECT_EQ(Bytes(page0.begin() + 2048, page0.begin() + 2056),
                 (Bytes{0xFF, 0xFF, 0x8A, 0x0C, 0x13, 0x0F, 0xBB, 0xBB}))
           << "copy " << copy;
-      EXPECT_EQ(Bytes(page0.begin(), page0.begin() + 2048),
-                Bytes(fx->m_pBMPBuf[d][copy], fx->m_pBMPBuf[d][copy] + 2048));
+      EXPECT_EQ(page0, expect::MapPage(area, entries[d], copy)) << "copy " << copy;
       for (u32 p = 1; p < kPages; ++p) ASSERT_EQ(job.DevicePage(d, phys, p), job.ImagePage(16 + copy, p)) << p;
     }
   }
+  job.UpAgain(bad, {front, data, maps});
 }

@@ -9,9 +9,12 @@ using namespace s7;
 
 namespace {
 
-// 512 blocks of 2 pages of 2048 + 64 bytes.
+// 512 blocks of 2 pages of 2048 + 64 bytes, 8-bit.
 BadBlockMgr::BB_SCHEME_PARAMS Geo() {
   BadBlockMgr::BB_SCHEME_PARAMS p = Device();
+  p.bus_width = 8;
+  p.page_main_words = 2048;
+  p.page_spare_words = 64;
   p.dev_blocks = p.img_blocks = 512;
   p.pages_per_block = 2;
   p.max_bad_blocks = 8;
@@ -97,6 +100,11 @@ TEST(EccBl, GeometryAndSettings) {
   std::string msg;
   EXPECT_EQ(SchemeKit::RaiseCode([&] { kit.Build(0x105); }, &msg), 553u);
   EXPECT_EQ(msg, "Page Size is not supported");
+  // The module's 16-bit device: the page's ECC would read as block 0's bad-block mark.
+  SchemeKit wide(Device());
+  SetParts(wide, {{0, 9, 5}});
+  EXPECT_EQ(SchemeKit::RaiseCode([&] { wide.Build(0x105); }, &msg), 553u);
+  EXPECT_EQ(msg, "The block 0 ECC lies on the bad-block mark of a 16-bit device.");
   SchemeKit missing(Geo());
   SetParts(missing, {{0, 9, 5}});
   missing.Unset("QMP Partition 3 Start");

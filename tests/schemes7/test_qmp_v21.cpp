@@ -247,3 +247,19 @@ TEST(QmpV21Lifecycle, SecondInitializeRereadsAndKeepsTable) {
   EXPECT_EQ(kit.host.LiveAllocations(), 0u);
   EXPECT_NE(kit.debug.Text().find("BBMgr_QualcommMPF_21: dtor\n"), std::string::npos);
 }
+
+// Through the FlashFX composite 0x117: the front partitions behind a one-block
+// header take their data from Start on past the bad blocks.
+TEST(QmpV21Mapping, CompositeFrontBehindAHeader) {
+  BadBlockMgr::BB_SCHEME_PARAMS g = SchemeKit::DeviceGeometry();
+  g.dev_blocks = g.img_blocks = 256;
+  g.pages_per_block = 4;
+  SchemeKit kit(g);
+  SetV21(kit, {{0, 15, 12}, {16, 255, 229}}, 1, (1024 + 32) * 4);
+  kit.Build(0x117);
+  ASSERT_EQ(kit.PowerUp({{{}, {5, 6, 7}, {}, {}}}), 0);
+  for (u32 j = 0; j < 12; ++j) {
+    EXPECT_EQ(kit.Translate(1 + j)[0], j) << j;
+    EXPECT_EQ(kit.Translate(1 + j)[1], j < 5 ? j : j + 3) << j;
+  }
+}

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "BBMgr_MPF_MECC.h"
+#include "JobCheck.h"
 #include "JobRig.h"
 #include "LM_Phapi.h"
 #include "SimBoard.h"
@@ -22,13 +23,7 @@ struct MeccJob : JobRig {
   MeccJob() {
     Set("Bad block handling type", 0xea);
     Set("bad block detection", 2);
-    const u32 parts[2][3] = {{0, 99, 90}, {100, 1023, 4}};
-    for (u32 j = 0; j < 16; ++j) {
-      const std::string n = "QMP Partition " + std::to_string(j + 1) + " ";
-      Set(n + "Start", j < 2 ? parts[j][0] : 0xFFFFFFFFu);
-      Set(n + "End", j < 2 ? parts[j][1] : 0xFFFFFFFFu);
-      Set(n + "Length", j < 2 ? parts[j][2] : 0xFFFFFFFFu);
-    }
+    SetQmpSlots(*this, {{0, 99, 90}, {100, 1023, 4}});
     MakeImage(kImageBlocks, 0xea);
   }
 };
@@ -64,10 +59,7 @@ TEST(MeccWholeJob, TableBlockWrittenAheadAndReadBackAtTheNextPowerUp) {
             job.host().evt_log.end());
 
   // Next job: bad blocks only from the tables on flash.
-  job.Down();
-  job.host().evt_log.clear();
-  job.Set("bad block detection", 1);
-  job.Up();
+  NextJob(job, 1);
   EXPECT_TRUE(job.host().fail_reports.empty());
   ASSERT_TRUE(job.host().raises.empty());
   const std::vector<std::string>& log = job.host().evt_log;

@@ -46,7 +46,8 @@ TEST(MpfMecc, TableBlockMovesBelowBadBlocksOnItsSocketOnly) {
   auto t = m.kit.Translate(1023);
   EXPECT_EQ(t[0], 1023u);
   EXPECT_EQ(t[1], 1021u);
-  EXPECT_EQ(m.kit.Translate(1022)[1], 1022u);  // only D - 1 is placed
+  EXPECT_EQ(m.kit.Translate(1022)[1], 1020u);  // the partition's blocks below the table block
+  EXPECT_EQ(m.kit.Translate(1020)[1], 1018u);
   EXPECT_EQ(m.kit.Translate(50)[1], 51u);       // data partition skips
   EXPECT_EQ(m.kit.Translate(50)[0], 50u);
   EXPECT_TRUE(HasLine(m.kit, "Mapped socket: 3  BB/PP-table blocks to: 1021 "));
@@ -337,6 +338,22 @@ TEST(MpfMecc, ReadBackOddEntriesMixedSocketsAndNoTable) {
     r.Build();
     std::vector<u8> scan;
     EXPECT_FALSE(RunReadBack(r.kit, {}, scan, 16));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MpfMecc, BbtEnabledOtherThanZeroOrOneIsRefused) {
+  for (u32 id : {0xeau, 0xdcu, 0x121u, 0x123u}) {
+    for (u32 v : {2u, 0xFFFFFFFFu}) {
+      Mecc m;
+      m.kit.Set("BBT Enabled", v);
+      std::string msg;
+      EXPECT_EQ(SchemeKit::RaiseCode([&] { m.kit.Build(id); }, &msg), 553u) << id << " " << v;
+      EXPECT_EQ(msg, "BBT Enabled must be 0 or 1.");
+    }
   }
 }
 

@@ -59,7 +59,7 @@ TEST(Uboot, BadBlockInTheTableAreaFailsTheSocket) {
   EXPECT_TRUE(HasLine(m.kit, "Device failed due to bad block in table area: skt:2 blkNum:1021"));
 }
 
-TEST(Uboot, MarkTestNeedsAllThreePositions) {
+TEST(Uboot, MarkTestByBusWidth) {
   for (u32 bus : {8u, 16u}) {
     Uboot m(bus == 8 ? Geo8() : TableGeo());
     BadBlockMgr* s = m.kit.Build(0xb8);
@@ -75,22 +75,41 @@ TEST(Uboot, MarkTestNeedsAllThreePositions) {
       EXPECT_EQ(mask[2048], 0);
       EXPECT_EQ(mask[3], 0x00FF);
     } else {
-      EXPECT_EQ(mask[256], 0x00FF);  // byte 512: the word's high half
-      EXPECT_EQ(mask[258], 0xFF00);  // byte 517: its low half
-      EXPECT_EQ(mask[1024], 0x00FF);
-      EXPECT_EQ(data[256], 0xFFFF);
+      // 16-bit: the first spare word, the whole word, and nothing else.
+      EXPECT_EQ(mask[1024], 0);
+      EXPECT_EQ(data[1024], 0xFFFF);
+      EXPECT_EQ(mask[256], 0xFFFF);
+      EXPECT_EQ(mask[258], 0xFFFF);
     }
     s->BB_InitialHandleBBMark();
     std::vector<u16> result(words, 0);
-    for (u32 b : {512u, 517u, 2048u}) result[b / div] = 0x3;
-    s->BB_MarkAnalyzePageResult(0, 7, result.data());
-    result[2048 / div] = 0x1;
-    result[517 / div] = 0;
-    s->BB_MarkAnalyzePageResult(0, 8, result.data());
+    if (bus == 8) {
+      for (u32 b : {512u, 517u, 2048u}) result[b / div] = 0x3;
+      s->BB_MarkAnalyzePageResult(0, 7, result.data());
+      result[2048 / div] = 0x1;
+      result[517 / div] = 0;
+      s->BB_MarkAnalyzePageResult(0, 8, result.data());
+    } else {
+      result[1024] = 0x3;
+      s->BB_MarkAnalyzePageResult(0, 7, result.data());
+      result[1024] = 0;
+      result[256] = result[258] = 0x3;
+      s->BB_MarkAnalyzePageResult(0, 8, result.data());
+    }
     std::vector<u8> scan(1024, 0xAA);
     EXPECT_TRUE(s->BB_GetBadBlockInfo(scan.data()));
     EXPECT_EQ(scan[7], 3);
     EXPECT_EQ(scan[8], 0);
+  }
+}
+
+TEST(Uboot, PartitionIntoTheTableBlocksIsRefused) {
+  for (u32 end : {1022u, 1023u}) {
+    Uboot m;
+    SetParts(m.kit, {{0, 99, 90}, {100, end, 800}});
+    std::string msg;
+    EXPECT_EQ(SchemeKit::RaiseCode([&] { m.kit.Build(0xb8); }, &msg), 553u);
+    EXPECT_EQ(msg, "Partition reaches the BB-table blocks (the last two blocks).");
   }
 }
 
