@@ -120,12 +120,14 @@ class RowJob {
     }
     if (!rig.host().raises.empty()) {
       const SimHost::Raise& x = rig.host().raises.back();
-      if (threw && row.refused && x.message == row.refused) return false;
+      if (threw && row.refused && x.message == row.refused) {
+        refused = true;
+        return false;
+      }
       Problem(std::string(job) + ": raise " + std::to_string(x.code) + " at power-up" +
               (threw ? "" : " (the module caught it and went on)") + ": " + x.message);
       return false;
     }
-    if (row.refused) Problem(std::string(job) + ": the device was not refused");
     const u16 enabled = rig.host().EnabledDutMask();
     if (enabled != (0xF & ~row.failed_duts))
       Problem(std::string(job) + ": sockets enabled after power-up " + Hex(enabled) + ", expected " +
@@ -156,6 +158,10 @@ class RowJob {
       res = (rig.e->*op)(w);
     } catch (const HostException&) {
       const SimHost::Raise& x = rig.host().raises.back();
+      if (row.refused && std::string(name) == "program" && x.message == row.refused) {
+        refused = true;
+        return false;
+      }
       Problem(std::string(job) + ": " + name + " raised " + std::to_string(x.code) + ": " + x.message);
       return false;
     }
@@ -211,7 +217,7 @@ class RowJob {
           if (!same) Problem(at + ": factory-bad block erased or programmed"), ++shown;
           continue;
         }
-        for (u32 p = 0; p < 2; ++p)
+        for (u32 p = 0; p < 2 && !(row.allow & kTablesReplaceMarks); ++p)
           if ((dut.ReadWord(b, p, kMarkWord) | ignored) != 0xFFFF) {
             Problem(at + " page " + std::to_string(p) + ": good block's mark word reads " +
                     Hex(dut.ReadWord(b, p, kMarkWord)));
@@ -274,37 +280,43 @@ class RowJob {
   const Row& row;
   JobRig rig;
   Outcome& o;
+  bool refused = false;
 };
 
-}  // namespace
-
-Outcome Run(const Row& r, SimBoard::Variant v, bool full) {
-  Outcome o;
-  RowJob j(r, v, full, o);
-  if (!j.Up("first job")) return o;
+void RunJobs(RowJob& j, Outcome& o) {
+  if (!j.Up("first job")) return;
   j.BadBlocksAreFactory("first job");
   size_t at_up = j.rig.host().fail_reports.size();
   if (!j.Erase("first job") || !j.Op("first job", "program", &StdNand::Program) ||
       !j.Op("first job", "verify", &StdNand::Verify) || !j.Down("first job"))
-    return o;
+    return;
   j.NoLaterFailures("first job", at_up);
   j.DevicesAreSound("first job");
   j.ImageIsOnDevices("first job");
   j.StructuresArePlaced("first job");
 
   j.NewHostJob();
-  if (!j.Up("second job")) return o;
+  if (!j.Up("second job")) return;
   j.BadBlocksAreFactory("second job");
   at_up = j.rig.host().fail_reports.size();
   if (!j.Erase("second job") || !j.Op("second job", "program", &StdNand::Program) ||
       !j.Op("second job", "verify", &StdNand::Verify) ||
       !j.Down("second job"))
-    return o;
+    return;
   j.NoLaterFailures("second job", at_up);
   j.DevicesAreSound("second job");
   j.ImageIsOnDevices("second job");
   j.StructuresArePlaced("second job");
   o.ran = true;
+}
+
+}  // namespace
+
+Outcome Run(const Row& r, SimBoard::Variant v, bool full) {
+  Outcome o;
+  RowJob j(r, v, full, o);
+  RunJobs(j, o);
+  if (r.refused && !j.refused) o.problems.push_back("the job was not refused");
   return o;
 }
 

@@ -27,6 +27,7 @@ enum Allow : u32 {
   kNone = 0,
   kTouchesBadBlocks = 1,   // the entry erases or programs factory-bad blocks on purpose
   kZeroFillsBadBlocks = 2,  // it has the engine program pages 0 and 1 of every bad block with zeros
+  kTablesReplaceMarks = 4,  // its structures cover mark words; power-up reads its tables instead of the marks
 };
 
 using Values = std::vector<std::pair<std::string, u32>>;
@@ -51,7 +52,7 @@ struct Row {
   Bad bad;
   u16 failed_duts;      // DUT mask the entry's own judgement fails at power-up
   u32 allow;
-  const char* refused;  // this device is refused at start-up with this text
+  const char* refused;  // this device is refused, at start-up or at the first program, with this text
   const char* fault;    // an open fault the row still shows
   u32 data_blocks;      // image blocks holding data; the rest of the image is erased
   std::function<void(std::vector<u8>& image)> structures;  // what a target's image carries besides data

@@ -75,7 +75,12 @@ std::vector<Row> AllRows() {
   r.push_back(Row{0x41, "Voicemate2", {{"Voicemate2 - language cnt", 4}}, {}, 8, DefaultBad(), 0, kNone, "Device geometry not supported by the Voicemate2 layout."});
   r.push_back(Row{0x42, "Skip with Partition style", Smp(), {}});
   r.push_back(Row{0x48, "Techsonic Mode5 style", {}, {}});
-  r.push_back(Row{0x4b, "BBM ZIMG", QmpParts({{0, 99, 90}, {100, 199, 90}, {200, 299, 90}, {300, 1023, 700}}), {}, 8, DefaultBad(), 0, kNone, nullptr, "the generated block heads and table put code bytes on the mark word"});
+  // Its block heads and table carry code bytes on the mark word: the target
+  // reads its tables back instead of the marks.
+  r.push_back(Row{0x4b, "BBM ZIMG",
+                  Plus(QmpParts({{0, 99, 90}, {100, 199, 90}, {200, 299, 90}, {300, 1023, 700}}),
+                       {{"Check BB Marker In DataFile", 0}, {"bad block detection", 2}}),
+                  {}, 8, DefaultBad(), 0, kTablesReplaceMarks});
   r.push_back(Row{0x4c, "Datalight FlashFX Pro 3.0", {}, {}, 8, DefaultBad(), 0, kNone, nullptr, "the mark table misses a factory mark in spare word 0 only"});
   r.push_back(Row{0x4d, "Samsung GBBM2.2 For PIA File", Plus(Gbbm2(), {{"Partition Table Format start size", 0}}), {}, 8, DefaultBad(), 0, kNone, nullptr, "a partition entry not set raises 553 to the host although it only ends the list"});
   r.push_back(Row{0x54, "Skip with DPS", {}, {}});
@@ -274,7 +279,9 @@ std::vector<Row> AllRows() {
     x.unplaced = {0};  // the table block is read, never programmed
     r.push_back(x);
   }
-  r.push_back(Row{0x105, "Skip ECC BL", Qmp(), {}, 8, DefaultBad(), 0, kNone, nullptr, "block 0's code bytes fall on the mark word"});
+  // Block 0's page code lies on this device's mark word.
+  r.push_back(Row{0x105, "Skip ECC BL", Qmp(), {}, 8, DefaultBad(), 0, kNone,
+                  "The block 0 ECC lies on the bad-block mark of a 16-bit device."});
   r.push_back(Row{0x106, "Samsung GBBM2 XSR", Plus(Gbbm2(), {{"Partition Table Format start size", 0}}), {}, 8, DefaultBad(), 0, kNone, nullptr, "a partition entry not set raises 553 to the host although it only ends the list"});
   r.push_back(Row{0x107, "Datalight FlashFX Tera", {{"ECC store from", 32}}, {}});
   r.push_back(Row{0x109, "BBM_Visteon", QmpParts(TwoParts(), 1, 256), {}});
@@ -303,8 +310,10 @@ std::vector<Row> AllRows() {
   }
   r.push_back(Row{0x113, "RBALGE25", {}, {}, 8, DefaultBad(), 0, kNone, "RBA area exceeds device size."});
   r.push_back(Row{0x114, "BBM_Visteon_UBI", QmpParts(TwoParts(), 1, 256), {}});
-  r.push_back(Row{0x115, "RBALGE14", {}, {}, 8, DefaultBad(), 0, kNone, nullptr,
-                  "the table page's zero bytes fall on the mark word"});
+  // Its block-0 chunks put zero bytes on the mark word: the engine's image
+  // check stops the job at block 0 page 0, before anything is written.
+  r.push_back(Row{0x115, "RBALGE14", {}, {}, 8, DefaultBad(), 0, kNone,
+                  "m_DataWidth = 16, m_bUse8BitBadBlockMarking = 0, adjustedBBMarkOffset = 0, m_BadBlkmarkOffset = 0\n"});
   r.push_back(Row{0x116, "Skip With 3 ByteECC", {}, {}});
   r.push_back(Row{0x117, "Qualcomm V2.1 FlashFXPro 4", Qmp21(), {}});
   r.push_back(Row{0x118, "RBALGE22", {}, {}, 8, DefaultBad(), 0, kNone, "RBA area exceeds device size."});
@@ -336,7 +345,15 @@ std::vector<Row> AllRows() {
     r.push_back(x);
   }
   r.push_back(Row{0x11e, "BBM_Reserve_BBT", Monahans(), {}});
-  r.push_back(Row{0x11f, "BBM Mixed MM2012", Mm2012(), {}, 8, DefaultBad(), 0, kNone, nullptr, "blocks outside the windows keep their own number, so a bad one gets image data"});
+  {
+    // No partition windows: blocks keep their numbers; block 0 gets only the
+    // information page in its last page.
+    Row x{0x11f, "BBM Mixed MM2012", Mm2012(), {}};
+    x.unplaced = {0};
+    x.unplaced_on[1] = {3};  // a bad block outside the windows is left out on its socket
+    x.unplaced_on[3] = {5};
+    r.push_back(x);
+  }
   r.push_back(Row{0x121, "Generic MPF NFC BBT ECC", Qmp(), {}});
   r.push_back(Row{0x122, "Skip MTK8636", {}, {}, 8, DefaultBad(), 0, kNone, "Current only support 8 bit device."});
   r.push_back(Row{0x123, "Generic MPF NFC BBT ECC", Qmp(), {}});
