@@ -264,7 +264,7 @@ TEST(Initialize, BusyPollDelayAndAddressParameters) {
   EXPECT_EQ(r.message, "m_AleStyle invalid");
 }
 
-TEST(Initialize, QuillfastGateStaysClosedForTheLifeOfTheModule) {
+TEST(Initialize, QuillfastGateFollowsEachInitializesSettings) {
   EngineRig rig(SimBoard::kQuillF117);
   rig.Init();
   EXPECT_TRUE(rig.e->IsSupported(AlgorithmTypes::ALG_SUPPORT_QF, nullptr));
@@ -273,10 +273,11 @@ TEST(Initialize, QuillfastGateStaysClosedForTheLifeOfTheModule) {
   rig.e->Initialize();
   EXPECT_TRUE(rig.Posted("Disable QF as special feature disabled it\n"));
   EXPECT_FALSE(rig.e->IsSupported(AlgorithmTypes::ALG_SUPPORT_QF, nullptr));
+  // The next job's settings decide again: no reason of an earlier job carries over.
   rig.host().sf_values.erase("Disable Quillfast");
   rig.e->Initialize();
-  EXPECT_FALSE(rig.e->IsSupported(AlgorithmTypes::ALG_SUPPORT_QF, nullptr));
-  EXPECT_TRUE(bDisable_QF);
+  EXPECT_TRUE(rig.e->IsSupported(AlgorithmTypes::ALG_SUPPORT_QF, nullptr));
+  EXPECT_FALSE(bDisable_QF);
 }
 
 TEST(Initialize, OnChipEccOfASelectedBlockClosesTheQuillfastGate) {
