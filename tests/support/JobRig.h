@@ -20,6 +20,7 @@ class JobRig {
   static constexpr u32 kPages = 64, kPageBytes = 2112, kBlockBytes = kPages * kPageBytes;
 
   explicit JobRig(SimBoard::Variant v = SimBoard::kStandard) : board(SimBoard::ConfigFor(v)) {}
+  explicit JobRig(const SimBoardConfig& config) : board(config) {}
   ~JobRig() { Down(); }
   JobRig(const JobRig&) = delete;
   JobRig& operator=(const JobRig&) = delete;
