@@ -88,6 +88,12 @@ class FpRig : public JobRig {
     for (const auto& r : const_cast<FpRig*>(this)->host().fail_reports) m |= (u16)((r.mask | r.mask >> 4) & 0xF);
     return m;
   }
+  // The host's choice of the socket the single-socket port reads.
+  void SelectReadDut(unsigned d) {
+    SimFpga& f = board.Fpga();
+    f.Poke(simmap::Reg(5), f.Peek(simmap::Reg(5), 2) | 0x200u, 2);
+    f.Poke(simmap::Reg(6), (f.Peek(simmap::Reg(6), 2) & ~0x300u) | (d << 8), 2);
+  }
   // Overwrites one word of a device page.
   void PutWord(unsigned d, u32 block, u32 page, u32 col, u16 value) { board.Dut(d).ProgramRaw(block, page, col, &value, 1); }
   u16 ImageWord(u32 block, u32 page, u32 col) {
