@@ -136,6 +136,9 @@ TEST(Initialize, SettingsThatDependOnTheJobOrTheBoard) {
     rig.e->Initialize();
     EXPECT_EQ(rig.e->m_PageErrorBitsSF, 300u);
     EXPECT_TRUE(rig.Posted("We don't check SF <Error bits allowed in one page>"));
+    // The counts stop at 255: a saturated count always fails.
+    EXPECT_EQ(rig.e->m_PageErrorBitsAllowed, 254u);
+    EXPECT_TRUE(rig.Posted("Error bits allowed in one page: counts above 254 cannot be told apart; 254 applies"));
   }
   {
     EngineRig rig(SimBoard::kAccelF111);
