@@ -326,6 +326,18 @@ class StdNand : public FlashAlg64 {
   u8 m_bNoSafetyIDCheck;
   u32 m_ExtraIDCount;
   u16 m_ExtraIDs[10];
+  // Program passes since power-up: none, all interleaved-verified, or some page not.
+  u8 m_InterleavedProgState;
+  // Host block of the step in progress (fill page, mark pattern, pre-programmed
+  // block, pseudo request): freed when the step ends, at the next step's start or
+  // by the destructor, so a raise inside a step leaves nothing behind.
+  u8* m_pOpBuf;
+  u8* OpBufGet(u32 bytes) {
+    FreeHost(m_pOpBuf);
+    m_pOpBuf = static_cast<u8*>(m_flash_api_p->MemAlloc(bytes));
+    return m_pOpBuf;
+  }
+  void OpBufFree() { FreeHost(m_pOpBuf); }
 
  private:
   // Members common to the constructor forms.
@@ -355,6 +367,8 @@ class StdNand : public FlashAlg64 {
     block = nullptr;
   }
 };
+
+enum : u8 { kInterleavedProgNone = 0, kInterleavedProgAll = 1, kInterleavedProgPartial = 2 };
 
 // Adapter numbers the engine knows (legacy pin mode).
 extern const u32 kStdNandKnownAdapters[24];

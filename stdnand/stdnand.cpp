@@ -109,6 +109,8 @@ void StdNand::InitFromParams(StdNandParamsPins* params, NAND_OTP_Info* otp, Nand
   m_bNoSafetyIDCheck = false;
   m_ExtraIDCount = 0;
   for (u16& id : m_ExtraIDs) id = 0xFFFF;
+  m_InterleavedProgState = kInterleavedProgNone;
+  m_pOpBuf = nullptr;
 }
 
 void StdNand::CheckQ917() {
@@ -204,6 +206,8 @@ void StdNand::CtorInit() {
   m_pInitialBBInfo = nullptr;
   m_uSdelayBusyPoll = 0;
   m_ExtraIDCount = 0;
+  m_InterleavedProgState = kInterleavedProgNone;
+  m_pOpBuf = nullptr;
   m_PageErrorBitsAllowed = 0;
   m_PageErrorBitsSF = 0;
   m_PrimaryBadBlockInfo_p = nullptr;
@@ -306,6 +310,7 @@ StdNand::~StdNand() {
   FreeHost(m_pPageFreeStatus);
   FreeHost(m_pBlockLastFreeSpaceBgnPage);
   FreeHost(m_pPreProgFlags);
+  FreeHost(m_pOpBuf);
   delete[] m_NewBadBlockList;
   m_NewBadBlockList = nullptr;
   delete[] m_NewBadBlockCount;

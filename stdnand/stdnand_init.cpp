@@ -122,7 +122,10 @@ void StdNand::ReadFreePageSettings() {
   u32 v = 0;
   m_bSkipFreePages = api->SFValueGet("Skip Free Pages", &v) && v != 0;
   m_bSkipLastFreeSpace = api->SFValueGet("Skip Last Free Space", &v) && v != 0;
-  if (!m_bSkipFreePages && !m_bSkipLastFreeSpace) return;
+  if (!m_bSkipFreePages && !m_bSkipLastFreeSpace) {
+    StdNandFreePagesReset(*this);
+    return;
+  }
   if (m_bSkipFreePages) dbgprintf("Within a block, Free Pages which is filled with all 0xFF will skip programming\n");
   if (m_bSkipLastFreeSpace)
     dbgprintf("Within a block, The last Free spaces which all pages are filled with all 0xFF will skip programming\n");
@@ -130,13 +133,13 @@ void StdNand::ReadFreePageSettings() {
     u32 bytes = (m_ImgBlocks * m_PagesPerBlock + 7u) / 8u;
     m_pPageFreeStatus = (u8*)api->MemAlloc(bytes);
     if (!m_pPageFreeStatus) Raise(EXC_CONFIG, __LINE__, "No enough space for m_pPageFreeStatus");
-    if (m_pPageFreeStatus) std::memset(m_pPageFreeStatus, 0, bytes);
   }
   if (!m_pBlockLastFreeSpaceBgnPage) {
     m_pBlockLastFreeSpaceBgnPage = (u16*)api->MemAlloc(m_ImgBlocks * 2u);
     if (!m_pBlockLastFreeSpaceBgnPage) Raise(EXC_CONFIG, __LINE__, "No enough space for m_pBlockLastFreeSpaceBgnPage");
-    if (m_pBlockLastFreeSpaceBgnPage) std::memset(m_pBlockLastFreeSpaceBgnPage, 0xFF, m_ImgBlocks * 2u);
   }
+  // A new job: nothing examined yet.
+  StdNandFreePagesReset(*this);
 }
 
 void StdNand::ReadStyleSettings() {
@@ -165,6 +168,8 @@ void StdNand::ReadStyleSettings() {
 
 void StdNand::QuillfastGate() {
   u32 v = 0;
+  // Each Initialize decides for its own job: a reason of an earlier job does not carry over.
+  bDisable_QF = false;
   if (m_bSkipFreePages || m_bSkipLastFreeSpace) {
     Post("Disable QF as Skip Free Pages enabled.\n");
     bDisable_QF = true;
@@ -288,9 +293,12 @@ void StdNand::Initialize() {
       else
         Raise(EXC_CONFIG, __LINE__, "Error bits allowed per page exceeds maximum of 254");
     }
+    if (v > kStdNandMaxCountedBits)
+      PostF("Error bits allowed in one page: counts above %d cannot be told apart; %d applies",
+            (int)kStdNandMaxCountedBits, (int)kStdNandMaxCountedBits);
     m_PageErrorBitsSF = v;
   }
-  m_PageErrorBitsAllowed = m_PageErrorBitsSF;
+  m_PageErrorBitsAllowed = StdNandPageAllowance(m_PageErrorBitsSF);
 
   m_bForceOTPBlankCheck = api->SFValueGet("Force OTP Blank Check", &v) && v != 0;
   if (m_bForceOTPBlankCheck) dbgprintf("Force OTP Blank Check Enabled \n");

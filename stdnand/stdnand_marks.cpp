@@ -159,7 +159,7 @@ void StdNand::CheckImageBadBlkmark(u32 words, u8** data, BadBlockMgr::DATA_MODE_
 }
 
 void StdNand::FillBadBlock() {
-  u8* zero = (u8*)m_flash_api_p->MemAlloc(m_PageBytes);
+  u8* zero = OpBufGet(m_PageBytes);
   if (!zero) {
     Raise(EXC_CONFIG, __LINE__, "No enough memory allocated\n");
     return;
@@ -186,7 +186,7 @@ void StdNand::FillBadBlock() {
       }
     }
   }
-  m_flash_api_p->MemFree(zero);
+  OpBufFree();
 }
 
 void StdNand::MarkBadBlock() {
@@ -194,7 +194,7 @@ void StdNand::MarkBadBlock() {
     Raise(EXC_INTERNAL, __LINE__, "MarkBadBlock() can only run with large page device!");
     return;
   }
-  u8* pattern = (u8*)m_flash_api_p->MemAlloc(m_PageBytes);
+  u8* pattern = OpBufGet(m_PageBytes);
   if (!pattern) {
     Raise(EXC_CONFIG, __LINE__, "No enough memory allocated\n");
     return;
@@ -218,7 +218,7 @@ void StdNand::MarkBadBlock() {
       }
     }
   }
-  m_flash_api_p->MemFree(pattern);
+  OpBufFree();
   ResetDevice();
   CeSet(PIN_LOW);
 }

@@ -15,6 +15,32 @@ inline u32 StdNandCurrentOp(FlashProgAPI* api) {
   return rec ? rec[0] : 0;
 }
 
+// End of a pass over a window: the smaller of `count` and the window's end block,
+// the end taken in 64 bits so a window past the device is cut like any other.
+inline u32 StdNandPassEnd(const ImagePageInfo& impi, u32 count) {
+  const u64 end = (u64)impi.beg_sector + impi.num_sectors;
+  return end < count ? (u32)end : count;
+}
+
+// The window's end block, held at the device's or image's block count.
+inline u32 StdNandPagingEnd(const StdNand& e, const ImagePageInfo& impi) {
+  return StdNandPassEnd(impi, e.m_DevBlocks > e.m_ImgBlocks ? e.m_DevBlocks : e.m_ImgBlocks);
+}
+
+// Some byte is not 0xFF.
+inline bool StdNandHoldsData(const u8* data, u32 bytes) {
+  for (u32 i = 0; i < bytes; ++i)
+    if (data[i] != 0xFF) return true;
+  return false;
+}
+
+// The window byte at offset `at` holds OTP data the OTP step programs.
+bool StdNandOtpTakes(StdNand& e, const ImagePageInfo& impi, u64 at);
+
+// Raises 41 for image data the scheme has no room for: `provided` is the image's
+// bytes up to the last page that holds data.
+void StdNandImageTooLarge(StdNand& e, u64 provided);
+
 // Bytes per bus word.
 inline u32 StdNandWordBytes(const StdNand& e) { return e.m_DataWidth / 8u; }
 
@@ -36,9 +62,17 @@ class StdNandIrqMask {
 // Accelerator defaults and parameters (when one is installed), then the bus pins.
 void StdNandInterfaceSetUp(StdNand& e);
 
+// The bit-error counts the engine judges are 8 bits wide and stop at 255, so a
+// saturated count always fails: a page allowance above 254 acts as 254.
+constexpr u32 kStdNandMaxCountedBits = 254;
+u32 StdNandPageAllowance(u32 allowed);
+
 // Bit-error allowances for one block: the page allowance, and with `block_too`
 // the four block allowances.
 void StdNandSetAllowances(StdNand& e, u32 block, bool block_too);
+
+// Free-page examination of a new job: counter, window and bitmap cleared.
+void StdNandFreePagesReset(StdNand& e);
 
 // One page of the image as the scheme hands it to program or verify.
 struct StdNandImagePage {

@@ -19,6 +19,20 @@ void SectorOf(StdNand& e, u32 sector, u64& start, u32& length) {
   }
 }
 
+// The entry takes part in a window operation.
+bool OtpInWindow(StdNand& e, const NAND_OTP_Entry& entry, const ImagePageInfo& w) {
+  if (entry.otp_sector < w.beg_sector || entry.otp_sector - w.beg_sector >= w.num_sectors) return false;
+  return e.m_flash_api_p->BlockEnableGet(1, entry.otp_sector);
+}
+
+// Byte offset of an entry's data in the window.
+u64 OtpWindowOffset(StdNand& e, const ImagePageInfo& w, u64 start) {
+  u64 first = 0;
+  u32 first_len = 0;
+  SectorOf(e, w.beg_sector, first, first_len);
+  return (u64)(u32)(((start - first) * e.m_DataWidth) / 8u);
+}
+
 OP_RESULT_E RunOtp(StdNand& e, const OtpStep& step) {
   const NAND_OTP_Info& otp = *e.m_pOTPInfo;
   NANDHardwareAPI& api = *e.m_nand_api_p;
@@ -30,9 +44,7 @@ OP_RESULT_E RunOtp(StdNand& e, const OtpStep& step) {
   for (i = 0; i < otp.otp_entry_count && r == OP_PASS; ++i) {
     const NAND_OTP_Entry& entry = otp.otp_entries[i];
     if (step.impi) {
-      const ImagePageInfo& w = *step.impi;
-      if (entry.otp_sector < w.beg_sector || entry.otp_sector - w.beg_sector >= w.num_sectors) continue;
-      if (!host.BlockEnableGet(1, entry.otp_sector)) continue;
+      if (!OtpInWindow(e, entry, *step.impi)) continue;
     } else if (!host.BlockEnableGet(1, entry.otp_sector) && !e.m_bForceOTPBlankCheck) {
       continue;
     }
@@ -43,12 +55,7 @@ OP_RESULT_E RunOtp(StdNand& e, const OtpStep& step) {
     u32 length = 0;
     SectorOf(e, entry.otp_sector, start, length);
     u8* place = nullptr;
-    if (step.impi) {
-      u64 first = 0;
-      u32 first_len = 0;
-      SectorOf(e, step.impi->beg_sector, first, first_len);
-      place = step.impi->beg_data_p + (u32)(((start - first) * e.m_DataWidth) / 8u);
-    }
+    if (step.impi) place = step.impi->beg_data_p + (uptr)OtpWindowOffset(e, *step.impi, start);
     u32 die_blocks[STDNAND_SOCKETS] = {}, die_idx[STDNAND_SOCKETS] = {};
     e.BlockNumTranslate(entry.otp_block, nullptr, die_blocks, die_idx);
     u8 bytes[5][STDNAND_SOCKETS] = {};
@@ -118,6 +125,21 @@ OP_RESULT_E RunOtp(StdNand& e, const OtpStep& step) {
   return r;
 }
 }  // namespace
+
+bool StdNandOtpTakes(StdNand& e, const ImagePageInfo& impi, u64 at) {
+  if (!e.m_pOTPInfo) return false;
+  const NAND_OTP_Info& otp = *e.m_pOTPInfo;
+  for (u32 i = 0; i < otp.otp_entry_count; ++i) {
+    const NAND_OTP_Entry& entry = otp.otp_entries[i];
+    if (!OtpInWindow(e, entry, impi)) continue;
+    u64 start = 0;
+    u32 length = 0;
+    SectorOf(e, entry.otp_sector, start, length);
+    const u64 from = OtpWindowOffset(e, impi, start);
+    if (at >= from && at - from < (u64)length * e.m_DataWidth / 8u) return true;
+  }
+  return false;
+}
 
 OP_RESULT_E StdNand::ProgramOTP(ImagePageInfo& impi) { return RunOtp(*this, {kOtpProgram, &impi}); }
 

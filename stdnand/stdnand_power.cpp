@@ -32,6 +32,7 @@ void StdNand::SetUpPrePowerUp() {
   dbgprintf("StdNand::SetUpPrePowerUp\n");
   m_DisabledDuts = 0;
   m_FirstOpFlags = 0xFF;
+  m_InterleavedProgState = kInterleavedProgNone;
   m_ChipECCState = 0xF0;
   for (u32& left : m_BlockErrorBitsLeft) left = 0xFFFFFFFFu;
   std::memset(m_PrimaryBadBlockInfo_p, 0, m_DevBlocks);

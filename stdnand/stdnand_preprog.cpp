@@ -52,7 +52,7 @@ OP_RESULT_E StdNand::PreProgVeriBlocks() {
   const char* size_text = m_flash_api_p->ParamTextGet(18);
   const u32 image_size = size_text ? (u32)std::strtoul(size_text, nullptr, 10) : 0;
   const u32 block_bytes = m_PageBytes * m_PagesPerBlock;
-  u8* fill = static_cast<u8*>(m_flash_api_p->MemAlloc(block_bytes));
+  u8* const fill = OpBufGet(block_bytes);
   if (!fill) {
     Raise(EXC_CONFIG, __LINE__, "No Enough Memory!");
     return OP_PROGRAM_FAIL;
@@ -62,7 +62,7 @@ OP_RESULT_E StdNand::PreProgVeriBlocks() {
     u32 phys[STDNAND_SOCKETS] = {};
     const u32 b = m_bb_mgr_p->GetPreProgBlock((u32)i, phys);
     if (b >= m_DevBlocks) {
-      m_flash_api_p->MemFree(fill);
+      OpBufFree();
       Raise(EXC_BLOCK_RANGE, __LINE__, "Pre-programmed block beyond the device");
       return OP_PROGRAM_FAIL;
     }
@@ -82,7 +82,7 @@ OP_RESULT_E StdNand::PreProgVeriBlocks() {
         offset = (start >> 3) * m_DataWidth;
       }
       if (m_flash_api_p->ImageBufGet(offset, &data, block_bytes) < block_bytes) {
-        m_flash_api_p->MemFree(fill);
+        OpBufFree();
         Raise(EXC_INTERNAL, __LINE__, "ImageBufGet Failed");
         return OP_PROGRAM_FAIL;
       }
@@ -111,7 +111,7 @@ OP_RESULT_E StdNand::PreProgVeriBlocks() {
         r = OP_VERIFY_FAIL;
     }
   }
-  m_flash_api_p->MemFree(fill);
+  OpBufFree();
   if (r != OP_PASS) return r;
   r = ProgStatusCheck();
   if (r != OP_PASS) return r;

@@ -221,7 +221,7 @@ u8 StdNand::QueryExpOnChipECCState(int block) {
 
 int StdNand::CreatePseudoImagePageInfo(ImagePageInfo& q, int block, int page) {
   u64 offset = ((u64)(u32)block * m_PagesPerBlock + (u32)page) * m_PageBytes;
-  q.beg_data_p = (u8*)m_flash_api_p->MemAlloc(m_PageBytes);
+  q.beg_data_p = OpBufGet(m_PageBytes);
   if (!q.beg_data_p) {
     Raise(EXC_ASSERT, __LINE__, "assert failed: impi.beg_data_p != NULL");
     return 0;
@@ -247,11 +247,15 @@ void StdNand::DestroyPseudoImagePageInfo(ImagePageInfo& q) {
   if (q.beg_data_p) {
     u32 head = 0;
     while (head < m_PageBytes && q.beg_data_p[head] == 0xDE) ++head;
-    if (head >= 8) Raise(EXC_INTERNAL, __LINE__, "QF not compatible with this BBM\n");
     u32 tail = 0;
     while (tail < m_PageBytes && q.beg_data_p[m_PageBytes - 1 - tail] == 0xDE) ++tail;
-    if (tail >= 8) Raise(EXC_INTERNAL, __LINE__, "QF not compatible with this BBM\n");
-    m_flash_api_p->MemFree(q.beg_data_p);
+    if (q.beg_data_p == m_pOpBuf)
+      OpBufFree();
+    else
+      m_flash_api_p->MemFree(q.beg_data_p);
+    q.beg_data_p = nullptr;
+    q.end_data_p = nullptr;
+    if (head >= 8 || tail >= 8) Raise(EXC_INTERNAL, __LINE__, "QF not compatible with this BBM\n");
   }
   q.beg_data_p = nullptr;
   q.end_data_p = nullptr;

@@ -1,5 +1,6 @@
 // Program: the entry, the standard and state-machine passes with their block
 // programmers, the pipelined status checks and the page writers.
+#include <cstdio>
 #include <cstring>
 
 #include "LM_Phapi.h"
@@ -76,22 +77,61 @@ void StdNand::PageProgramSet(u8** data, u32 words) {
   }
 }
 
+namespace {
+// Status polls after a read-status command under the status compare; the last failing mask.
+u16 PollProgStatus(StdNand& e) {
+  u16 mask = 0;
+  for (u32 i = 0; i < e.m_devparms_p->prog_polls; ++i) {
+    mask = e.GangRead();
+    if (mask == 0) return 0;
+    if (e.m_devparms_p->flags3 & 0x2u) e.CmdCycle(NAND_CMD_READ_STATUS);
+    StdNand::ShortPause(10);
+  }
+  return mask;
+}
+
+void LoadStatusCompare(StdNand& e) {
+  e.CmpDataSet((u16)(e.m_ReadyBit | 0x80));
+  e.CmpMaskSet((u16)~(e.m_ReadyBit | 0x81));
+}
+
+constexpr u32 kSmProgResultReads = 1000001;
+
+// Sockets the interleaved verify failed for bit errors within the allowances.
+// The machine's error-bit register and records are read before the program
+// result resets them; a socket the machine counted no bit errors for failed its
+// program status or timed out and is not judged.
+u16 InterleavedPassedSockets(StdNand& e, u32 block, u32 page) {
+  NANDHardwareAPI& api = *e.m_nand_api_p;
+  u32 ctrl = 0;
+  for (u32 i = 0; i < kSmProgResultReads; ++i)
+    if (!((ctrl = api.m_SM_CTRL_REG.Get()) & 0x1u)) break;
+  const u16 failing = (u16)((ctrl >> 4) & 0xFu);
+  if ((ctrl & 0x1u) || !failing) return 0;
+  const u32 status = api.GetBitErrStatus(nullptr, 0);
+  const bool records = api.HasBitErrRecords();
+  u16 counted = 0;
+  for (u32 s = 0; s < STDNAND_SOCKETS; ++s) {
+    const u32 c = records ? (status >> (8 * s)) & 0xFFu : (status >> (4 * s)) & 0xFu;
+    if ((failing & (1u << s)) && c) counted = (u16)(counted | (1u << s));
+  }
+  if (!counted) return 0;
+  return (u16)(counted & ~e.ProcessVerifyBitFail(block, page, counted, nullptr));
+}
+}  // namespace
+
 OP_RESULT_E StdNand::GetProgResult(u32 block, u32* die_blocks, u32 page) {
   (void)die_blocks;
-  CmpDataSet((u16)(m_ReadyBit | 0x80));
-  CmpMaskSet((u16)~(m_ReadyBit | 0x81));
+  LoadStatusCompare(*this);
   u16 mask = 0;
   if (StdNandStandardPath(*this)) {
     if (m_uSdelayBusyPoll) ShortPause(10 * m_uSdelayBusyPoll);
     CmdCycle(NAND_CMD_READ_STATUS);
-    for (u32 i = 0; i < m_devparms_p->prog_polls; ++i) {
-      mask = GangRead();
-      if (mask == 0) return OP_PASS;
-      if (m_devparms_p->flags3 & 0x2u) CmdCycle(NAND_CMD_READ_STATUS);
-      ShortPause(10);
-    }
+    mask = PollProgStatus(*this);
   } else {
+    const u16 passed = m_bVerifyAfterProg ? InterleavedPassedSockets(*this, block, page ? page - 1 : 0) : 0;
     mask = m_nand_api_p->SM_ProgData_GetResult();
+    mask = (u16)(mask & ~(passed | passed << 4));
   }
   if (mask == 0) return OP_PASS;
   dbgprintf("Program fail, log_blk %d, page %d\n", (int)block, (int)page);
@@ -100,15 +140,8 @@ OP_RESULT_E StdNand::GetProgResult(u32 block, u32* die_blocks, u32 page) {
 
 OP_RESULT_E StdNand::ProgStatusCheck() {
   CmdCycle(NAND_CMD_READ_STATUS);
-  CmpDataSet((u16)(m_ReadyBit | 0x80));
-  CmpMaskSet((u16)~(m_ReadyBit | 0x81));
-  u16 mask = 0;
-  for (u32 i = 0; i < m_devparms_p->prog_polls; ++i) {
-    mask = GangRead();
-    if (mask == 0) return OP_PASS;
-    if (m_devparms_p->flags3 & 0x2u) CmdCycle(NAND_CMD_READ_STATUS);
-    ShortPause(10);
-  }
+  LoadStatusCompare(*this);
+  const u16 mask = PollProgStatus(*this);
   if (mask == 0) return OP_PASS;
   return MisCompare(PROGRAM, (u8)(mask & 0xFF), 0, CmpDataGet()) ? OP_PASS : OP_PROGRAM_FAIL;
 }
@@ -141,6 +174,8 @@ int StdNand::ProgramBlock_Std(ImagePageInfo& impi, u32 block, u32* die_blocks) {
 int StdNand::ProgramBlock_SM(ImagePageInfo& impi, u32 block, u32* die_blocks) {
   NANDHardwareAPI& api = *m_nand_api_p;
   CheckBlockFreePages(impi, block);
+  // The interleaved verify is judged with the allowances of the separate verify.
+  if (m_bVerifyAfterProg) StdNandSetAllowances(*this, block, true);
   api.SM_SetSwitchMask(2, 1);
   bool half = false;
   int r = 0;
@@ -159,14 +194,22 @@ int StdNand::ProgramBlock_SM(ImagePageInfo& impi, u32 block, u32* die_blocks) {
       api.CopyData2BRAM(pg.pages[0], half, pg.words * StdNandWordBytes(*this));
     r = GetProgResult(block, die_blocks, p);
     if (pg.mode == BadBlockMgr::DATA_MODE_SINGLE) {
+      // The status compare is loaded; the interleaved verify compares under the data mask.
+      CmpMaskSet(m_DataCompMask);
       api.SM_DataWriteBuff8(pg.words, half);
     } else if (pg.mode == BadBlockMgr::DATA_MODE_PER_SOCKET) {
+      // Programmed by the processor: no interleaved verify, status read as on the standard path.
+      m_InterleavedProgState = kInterleavedProgPartial;
       api.SM_ResetSwitchMask();
       if (!BlkAddSet(NAND_CMD_PROGRAM_SETUP, false, block, die_blocks, p, m_devparms_p->prog_polls, false)) {
         PageProgramSet(pg.pages, pg.words);
         CmdCycle(NAND_CMD_PROGRAM_CONFIRM);
         ShortPause(10);
         BusyWait((int)m_devparms_p->prog_polls, PROGRAM, (int)(p | block << 12), true);
+        LoadStatusCompare(*this);
+        CmdCycle(NAND_CMD_READ_STATUS);
+        const u16 mask = PollProgStatus(*this);
+        if (mask && !MisCompare(PROGRAM, (u8)(mask & 0xFF), p | block << 12, CmpDataGet())) r = OP_PROGRAM_FAIL;
       }
       api.SM_SetSwitchMask(2, 1);
     }
@@ -181,9 +224,8 @@ int StdNand::ProgramBlock_SM(ImagePageInfo& impi, u32 block, u32* die_blocks) {
 OP_RESULT_E StdNand::Program_Std(ImagePageInfo& impi) {
   dbgprintf("StdNand::Program() blk %d to %d (same as paging end block)\n", (int)impi.beg_sector,
             (int)(impi.beg_sector + impi.num_sectors - 1));
-  u32 end = impi.beg_sector + impi.num_sectors;
-  const u32 count = m_bb_mgr_p->NumBlocksProgGet();
-  if (count < end) end = count;
+  const u32 end = StdNandPassEnd(impi, m_bb_mgr_p->NumBlocksProgGet());
+  m_InterleavedProgState = kInterleavedProgPartial;
   OP_RESULT_E r = ResetDevice() ? OP_PROGRAM_FAIL : OP_PASS;
   CeSet(PIN_LOW);
   m_bImageMarksDone = false;
@@ -208,12 +250,13 @@ OP_RESULT_E StdNand::Program_Std(ImagePageInfo& impi) {
 
 OP_RESULT_E StdNand::Program_SM(ImagePageInfo& impi) {
   NANDHardwareAPI& api = *m_nand_api_p;
-  u32 end = impi.beg_sector + impi.num_sectors;
-  const u32 count = m_bb_mgr_p->NumBlocksProgGet();
-  if (count < end) end = count;
+  const u32 end = StdNandPassEnd(impi, m_bb_mgr_p->NumBlocksProgGet());
   dbgprintf("StdNand::Program_SM() blk %d to %d (paging end block is %d)\n", (int)impi.beg_sector, (int)(end - 1),
             (int)(impi.beg_sector + impi.num_sectors - 1));
   if (end <= impi.beg_sector) return OP_PASS;
+  // Every page of the pass goes through the interleaved verify unless a per-socket page says otherwise.
+  if (m_InterleavedProgState != kInterleavedProgPartial)
+    m_InterleavedProgState = m_bVerifyAfterProg ? kInterleavedProgAll : kInterleavedProgPartial;
   OP_RESULT_E r = ResetDevice() ? OP_PROGRAM_FAIL : OP_PASS;
   CeSet(PIN_LOW);
   if (m_flash_api_p->SysEvtChk()) r = OP_STOPPED;
@@ -262,8 +305,49 @@ int StdNand::PageProgramDut(int socket, u32 block, u32* die_blocks, u32 page, u8
   return result;
 }
 
+void StdNandImageTooLarge(StdNand& e, u64 provided) {
+  const u64 max = (u64)e.m_bb_mgr_p->NumBlocksProgGet() * e.m_PagesPerBlock * e.m_PageBytes;
+  char msg[160];
+  std::snprintf(msg, sizeof msg, "User data image size exceeds maximum available size (%d bytes provided, %d bytes max)",
+                (int)provided, (int)max);
+  e.Raise(EXC_DATA_SIZE, __LINE__, msg);
+}
+
+namespace {
+// Image data of the window beyond the blocks the scheme programs raise 41: they
+// would never reach the device. Erased (all 0xFF) pages there are normal.
+void CheckWindowFits(StdNand& e, ImagePageInfo& impi, u32 enable_offset) {
+  const u32 count = e.m_bb_mgr_p->NumBlocksProgGet();
+  const u32 end = StdNandPagingEnd(e, impi);
+  if (!impi.beg_data_p || impi.end_data_p < impi.beg_data_p) return;
+  const u64 window_bytes = (u64)(impi.end_data_p - impi.beg_data_p) + 1;
+  const u64 window_offset = impi.WindowOffset();
+  u64 last = 0;
+  for (u32 b = impi.beg_sector > count ? impi.beg_sector : count; b < end; ++b) {
+    if (!e.m_flash_api_p->BlockEnableGet(1, b + enable_offset)) continue;
+    for (u32 p = 0; p < e.m_PagesPerBlock; ++p) {
+      const u64 page = (u64)b * e.m_PagesPerBlock + p;
+      const u64 at = page * e.m_PageBytes;
+      if (at < window_offset || at - window_offset + e.m_PageBytes > window_bytes) continue;
+      const u64 rel = at - window_offset;
+      const u8* data = impi.beg_data_p + (uptr)rel;
+      for (u32 i = 0; i < e.m_PageBytes; ++i) {
+        if (data[i] == 0xFF || StdNandOtpTakes(e, impi, rel + i)) continue;
+        last = page + 1;
+        break;
+      }
+    }
+  }
+  if (last) StdNandImageTooLarge(e, last * e.m_PageBytes);
+}
+}  // namespace
+
 OP_RESULT_E StdNand::Program(ImagePageInfo& impi) {
   SwitchToDie(0, nullptr);
+  const bool standard = StdNandStandardPath(*this);
+  const bool quillfast = !standard && IsSupported(ALG_SUPPORT_QF, nullptr) && impi.xfer_mode == 4;
+  // The Quillfast pass checks the stream's tail as it draws it.
+  if (!quillfast) CheckWindowFits(*this, impi, standard ? (u32)m_BlockEnableOffset : 0);
   if ((m_FirstOpFlags & 1) && m_MarkBadResult == 0) WriteNewBadBlocks();
   if (ResetDevice()) return OP_PROGRAM_FAIL;
   CeSet(PIN_LOW);
@@ -278,9 +362,9 @@ OP_RESULT_E StdNand::Program(ImagePageInfo& impi) {
     if (pre != OP_PASS) return pre;
   }
   OP_RESULT_E r;
-  if (StdNandStandardPath(*this))
+  if (standard)
     r = Program_Std(impi);
-  else if (IsSupported(ALG_SUPPORT_QF, nullptr) && impi.xfer_mode == 4)
+  else if (quillfast)
     r = PV_QF(impi, PROGRAM);
   else
     r = Program_SM(impi);

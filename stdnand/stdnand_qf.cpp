@@ -85,10 +85,11 @@ OP_RESULT_E StdNand::PV_QF(ImagePageInfo& impi, DEV_OP_E op) {
   const bool verify = op == VERIFY;
   const u32 count = StdNandCurrentOp(m_flash_api_p) == 13 ? m_bb_mgr_p->NumBlocksReadGet()
                                                            : m_bb_mgr_p->NumBlocksProgGet();
-  const u32 paging_end = impi.beg_sector + impi.num_sectors;
-  const u32 end = count < paging_end ? count : paging_end;
+  const u32 end = StdNandPassEnd(impi, count);
+  const u32 paging_end = StdNandPagingEnd(*this, impi);
   dbgprintf("StdNand::PV_QF runs blk %d to %d (paging end block is %d)\n", (int)impi.beg_sector, (int)(end - 1),
-            (int)(paging_end - 1));
+            (int)(impi.beg_sector + impi.num_sectors - 1));
+  if (!verify) m_InterleavedProgState = kInterleavedProgPartial;
   const u64 position = impi.WindowOffset();
   const bool first = position != m_QFStreamPos;
   QfLevels lv(api, *this);
@@ -117,13 +118,32 @@ OP_RESULT_E StdNand::PV_QF(ImagePageInfo& impi, DEV_OP_E op) {
       if (!m_flash_api_p->SocketFailReport(op, m & 0xFF, page | block << 12, 0) && !first) r = fail;
     }
   };
+  // Image pages past the scheme's blocks that hold data (page count up to the last).
+  u64 beyond = 0;
+  // Streams one block through the page RAM without programming it, so the host's
+  // stream stays in step; the pages land at the start of the window memory.
+  auto draw_through = [&](u32 block, const char* assert_text) {
+    lv.Need(m_PageBytes, assert_text);
+    for (u32 q = 0; q < m_PagesPerBlock; ++q) {
+      if (q < m_PagesPerBlock - 1) lv.Need(m_PageBytes, assert_text);
+      api.QF_CopyBRAMBuffer(impi.beg_data_p, m_PageBytes, bram_addr, first);
+      if (!verify && block >= count && StdNandHoldsData(impi.beg_data_p, m_PageBytes))
+        beyond = (u64)block * m_PagesPerBlock + q + 1;
+      bram_addr += m_PageBytes;
+    }
+    lv.CheckInStep();
+  };
   u32 b;
   for (b = impi.beg_sector; b < end && r == OP_PASS; ++b) {
     if (m_flash_api_p->SysEvtChk()) {
       r = OP_STOPPED;
       break;
     }
-    if (!m_flash_api_p->BlockEnableGet(1, b)) continue;
+    if (!m_flash_api_p->BlockEnableGet(1, b)) {
+      // The host streams every block of the window.
+      draw_through(b, "assert failed: nNumPages_MS > 0");
+      continue;
+    }
     if (verify) {
       (void)GangRead();
       StdNandSetAllowances(*this, b, true);
@@ -198,16 +218,9 @@ OP_RESULT_E StdNand::PV_QF(ImagePageInfo& impi, DEV_OP_E op) {
     }
   }
   if (first && b < paging_end) {
-    dbgprintf("StdNand::%s_QF() blk %d to %d - Calc CRC\n", name, (int)b, (int)(paging_end - 1));
-    for (u32 k = b; k < paging_end; ++k) {
-      lv.Need(m_PageBytes, "assert failed: nNumPages_MS>0");
-      for (u32 q = 0; q < m_PagesPerBlock; ++q) {
-        if (q < m_PagesPerBlock - 1) lv.Need(m_PageBytes, "assert failed: nNumPages_MS>0");
-        api.QF_CopyBRAMBuffer(impi.beg_data_p, m_PageBytes, bram_addr, true);
-        bram_addr += m_PageBytes;
-      }
-      lv.CheckInStep();
-    }
+    dbgprintf("StdNand::%s_QF() blk %d to %d - Calc CRC\n", name, (int)b,
+              (int)(impi.beg_sector + impi.num_sectors - 1));
+    for (u32 k = b; k < paging_end; ++k) draw_through(k, "assert failed: nNumPages_MS>0");
   }
   api.SD_MassStorageWaitDone();
   api.QF_MassStorageSetAddrWrapMode(0);
@@ -218,6 +231,7 @@ OP_RESULT_E StdNand::PV_QF(ImagePageInfo& impi, DEV_OP_E op) {
     u64 state = 1, reached = position + (u64)lv.loaded * 512u, extra = 0;
     m_flash_api_p->MassStorageStreamCtl(2, &state, &reached, &extra);
   }
+  if (beyond) StdNandImageTooLarge(*this, beyond * m_PageBytes);
   if (r == OP_PASS) r = ProgStatusCheck();
   if (ResetDevice()) r = OP_PROGRAM_FAIL;
   return r;

@@ -4,8 +4,7 @@
 
 OP_RESULT_E StdNand::Read(ImagePageInfo& impi) {
   const u32 paging_end = impi.beg_sector + impi.num_sectors;
-  const u32 count = m_bb_mgr_p->NumBlocksReadGet();
-  const u32 end = count < paging_end ? count : paging_end;
+  const u32 end = StdNandPassEnd(impi, m_bb_mgr_p->NumBlocksReadGet());
   dbgprintf("StdNand::Read()  blk %d to %d (paging end block is %d)\n", (int)impi.beg_sector, (int)(end - 1),
             (int)(paging_end - 1));
   m_bReadDone = true;

@@ -15,14 +15,15 @@ u32 PopCount16(u16 v) {
 u32 VerifyEnd(StdNand& e, const ImagePageInfo& impi) {
   const u32 count = StdNandCurrentOp(e.m_flash_api_p) == 13 ? e.m_bb_mgr_p->NumBlocksReadGet()
                                                               : e.m_bb_mgr_p->NumBlocksProgGet();
-  const u32 end = impi.beg_sector + impi.num_sectors;
-  return count < end ? count : end;
+  return StdNandPassEnd(impi, count);
 }
 }  // namespace
 
+u32 StdNandPageAllowance(u32 allowed) { return allowed > kStdNandMaxCountedBits ? kStdNandMaxCountedBits : allowed; }
+
 void StdNandSetAllowances(StdNand& e, u32 block, bool block_too) {
   const u32 sector = e.m_bb_mgr_p->ErrorBitsAllowedPerSector((int)block);
-  e.m_PageErrorBitsAllowed = sector <= e.m_PageErrorBitsSF ? sector : e.m_PageErrorBitsSF;
+  e.m_PageErrorBitsAllowed = StdNandPageAllowance(sector <= e.m_PageErrorBitsSF ? sector : e.m_PageErrorBitsSF);
   if (block_too)
     for (u32 s = 0; s < STDNAND_SOCKETS; ++s)
       e.m_BlockErrorBitsLeft[s] = e.m_bb_mgr_p->TotallyErrorBitsAllowedInBlock((int)block);
@@ -214,7 +215,8 @@ OP_RESULT_E StdNand::Verify_SM(ImagePageInfo& impi) {
   if (count != m_PagesPerBlock)
     dbgprintf("StdNand::Verify_SM() - Verifying %d device pages per device block\n", (int)count);
   if (end <= impi.beg_sector) return OP_PASS;
-  if (m_bVerifyAfterProg && StdNandCurrentOp(m_flash_api_p) == 10) {
+  // Only a program whose every page had the interleaved verify stands for this pass.
+  if (m_bVerifyAfterProg && StdNandCurrentOp(m_flash_api_p) == 10 && m_InterleavedProgState == kInterleavedProgAll) {
     dbgprintf("%s - Skip separate Verify\n", strSFVerfiyAfterProg);
     return OP_PASS;
   }

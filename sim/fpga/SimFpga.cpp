@@ -442,6 +442,9 @@ void SimFpga::SmProgram(SmJob& job) {
     if (d.ReadData() & SimNandDevice::kStatusFail) job.fail |= (u16)(1u << i);
   }
   if (!job.verify) return;
+  // Interleaved verify: the programmed DUTs read back and counted as a compare
+  // counts (error-bit register and records); a DUT that reads wrong fails.
+  u16 live = 0;
   for (unsigned i = 0; i < kDuts; ++i) {
     const u16 bit = (u16)(1u << i);
     if (!(job.reach & bit) || ((job.timeout | job.fail) & bit)) continue;
@@ -453,28 +456,12 @@ void SimFpga::SmProgram(SmJob& job) {
       job.timeout |= bit;
       continue;
     }
-    for (u32 k = 0; k < job.length; ++k)
-      if ((d.ReadData() ^ SmElement(job, k)) & job.compare_bits) job.fail |= bit;
-    stats.data_reads += job.length;
+    live |= bit;
   }
+  job.fail |= SmCountErrors(job, live);
 }
 
-void SimFpga::SmCompare(SmJob& job) {
-  for (unsigned i = 0; i < kDuts; ++i) {
-    if (!(job.reach & (1u << i))) continue;
-    SimNandDevice& d = *m_dev[i];
-    stats.commands += job.two_byte ? 2 : 1;
-    d.Command(0x00);
-    SmAddress(job, i);
-    if (job.two_byte) d.Command(0x30);
-  }
-  u16 live = job.reach;
-  for (unsigned i = 0; i < kDuts; ++i) {
-    if ((live & (1u << i)) && !WaitReady(i)) {
-      job.timeout |= (u16)(1u << i);
-      live &= (u16)~(1u << i);
-    }
-  }
+u16 SimFpga::SmCountErrors(SmJob& job, u16 live) {
   u32 errors[kDuts] = {0, 0, 0, 0};
   u16 failed = 0;
   const bool records = HasErrRecords();
@@ -499,8 +486,27 @@ void SimFpga::SmCompare(SmJob& job) {
   u32 errbits = 0;
   for (unsigned i = 0; i < kDuts; ++i)
     errbits |= records ? std::min<u32>(errors[i], 255) << (8 * i) : std::min<u32>(errors[i], 15) << (4 * i);
-  Store(kSmCompQ, failed, 4);
   Store(kSmErrBits, errbits, 4);
+  return failed;
+}
+
+void SimFpga::SmCompare(SmJob& job) {
+  for (unsigned i = 0; i < kDuts; ++i) {
+    if (!(job.reach & (1u << i))) continue;
+    SimNandDevice& d = *m_dev[i];
+    stats.commands += job.two_byte ? 2 : 1;
+    d.Command(0x00);
+    SmAddress(job, i);
+    if (job.two_byte) d.Command(0x30);
+  }
+  u16 live = job.reach;
+  for (unsigned i = 0; i < kDuts; ++i) {
+    if ((live & (1u << i)) && !WaitReady(i)) {
+      job.timeout |= (u16)(1u << i);
+      live &= (u16)~(1u << i);
+    }
+  }
+  Store(kSmCompQ, SmCountErrors(job, live), 4);
 }
 
 // ---- Loader ---------------------------------------------------------------

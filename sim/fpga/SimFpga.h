@@ -36,8 +36,9 @@
 // - program (bit 8): 0x80, SM_COUNT_REG bits 0..2 address cycles from the
 //   address slot, the buffer's elements, 0x10, wait for ready, status 0x70: a
 //   failing status sets the DUT's status bit 4..7; with interleaved verify
-//   (SM_COUNT_REG bit 5) the page is read back and a DUT that reads wrong does
-//   the same;
+//   (SM_COUNT_REG bit 5) the DUTs whose status passed read the page back under
+//   the compare-mask register, counted into SM_ERRBITS_REG and the records as a
+//   compare counts them, and a DUT that reads wrong sets its status bit too;
 // - compare (bit 9 or 10, both alike): 0x00, the address, 0x30 when SM_COUNT_REG
 //   bit 4 is set, wait, read and compare under the compare-mask register; sets
 //   SM_COMP_Q_REG, SM_ERRBITS_REG (with records: byte i = total bit errors of DUT
@@ -169,6 +170,9 @@ class SimFpga : public SimRegisterFile {
   void SmStart(u32 start_bits);
   void SmProgram(SmJob& job);
   void SmCompare(SmJob& job);
+  // Reads the page back on the `live` DUTs and compares it: fills the error-bit
+  // register and records; returns the DUTs that differed.
+  u16 SmCountErrors(SmJob& job, u16 live);
   void SmAddress(SmJob& job, unsigned i);
   bool WaitReady(unsigned i);
   u16 SmElement(const SmJob& job, u32 k) const;

@@ -136,6 +136,9 @@ TEST(Initialize, SettingsThatDependOnTheJobOrTheBoard) {
     rig.e->Initialize();
     EXPECT_EQ(rig.e->m_PageErrorBitsSF, 300u);
     EXPECT_TRUE(rig.Posted("We don't check SF <Error bits allowed in one page>"));
+    // The counts stop at 255: a saturated count always fails.
+    EXPECT_EQ(rig.e->m_PageErrorBitsAllowed, 254u);
+    EXPECT_TRUE(rig.Posted("Error bits allowed in one page: counts above 254 cannot be told apart; 254 applies"));
   }
   {
     EngineRig rig(SimBoard::kAccelF111);
@@ -264,7 +267,7 @@ TEST(Initialize, BusyPollDelayAndAddressParameters) {
   EXPECT_EQ(r.message, "m_AleStyle invalid");
 }
 
-TEST(Initialize, QuillfastGateStaysClosedForTheLifeOfTheModule) {
+TEST(Initialize, QuillfastGateFollowsEachInitializesSettings) {
   EngineRig rig(SimBoard::kQuillF117);
   rig.Init();
   EXPECT_TRUE(rig.e->IsSupported(AlgorithmTypes::ALG_SUPPORT_QF, nullptr));
@@ -273,10 +276,11 @@ TEST(Initialize, QuillfastGateStaysClosedForTheLifeOfTheModule) {
   rig.e->Initialize();
   EXPECT_TRUE(rig.Posted("Disable QF as special feature disabled it\n"));
   EXPECT_FALSE(rig.e->IsSupported(AlgorithmTypes::ALG_SUPPORT_QF, nullptr));
+  // The next job's settings decide again: no reason of an earlier job carries over.
   rig.host().sf_values.erase("Disable Quillfast");
   rig.e->Initialize();
-  EXPECT_FALSE(rig.e->IsSupported(AlgorithmTypes::ALG_SUPPORT_QF, nullptr));
-  EXPECT_TRUE(bDisable_QF);
+  EXPECT_TRUE(rig.e->IsSupported(AlgorithmTypes::ALG_SUPPORT_QF, nullptr));
+  EXPECT_FALSE(bDisable_QF);
 }
 
 TEST(Initialize, OnChipEccOfASelectedBlockClosesTheQuillfastGate) {

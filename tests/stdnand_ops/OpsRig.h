@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -114,12 +115,19 @@ class OpsRig {
   }
   u8* ImagePage(u32 block, u32 page) { return host().image.data() + ((size_t)block * kPages + page) * kPageBytes; }
   void FillPage(u32 block, u32 page, u8 value) { std::fill(ImagePage(block, page), ImagePage(block, page) + kPageBytes, value); }
-  // A window over the host image from block `first`.
+  // A window over the host image from block `first`, in window memory of the
+  // host's own (a copy of the image there; erased past the image's end), as a
+  // streaming host hands it: nothing the module writes there alters the image.
   ImagePageInfo Window(u32 first, u32 blocks) {
     ImagePageInfo w = {};
     const u64 offset = (u64)first * kBlockBytes;
-    w.beg_data_p = host().image.data() + offset;
-    w.end_data_p = w.beg_data_p + (size_t)blocks * kBlockBytes - 1;
+    std::vector<u8>& mem = m_windows.emplace_back((size_t)blocks * kBlockBytes, (u8)0xFF);
+    const std::vector<u8>& img = host().image;
+    if (offset < img.size())
+      std::copy(img.begin() + (long)offset, img.begin() + (long)std::min<u64>(img.size(), offset + mem.size()),
+                mem.begin());
+    w.beg_data_p = mem.data();
+    w.end_data_p = w.beg_data_p + mem.size() - 1;
     w.beg_data_offs = (u32)offset;
     w.beg_data_offs_hi = (u32)(offset >> 32);
     w.beg_sector = first;
@@ -184,4 +192,5 @@ class OpsRig {
  private:
   u32 m_flags3;
   bool m_initialized = false;
+  std::deque<std::vector<u8>> m_windows;
 };

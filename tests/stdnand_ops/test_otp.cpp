@@ -25,6 +25,8 @@ struct OtpRig : OpsRig {
     Create(StdNand::CreateObj(&_parms, _pins, g_sects, &alg_params, &g_otp, 0, 0, 0, 0, 0, false));
     MakeImage(2);
     window = host().image;  // block 1003, then the OTP sector's page
+    // Past the OTP page the window is erased: the scheme has no room for more.
+    std::fill(window.begin() + kBlockBytes + kPageBytes, window.end(), (u8)0xFF);
     host().SetBlockDefault(1, false);
     host().SetBlockSelected(1, 1003, true);
     host().SetBlockSelected(1, 1004, true);

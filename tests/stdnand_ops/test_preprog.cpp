@@ -119,6 +119,25 @@ TEST(PreProg, BlockBeyondTheDeviceIsRaised) {
   EXPECT_EQ(rig.Programs(0), 0u);
 }
 
+// Jobs whose pre-programming step raises (a block allowance the standard verify
+// refuses): once the engine is destroyed no host block is left, job after job.
+TEST(PreProg, RaiseInsideTheStepLeavesNoHostBlock) {
+  for (int job = 0; job < 2; ++job) {
+    OpsRig rig;
+    TwoPreProgBlocks(rig);
+    g_ops_scheme.block_bits = 100;
+    rig.Up();
+    ImagePageInfo w = rig.Window(0, 5);
+    SimHost::Raise r = rig.RaiseOf([&] { rig.e->Program(w); });
+    EXPECT_EQ(r.code, (u32)EXC_INTERNAL);
+    EXPECT_EQ(r.message, "TotallyErrorBitsAllowedInBlock not supported on ZID");
+    r = rig.RaiseOf([&] { rig.e->Program(w); });  // the host retries the program
+    EXPECT_EQ(r.code, (u32)EXC_INTERNAL);
+    rig.Destroy();
+    EXPECT_EQ(rig.host().LiveAllocations(), 0u) << "job " << job;
+  }
+}
+
 TEST(PreProg, NoBlocksTouchesNothing) {
   OpsRig rig;
   rig.UseOpsScheme();

@@ -37,10 +37,10 @@ TEST_P(ImagePaths, SkipLayoutLandsOnEverySocketAndVerifiesAndReadsBack) {
   // Each socket reads the image back from its own layout.
   const std::vector<u8> expected = rig.host().image;
   for (unsigned d = 0; d < 4; ++d) {
-    std::fill(rig.host().image.begin(), rig.host().image.end(), 0);
+    std::fill(w.beg_data_p, w.end_data_p + 1, (u8)0);
     rig.SelectReadDut(d);
     ASSERT_EQ(rig.e->Read(w), OP_PASS);
-    EXPECT_TRUE(rig.host().image == expected) << "dut " << d;
+    EXPECT_TRUE(std::equal(w.beg_data_p, w.end_data_p + 1, expected.begin())) << "dut " << d;
   }
   EXPECT_TRUE(rig.host().fail_reports.empty());
   EXPECT_EQ(rig.EnabledDuts(), 0xF);
@@ -202,6 +202,8 @@ TEST(Read, BracketsEveryPageAndEndsBelowTheSchemesCount) {
   rig.UseOpsScheme();
   g_ops_scheme.prog_blocks = 2;
   rig.MakeImage(3);
+  // The block past the program count is erased in the image.
+  std::fill(rig.ImagePage(2, 0), rig.ImagePage(2, 0) + OpsRig::kBlockBytes, (u8)0xFF);
   rig.Up();
   ImagePageInfo w = rig.Window(0, 3);
   ASSERT_EQ(rig.e->Program(w), OP_PASS);

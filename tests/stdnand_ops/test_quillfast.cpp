@@ -82,9 +82,12 @@ TEST_P(QfPaths, FirstPassStreamsTheBlocksPastTheProgramCount) {
   rig.UseOpsScheme();
   g_ops_scheme.prog_blocks = 2;
   rig.MakeImage(4);
+  // The blocks past the program count are erased in the image.
+  std::fill(rig.ImagePage(2, 0), rig.ImagePage(2, 0) + 2 * OpsRig::kBlockBytes, (u8)0xFF);
   const std::vector<u8> image = rig.host().image;
   rig.Up();
   ImagePageInfo w = rig.Window(0, 4);
+  std::fill(w.beg_data_p, w.beg_data_p + OpsRig::kPageBytes, (u8)0x00);
   ASSERT_EQ(rig.e->Program(w), OP_PASS);
   EXPECT_TRUE(rig.debug().Contains("StdNand::Program_QF() blk 2 to 3 - Calc CRC\n"));
   EXPECT_EQ(rig.board.Fpga().stats.sm_programs, 2u * 64u);
@@ -93,9 +96,9 @@ TEST_P(QfPaths, FirstPassStreamsTheBlocksPastTheProgramCount) {
     EXPECT_TRUE(rig.dut(d).IsBlockErased(2));
     EXPECT_TRUE(rig.dut(d).IsBlockErased(3));
   }
-  // Each streamed page passed through the start of the window memory.
-  EXPECT_TRUE(std::equal(image.begin() + (4 * OpsRig::kBlockBytes - OpsRig::kPageBytes), image.end(),
-                         rig.host().image.begin()));
+  // Each streamed page passed through the start of the window memory; the image stays as it was.
+  EXPECT_TRUE(std::equal(image.begin() + (4 * OpsRig::kBlockBytes - OpsRig::kPageBytes), image.end(), w.beg_data_p));
+  EXPECT_TRUE(rig.host().image == image);
 }
 
 TEST_P(QfPaths, StopBeforeTheFirstBlockStillStreamsAFirstPass) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ class JobRig {
   static constexpr u32 kPages = 64, kPageBytes = 2112, kBlockBytes = kPages * kPageBytes;
 
   explicit JobRig(SimBoard::Variant v = SimBoard::kStandard) : board(SimBoard::ConfigFor(v)) {}
+  explicit JobRig(const SimBoardConfig& config) : board(config) {}
   ~JobRig() { Down(); }
   JobRig(const JobRig&) = delete;
   JobRig& operator=(const JobRig&) = delete;
@@ -64,11 +66,18 @@ class JobRig {
 
   // The whole image from logical block 0.
   ImagePageInfo Window() { return Window(0, (u32)(host().image.size() / kBlockBytes), 0); }
-  // `count` image blocks from block `index`, standing for logical blocks from `logical`.
+  // `count` image blocks from block `index`, standing for logical blocks from
+  // `logical`, in window memory of the host's own (a copy of the image there;
+  // erased past its end), as a streaming host hands it.
   ImagePageInfo Window(u32 index, u32 count, u32 logical) {
     ImagePageInfo w = {};
-    w.beg_data_p = host().image.data() + (size_t)index * kBlockBytes;
-    w.end_data_p = w.beg_data_p + (size_t)count * kBlockBytes - 1;
+    const size_t offset = (size_t)index * kBlockBytes;
+    std::vector<u8>& mem = m_windows.emplace_back((size_t)count * kBlockBytes, (u8)0xFF);
+    const std::vector<u8>& img = host().image;
+    if (offset < img.size())
+      std::copy(img.begin() + (long)offset, img.begin() + (long)std::min(img.size(), offset + mem.size()), mem.begin());
+    w.beg_data_p = mem.data();
+    w.end_data_p = w.beg_data_p + mem.size() - 1;
     w.beg_data_offs = logical * kBlockBytes;
     w.beg_sector = logical;
     w.num_sectors = count;
@@ -88,4 +97,7 @@ class JobRig {
     }
     return b;
   }
+
+ private:
+  std::deque<std::vector<u8>> m_windows;
 };
