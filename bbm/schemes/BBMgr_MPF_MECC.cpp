@@ -92,6 +92,20 @@ void BBMgr_MPF_MECC::PlaceTableBlock(int s, u32 j, const char* mapped_format) {
       if (!fail) m_dwBlockMap[s][L] = c;
     }
   }
+  // Selected from Start: the data blocks go forward from Start past bad blocks,
+  // all below the table block.
+  if (!fail && !PlaceTableData()) {
+    u32 next = 0;
+    while (next < m_bb_listed[s] && m_bb_list[s][next].dwBlock < start) ++next;
+    u32 p = start;
+    for (u32 k = 0; k < m_dwPartLength[j] && !fail; ++k) {
+      const u32 L = start + k;
+      if (L == D - 1) continue;
+      while (next < m_bb_listed[s] && m_bb_list[s][next].dwBlock == p) ++p, ++next;
+      fail = p >= table;
+      if (!fail) m_dwBlockMap[s][L] = p++;
+    }
+  }
   if (fail) {
     std::snprintf(line, sizeof line, "Too many bad (%d) blocks in partition %d on DUT%d",
                   (int)m_dwPartBadBlocks[s][j], (int)j, (int)Shown(s));

@@ -176,8 +176,7 @@ std::vector<Row> AllRows() {
   r.push_back(Row{0xac, "XSR with ADI solution", Plus(Gbbm2(), {{"BootCode SizeBlock", 4}, {"Partition Table Format start size", 0}}), {}, 8, DefaultBad(), 0, kNone, nullptr, "a partition entry not set raises 553 to the host although it only ends the list"});
   {
     // The image carries the primary table page in its last block.
-    Row x{0xad, "Generic MPF NFC_IMX_ECC & BBT", Qmp(), {}, 1024, DefaultBad(), 0, kNone, nullptr,
-          "verify fails the socket with bad blocks 5 and 700"};
+    Row x{0xad, "Generic MPF NFC_IMX_ECC & BBT", Qmp(), {}, 1024};
     x.data_blocks = 8;
     x.structures = [](std::vector<u8>& img) {
       const u8 sig[6] = {'B', 'b', 't', '0', 0x01, 0xFF};
