@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <set>
 
 #include "HostException.h"
@@ -269,8 +268,6 @@ class RowJob {
   }
 
   void NoLaterFailures(const char* job, size_t reports_at_up) {
-    if (std::getenv("ROW_LOG"))
-      for (const std::string& l : rig.host().evt_log) std::printf("log: %s", l.c_str());
     if (row.allow & kTouchesBadBlocks) return;  // its power-down finds the erased marks
     const auto& f = rig.host().fail_reports;
     for (size_t i = reports_at_up; i < f.size() && i < reports_at_up + 3; ++i)
