@@ -24,9 +24,12 @@ const u32 kLayout[7][3] = {{1, 7, 7},     {8, 15, 1},    {16, 31, 12}, {32, 199,
                            {200, 207, 1}, {208, 239, 32}, {240, 499, 260}};
 const u32 kTwoBanks = 1u << 24;
 
-// Logical runs the host pages; the image holds them one after the other.
-const std::vector<std::pair<u32, u32>> kRuns = {{0, 10},   {12, 20},  {38, 4},   {198, 6}, {298, 4},
-                                                {496, 16}, {512, 20}, {698, 6},  {798, 4}};
+// Logical runs the host pages; the image holds them one after the other. The
+// system blocks (0, 500) and VFL context blocks (200, 700) are left to the pass
+// ahead of the windows.
+const std::vector<std::pair<u32, u32>> kRuns = {{1, 9},   {12, 20},  {38, 4},  {198, 2},  {201, 3},
+                                                {298, 4}, {496, 4},  {501, 11}, {512, 20}, {698, 2},
+                                                {701, 3}, {798, 4}};
 const std::vector<u32> kBad[4] = {{}, {40, 201, 300}, {520, 532, 712, 812}, {30, 499, 505, 1023}};
 
 u32 ImageBlocks() {
