@@ -30,8 +30,7 @@ class Job : public JobRig {
       std::fill(img.begin() + (long)(pg * kPageBytes + 2048), img.begin() + (long)((pg + 1) * kPageBytes), (u8)0xFF);
   }
 
-  // Factory marks in spare words 0 and 2 of page 0 (the FlashFX and ICERA mark
-  // tables take a block as good when either word reads 0xFF in its low byte).
+  // Factory marks in spare words 0 to 2 of page 0.
   void Up(const std::vector<u32> (&bad)[4]) {
     const u16 zero[3] = {0, 0, 0};
     for (unsigned d = 0; d < 4; ++d)
