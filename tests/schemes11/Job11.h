@@ -52,7 +52,8 @@ class Job : public JobRig {
   }
 
   // A second job on the same devices: the power-up lists exactly bad[d] on
-  // socket d and reports nothing, and `w` verifies.
+  // socket d and reports nothing, and `w` verifies; then the devices are erased
+  // and programmed again.
   void Again(const std::vector<u32> (&bad)[4], ImagePageInfo& w) {
     Down();
     host().ClearRecords();
@@ -63,6 +64,9 @@ class Job : public JobRig {
       ASSERT_EQ(e->m_bb_mgr_p->m_bb_listed[d], bad[d].size()) << d;
       for (u32 i = 0; i < bad[d].size(); ++i) EXPECT_EQ(e->m_bb_mgr_p->m_bb_list[d][i].dwBlock, bad[d][i]) << d;
     }
+    EXPECT_EQ(e->Verify(w), OP_PASS);
+    ASSERT_EQ(e->Erase(), OP_PASS);
+    ASSERT_EQ(e->Program(w), OP_PASS);
     EXPECT_EQ(e->Verify(w), OP_PASS);
     EXPECT_TRUE(host().fail_reports.empty());
   }
