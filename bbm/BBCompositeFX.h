@@ -55,6 +55,7 @@ class BBCompositeFX : public BadBlockMgr {
       : BadBlockMgr(BB_SCHEME_CTOR_PASS),
         m_front_bbm_p(nullptr),
         m_fx_bbm_p(nullptr),
+        m_fx_start(0),
         m_file(file),
         m_front_missing(front_missing) {}
 
@@ -114,6 +115,15 @@ class BBCompositeFX : public BadBlockMgr {
     return fx->BadBlocksReadNotify();
   }
 
+  // The two block-map blocks may lie past a short image: they are programmed
+  // ahead of the window.
+  int GetNumBlocksPreProg() override { return 2; }
+  u32 GetPreProgBlock(u32 index, u32 translated_block_nums[MAX_SOCKET_NUM]) override {
+    const u32 block = FirstMapBlock(m_fx_start) + (index ? 1 : 0);
+    BlockNumTranslate(block, translated_block_nums);
+    return block;
+  }
+
   BadBlockMgr* m_front_bbm_p;
   BadBlockMgr* m_fx_bbm_p;
 
@@ -138,6 +148,7 @@ class BBCompositeFX : public BadBlockMgr {
   // initialises both, enables the two block-map blocks and makes the composite the
   // current scheme.
   void InitializeInner(u32 front_id, u32 fx_dev_blocks, u32 fx_img_blocks, u32 fx_start) {
+    m_fx_start = fx_start;
     BB_SCHEME_PARAMS params = bbcomposite::OwnParams(*this);
     if (!m_front_bbm_p) m_front_bbm_p = Construct(&params, front_id);
     if (!m_fx_bbm_p) {
@@ -160,6 +171,9 @@ class BBCompositeFX : public BadBlockMgr {
     // The inner schemes registered themselves while initialising; the composite is the current scheme.
     LM_Phapi::RegisterAPI(this);
   }
+
+  // First block of the FlashFX area.
+  u32 m_fx_start;
 
  private:
   const char* m_file;

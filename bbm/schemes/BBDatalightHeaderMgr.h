@@ -10,6 +10,12 @@ class BBDatalightHeaderMgr : public BadBlockMgr {
   u32 NumBlocksProgGet() override;
   u32 NumBlocksReadGet() override;
   void NewImageDataNotify() override {}
+  // The header block may lie past a short image: it is programmed ahead of the window.
+  int GetNumBlocksPreProg() override { return 1; }
+  u32 GetPreProgBlock(u32, u32 translated_block_nums[MAX_SOCKET_NUM]) override {
+    BlockNumTranslate(HeaderLogicalBlock(), translated_block_nums);
+    return HeaderLogicalBlock();
+  }
   ~BBDatalightHeaderMgr() override;
 
   // Builds the headers of all sockets; returns 0.

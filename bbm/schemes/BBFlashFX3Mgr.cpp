@@ -85,10 +85,17 @@ void BBFlashFX3Mgr::UserBlocksSet() {
   m_UBABlocks = m_img_blocks > take ? m_img_blocks - take : 0;
 }
 
+u32 BBFlashFX3Mgr::GetPreProgBlock(u32 index, u32 translated_block_nums[MAX_SOCKET_NUM]) {
+  const u32 block = m_UBABlocks + (index ? 1 : 0);
+  BlockNumTranslate(block, translated_block_nums);
+  return block;
+}
+
 u16* BBFlashFX3Mgr::FlashFXMarkTableNew(u32 line) {
-  // Nine words, the last two never read.
+  // Nine words, the last two never read; the low bytes of spare words 0 and 2,
+  // each read on its own.
   u16* table = bbcommon::MarkTableNew(*this, 7, line, m_file, 9 * sizeof(u16));
-  if (table) table[0] = table[2] = 3;
+  if (table) table[0] = table[2] = bbcommon::OwnMarkCode(3);
   return table;
 }
 

@@ -16,6 +16,9 @@ class BBFlashFX3Mgr : public BadBlockMgr {
                    ImagePageInfo& req) override;
   int BadBlocksReadNotify() override;
   void NewImageDataNotify() override {}
+  // The two map blocks may lie past a short image: they are programmed ahead of the window.
+  int GetNumBlocksPreProg() override { return 2; }
+  u32 GetPreProgBlock(u32 index, u32 translated_block_nums[MAX_SOCKET_NUM]) override;
   ~BBFlashFX3Mgr() override;
 
   // Builds the map pages of all sockets; true when a failure report was refused.
@@ -45,8 +48,8 @@ class BBFlashFX3Mgr : public BadBlockMgr {
   bool ReserveSetUp(u32 least);
   // The user blocks the image leaves besides the reserve.
   void UserBlocksSet();
-  // The FlashFX special mark table (codes 3 at spare words 0 and 2) in host
-  // memory; no memory raises 553. Null after a raise.
+  // The FlashFX special mark table (the low bytes of spare words 0 and 2, each
+  // read on its own) in host memory; no memory raises 553. Null after a raise.
   u16* FlashFXMarkTableNew(u32 line);
   // Reports the socket failed when its listed blocks outgrow the reserve or
   // the map table (or the map build says so); sets `refused` when a report was

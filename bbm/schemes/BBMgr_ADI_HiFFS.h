@@ -27,6 +27,12 @@ class BBMgr_ADI_HiFFS : public BadBlockMgr {
                    ImagePageInfo& req) override;
   int BadBlocksReadNotify() override;
   void NewImageDataNotify() override {}
+  // The map-table copies may lie past a short image: they are programmed ahead of the window.
+  int GetNumBlocksPreProg() override { return (int)m_dwHiFFSVersion; }
+  u32 GetPreProgBlock(u32 index, u32 translated_block_nums[MAX_SOCKET_NUM]) override {
+    BlockNumTranslate(m_dwMapLogStart + index, translated_block_nums);
+    return m_dwMapLogStart + index;
+  }
   ~BBMgr_ADI_HiFFS() override;
 
   // Reserve maps, map-table blocks and replacements of all sockets; false.

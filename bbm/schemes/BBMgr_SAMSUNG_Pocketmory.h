@@ -27,6 +27,14 @@ class BBMgr_SAMSUNG_Pocketmory : public BadBlockMgr {
   void PageDataGet(u32 block_num, u32 page, DATA_MODE_E& mode, u8* page_p[MAX_SOCKET_NUM],
                    ImagePageInfo& req) override;
   int BadBlocksReadNotify() override;
+  // Every bank's system block and VFL context block may lie past a short image:
+  // they are programmed ahead of the window.
+  int GetNumBlocksPreProg() override { return 2 * (int)m_dwTotBankNum; }
+  u32 GetPreProgBlock(u32 index, u32 translated_block_nums[MAX_SOCKET_NUM]) override {
+    const u32 block = m_dwBankLogStart[(index / 2) % kBanks] + (index % 2 ? S(5) : 0);
+    BlockNumTranslate(block, translated_block_nums);
+    return block;
+  }
   ~BBMgr_SAMSUNG_Pocketmory() override;
 
   int CheckInitialBad(u32 block, int s);

@@ -19,6 +19,13 @@ class BBMgr_TD_HIFFS : public BadBlockMgr {
   void PageDataGet(u32 block_num, u32 page, DATA_MODE_E& mode, u8* page_p[MAX_SOCKET_NUM],
                    ImagePageInfo& req) override;
   int BadBlocksReadNotify() override;
+  // The two map blocks may lie past a short image: they are programmed ahead of the window.
+  int GetNumBlocksPreProg() override { return 2; }
+  u32 GetPreProgBlock(u32 index, u32 translated_block_nums[MAX_SOCKET_NUM]) override {
+    const u32 block = index ? m_Map_LogBlk_2 : m_Map_LogBlk_1;
+    BlockNumTranslate(block, translated_block_nums);
+    return block;
+  }
   ~BBMgr_TD_HIFFS() override;
 
   // 32-bit sum of the little-endian words at bytes 0-507.

@@ -3,6 +3,7 @@
 // and the pages read back from each device.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -23,6 +24,7 @@ struct Job : JobRig {
     Set("Bad block handling type", scheme);
     Set("MON: Number of Reserved blocks", 16);
     MakeImage(blocks, 0x2545F491u);
+    host().params[18] = std::to_string(host().image.size());
   }
   using JobRig::Up;
 
@@ -42,10 +44,11 @@ struct Job : JobRig {
 
 }  // namespace
 
-// Logical 0..15 from image blocks 0..15, and the two block-map blocks K = 985 and
-// 986 (F = 6, FlashFX on 1002 blocks with 23 reserve blocks) from image blocks 16, 17.
+// Logical 0..15 from image blocks 0..15; the two block-map blocks K = 985 and
+// 986 (F = 6, FlashFX on 1002 blocks with 23 reserve blocks) lie past the image
+// and are programmed ahead of the window, their other pages erased.
 TEST(MonahansFX41Job, FrontRelocationFlashFXAreaAndSignedMapPages) {
-  Job job(0xec, 18);
+  Job job(0xec, 16);
   const std::vector<u32> bad[4] = {{3}, {10}, {}, {1007}};
   job.Up(bad);
   ASSERT_TRUE(job.host().raises.empty()) << job.host().raises[0].message;
@@ -54,11 +57,9 @@ TEST(MonahansFX41Job, FrontRelocationFlashFXAreaAndSignedMapPages) {
   ASSERT_NE(c, nullptr);
   ASSERT_EQ(c->NumBlocksProgGet(), 987u);
 
-  ImagePageInfo data = job.Window(0, 16, 0), maps = job.Window(16, 2, 985);
+  ImagePageInfo data = job.Window();
   ASSERT_EQ(job.e->Program(data), OP_PASS);
-  ASSERT_EQ(job.e->Program(maps), OP_PASS);
   ASSERT_EQ(job.e->Verify(data), OP_PASS);
-  ASSERT_EQ(job.e->Verify(maps), OP_PASS);
   ASSERT_TRUE(job.host().raises.empty());
 
   auto* mon = dynamic_cast<BBMgr_Monahans*>(c->m_front_bbm_p);
@@ -97,7 +98,7 @@ TEST(MonahansFX41Job, FrontRelocationFlashFXAreaAndSignedMapPages) {
                 (Bytes{0xFF, 0xFF, 0x8A, 0x0C, 0x13, 0x0F, 0xBB, 0xBB}))
           << "copy " << copy;
       EXPECT_EQ(page0, expect::MapPage(area, entries[d], copy)) << "copy " << copy;
-      for (u32 p = 1; p < kPages; ++p) ASSERT_EQ(job.DevicePage(d, phys, p), job.ImagePage(16 + copy, p)) << p;
+      for (u32 p = 1; p < kPages; ++p) ASSERT_EQ(job.DevicePage(d, phys, p), Bytes(kPageBytes, 0xFF)) << p;
     }
   }
   // Each table: "NR", the count, then each listed block with its replacement at the top of the device.
@@ -109,14 +110,15 @@ TEST(MonahansFX41Job, FrontRelocationFlashFXAreaAndSignedMapPages) {
     const Bytes t = job.DevicePage(d, 0, kPages - 1);
     EXPECT_EQ(Bytes(t.begin(), t.begin() + head[d].size()), head[d]) << d;
   }
-  job.UpAgain(bad, {data, maps});
+  job.UpAgain(bad, {data});
 }
 
 // Partitions 0..15 (12 data blocks) and 16..1023 (FlashFX on 1008 blocks with 23
-// reserve blocks: K = 1001). Logical 0..11, 16..19 and the map blocks 1001, 1002
-// from image blocks 0..11, 12..15 and 16, 17.
+// reserve blocks: K = 1001). Logical 0..11 and 16..19 from image blocks 0..11
+// and 12..15; the map blocks 1001, 1002 lie past the image and are programmed
+// ahead of the windows, their other pages erased.
 TEST(QualcommFX4Job, PartitionsFlashFXAreaAndSignedMapPages) {
-  Job job(0x117, 18);
+  Job job(0x117, 16);
   auto& sf = job.host().sf_values;
   sf["QMP Max Partitions"] = 2;
   sf["QMP Data Offset"] = 0;
@@ -136,9 +138,9 @@ TEST(QualcommFX4Job, PartitionsFlashFXAreaAndSignedMapPages) {
   auto* fx = dynamic_cast<BBMgrDatalight_v41*>(c->m_fx_bbm_p);
   ASSERT_NE(fx, nullptr);
 
-  ImagePageInfo front = job.Window(0, 12, 0), data = job.Window(12, 4, 16), maps = job.Window(16, 2, 1001);
-  for (ImagePageInfo* w : {&front, &data, &maps}) ASSERT_EQ(job.e->Program(*w), OP_PASS);
-  for (ImagePageInfo* w : {&front, &data, &maps}) ASSERT_EQ(job.e->Verify(*w), OP_PASS);
+  ImagePageInfo front = job.Window(0, 12, 0), data = job.Window(12, 4, 16);
+  for (ImagePageInfo* w : {&front, &data}) ASSERT_EQ(job.e->Program(*w), OP_PASS);
+  for (ImagePageInfo* w : {&front, &data}) ASSERT_EQ(job.e->Verify(*w), OP_PASS);
   ASSERT_TRUE(job.host().raises.empty());
 
   const u32 map_phys[4] = {1022, 1022, 1022, 1021};
@@ -167,8 +169,8 @@ TEST(QualcommFX4Job, PartitionsFlashFXAreaAndSignedMapPages) {
                 (Bytes{0xFF, 0xFF, 0x8A, 0x0C, 0x13, 0x0F, 0xBB, 0xBB}))
           << "copy " << copy;
       EXPECT_EQ(page0, expect::MapPage(area, entries[d], copy)) << "copy " << copy;
-      for (u32 p = 1; p < kPages; ++p) ASSERT_EQ(job.DevicePage(d, phys, p), job.ImagePage(16 + copy, p)) << p;
+      for (u32 p = 1; p < kPages; ++p) ASSERT_EQ(job.DevicePage(d, phys, p), Bytes(kPageBytes, 0xFF)) << p;
     }
   }
-  job.UpAgain(bad, {front, data, maps});
+  job.UpAgain(bad, {front, data});
 }

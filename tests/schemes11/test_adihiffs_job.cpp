@@ -51,9 +51,10 @@ TEST(ADIHiFFSJob, MapTablesAndCodes) {
   const std::vector<u32> bad[4] = {{}, {100}, {3, 100, 1023}, {1002}};
   job.Up(bad);
   ASSERT_TRUE(job.host().fail_reports.empty());
-  ImagePageInfo head = job.Window(0, 10, 0), maps = job.Window(10, 2, 1002);
-  for (ImagePageInfo* w : {&head, &maps}) ASSERT_EQ(job.e->Program(*w), OP_PASS);
-  for (ImagePageInfo* w : {&head, &maps}) ASSERT_EQ(job.e->Verify(*w), OP_PASS);
+  // The map-table copies 1002/1003 lie past the image: programmed ahead of the window.
+  ImagePageInfo head = job.Window(0, 10, 0);
+  ASSERT_EQ(job.e->Program(head), OP_PASS);
+  ASSERT_EQ(job.e->Verify(head), OP_PASS);
 
   const u32 kMapE = 0x00FFFFFCu, kBadE = 0x00FFFFF9u;
   struct Want {

@@ -53,7 +53,8 @@ TEST(FlashFX30, DeviceHeaderGoldenBytes) {
   const u16* mark = kit.scheme->GetSpecialBBmark();
   ASSERT_TRUE(kit.scheme->HasSpecialBBmark());
   ASSERT_NE(mark, nullptr);
-  const u16 want_mark[7] = {3, 0, 3, 0, 0, 0, 15};
+  // Words 0 and 2 each read a low-byte mark on their own.
+  const u16 want_mark[7] = {4, 0, 4, 0, 0, 0, 15};
   for (int i = 0; i < 7; ++i) EXPECT_EQ(mark[i], want_mark[i]);
 }
 

@@ -25,15 +25,14 @@ struct Want {
 class FlashFX33Job : public ::testing::TestWithParam<u32> {
  protected:
   bool Tera() const { return GetParam() == 0x107; }
-  u32 HeaderLogical() const { return Tera() ? 1023 : 1022; }
 
   void Configure(Job& job, bool mask) {
     job.Set("ECC store from", 32);
     if (mask) job.Set("BB: mark mask", 0xFF00);
   }
+  // The header block lies past the image: it is programmed ahead of the windows.
   void ProgramAll(Job& job) {
-    ImagePageInfo w[4] = {job.Window(0, 4, 0), job.Window(4, 1, 100), job.Window(5, 1, 200),
-                          job.Window(6, 1, HeaderLogical())};
+    ImagePageInfo w[3] = {job.Window(0, 4, 0), job.Window(4, 1, 100), job.Window(5, 1, 200)};
     for (auto& x : w) ASSERT_EQ(job.e->Program(x), OP_PASS);
     for (auto& x : w) ASSERT_EQ(job.e->Verify(x), OP_PASS);
   }
@@ -42,7 +41,7 @@ class FlashFX33Job : public ::testing::TestWithParam<u32> {
 const std::vector<u32> kBad[4] = {{}, {100}, {1023}, {200, 1022}};
 
 TEST_P(FlashFX33Job, HeaderAndMarkWordAgreeOverTwoJobs) {
-  Job job(GetParam(), 7);
+  Job job(GetParam(), 6);
   Configure(job, true);
   job.Up(kBad);
   ASSERT_TRUE(job.host().fail_reports.empty());
@@ -83,13 +82,13 @@ TEST_P(FlashFX33Job, HeaderAndMarkWordAgreeOverTwoJobs) {
   ProgramAll(job);
 }
 
-// Without the mask the first header page stops the job: the engine reads the
-// target's 0x0F as a bad-block mark in the data file.
+// Without the mask the header page, programmed ahead of the first window, stops
+// the job: the engine reads the target's 0x0F as a bad-block mark in the data file.
 TEST_P(FlashFX33Job, DefaultMaskRefusesTheHeaderPage) {
-  Job job(GetParam(), 7);
+  Job job(GetParam(), 4);
   Configure(job, false);
   job.Up(kBad);
-  ImagePageInfo header = job.Window(6, 1, HeaderLogical());
+  ImagePageInfo header = job.Window();
   std::string msg;
   EXPECT_EQ(Job::RaiseOf([&] { job.e->Program(header); }, &msg), (u32)EXC_CONFIG);
   EXPECT_NE(job.host().evt_log.end(),

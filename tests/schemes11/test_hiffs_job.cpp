@@ -30,9 +30,9 @@ TEST(HiFFSJob, ReservedAreaKeepsItsBlocks) {
   const std::vector<u32> bad[4] = {{}, {5}, {7, 1023}, {300, 1002}};
   job.Up(bad);
   ASSERT_TRUE(job.host().fail_reports.empty());
-  // Logical 0..9, the map blocks 1002/1003 with two reserved-area blocks after
-  // them, and 298..301.
-  ImagePageInfo head = job.Window(0, 10, 0), top = job.Window(10, 4, 1002), mid = job.Window(14, 4, 298);
+  // Logical 0..9, two reserved-area blocks after the map blocks, and 298..301;
+  // the map blocks 1002/1003 lie past the image and are programmed ahead of the windows.
+  ImagePageInfo head = job.Window(0, 10, 0), top = job.Window(12, 2, 1004), mid = job.Window(14, 4, 298);
   for (ImagePageInfo* w : {&head, &top, &mid}) ASSERT_EQ(job.e->Program(*w), OP_PASS);
   for (ImagePageInfo* w : {&head, &top, &mid}) ASSERT_EQ(job.e->Verify(*w), OP_PASS);
 
@@ -59,9 +59,9 @@ TEST(HiFFSJob, ReservedAreaKeepsItsBlocks) {
     for (u32 l = 298; l < 302; ++l) EXPECT_EQ(job.DevicePage(d, phys(l), 2), job.ImagePage(l - 284, 2)) << l;
     EXPECT_EQ(job.DevicePage(d, want[d].map1, 0), SectorPage(0, want[d].entries));
     EXPECT_EQ(job.DevicePage(d, want[d].map2, 0), SectorPage(1, want[d].entries));
-    // Pages 1.. of the map blocks carry the image's logical 1003 and 1002.
-    EXPECT_EQ(job.DevicePage(d, want[d].map1, 1), job.ImagePage(11, 1));
-    EXPECT_EQ(job.DevicePage(d, want[d].map2, 1), job.ImagePage(10, 1));
+    // Pages 1.. of the map blocks: no image data for them.
+    EXPECT_EQ(job.DevicePage(d, want[d].map1, 1), erased);
+    EXPECT_EQ(job.DevicePage(d, want[d].map2, 1), erased);
     // Logical 1004 and 1005 are not programmed; reserved blocks keep their contents.
     for (u32 b : {1005u, 1021u})
       for (u32 p : {0u, 1u}) EXPECT_EQ(job.DevicePage(d, b, p), erased) << b;

@@ -34,17 +34,18 @@ Bytes MapPage(u32 copy, const std::vector<std::pair<u32, u32>>& entries) {
 }
 
 // "Datalight FlashFX Pro 3.0": image blocks through their replacements, both map
-// pages on every device, the remaining map-block pages erased.
+// pages on every device (programmed ahead of the window), the remaining
+// map-block pages erased.
 TEST(Jobs, FlashFX30OnFourDevices) {
-  Job job(0x4c, 10);
+  Job job(0x4c, 8);
+  job.ClearImageSpare();
   const std::vector<u32> bad[4] = {{}, {5}, {1023}, {5, 1022}};
   job.Up(bad);
   ASSERT_TRUE(job.host().raises.empty());
   ASSERT_TRUE(job.host().fail_reports.empty());
   ASSERT_EQ(job.e->m_bb_mgr_p->NumBlocksProgGet(), 1002u);
-  ImagePageInfo head = job.Window(0, 8, 0), maps = job.Window(8, 2, 1000);
+  ImagePageInfo head = job.Window();
   ASSERT_EQ(job.e->Program(head), OP_PASS);
-  ASSERT_EQ(job.e->Program(maps), OP_PASS);
 
   const u32 R = 0x80000000u, kMap = 0x7FFFFFFFu, kBad = 0x7FFFFFFEu;
   struct Want {
@@ -68,7 +69,6 @@ TEST(Jobs, FlashFX30OnFourDevices) {
     }
   }
   ASSERT_EQ(job.e->Verify(head), OP_PASS);
-  ASSERT_EQ(job.e->Verify(maps), OP_PASS);
 }
 
 // FlashFX 3.0 and its 4.1 forms: bad reserve blocks 1002, 1004, .. 1022 leave no
@@ -77,7 +77,8 @@ TEST(Jobs, FlashFX30OnFourDevices) {
 class NoMapPairJob : public ::testing::TestWithParam<u32> {};
 
 TEST_P(NoMapPairJob, SocketFailsAtTheJudgement) {
-  Job job(GetParam(), 10);
+  Job job(GetParam(), 8);
+  job.ClearImageSpare();
   std::vector<u32> alternate = {7};
   for (u32 b = 1002; b <= 1022; b += 2) alternate.push_back(b);
   const std::vector<u32> bad[4] = {{}, {5}, alternate, {6, 1023}};
@@ -89,11 +90,9 @@ TEST_P(NoMapPairJob, SocketFailsAtTheJudgement) {
   EXPECT_EQ(job.host().fail_reports[0].value, 1u);
   EXPECT_TRUE(job.host().evt_log.end() != std::find(job.host().evt_log.begin(), job.host().evt_log.end(),
                                                     "Reserved block array too small, need:12 blocks on DUT3 \n"));
-  ImagePageInfo head = job.Window(0, 8, 0), maps = job.Window(8, 2, 1000);
+  ImagePageInfo head = job.Window();
   ASSERT_EQ(job.e->Program(head), OP_PASS);
-  ASSERT_EQ(job.e->Program(maps), OP_PASS);
   ASSERT_EQ(job.e->Verify(head), OP_PASS);
-  ASSERT_EQ(job.e->Verify(maps), OP_PASS);
 
   const u32 R = 0x80000000u, kMap = 0x7FFFFFFFu, kBad = 0x7FFFFFFEu;
   struct Want {

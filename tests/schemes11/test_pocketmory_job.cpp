@@ -24,9 +24,12 @@ const u32 kLayout[7][3] = {{1, 7, 7},     {8, 15, 1},    {16, 31, 12}, {32, 199,
                            {200, 207, 1}, {208, 239, 32}, {240, 499, 260}};
 const u32 kTwoBanks = 1u << 24;
 
-// Logical runs the host pages; the image holds them one after the other.
-const std::vector<std::pair<u32, u32>> kRuns = {{0, 10},   {12, 20},  {38, 4},   {198, 6}, {298, 4},
-                                                {496, 16}, {512, 20}, {698, 6},  {798, 4}};
+// Logical runs the host pages; the image holds them one after the other. The
+// system blocks (0, 500) and VFL context blocks (200, 700) are left to the pass
+// ahead of the windows.
+const std::vector<std::pair<u32, u32>> kRuns = {{1, 9},   {12, 20},  {38, 4},  {198, 2},  {201, 3},
+                                                {298, 4}, {496, 4},  {501, 11}, {512, 20}, {698, 2},
+                                                {701, 3}, {798, 4}};
 const std::vector<u32> kBad[4] = {{}, {40, 201, 300}, {520, 532, 712, 812}, {30, 499, 505, 1023}};
 
 u32 ImageBlocks() {
@@ -83,6 +86,35 @@ Bytes CxtPage(const Cxt& c) {
   return b;
 }
 
+const std::vector<u8> kGood = {0, 0, 0, 0};
+// The VFL context pages of the layout with kBad.
+const struct {
+  unsigned d;
+  u32 block;
+  Cxt c;
+} kCxt[] = {
+    {0, 200, {0, 3, 0, {}, {}, kGood}},
+    {0, 712, {1, 3, 0, {}, {}, kGood}},
+    {1, 200, {0, 3, 3, {40, 300}, {{0, 0xFB}, {4, 0xFB}}, {0, 1, 0, 0}}},
+    {2, 713, {1, 0, 2, {300}, {{4, 0xFB}}, {1, 0, 0, 0}}},
+    {3, 200, {0, 3, 2, {499, 505}, {{7, 0xFC}}, kGood}},
+    {3, 712, {1, 3, 1, {511}, {{7, 0xFE}}, kGood}},
+};
+
+void CheckContexts(Job& job) {
+  for (auto& x : kCxt) {
+    SCOPED_TRACE(x.d);
+    // No byte exchange: the device holds the page as the Part lays it out.
+    const Bytes page = job.DevicePage(x.d, x.block, 0);
+    EXPECT_EQ(Bytes(page.begin(), page.begin() + 2048), CxtPage(x.c)) << x.block;
+    const u8* sp = &page[2048];
+    EXPECT_EQ(Bytes(sp, sp + 16),
+              (Bytes{0xFF, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+    for (u32 z : {23u, 31u, 39u, 47u, 55u}) EXPECT_EQ(sp[z], 0x00) << z;
+    EXPECT_EQ(Bytes(sp + 56, sp + 64), Bytes(sp + 48, sp + 56));
+  }
+}
+
 void ProgramRuns(Job& job, bool program) {
   u32 at = 0;
   for (auto& r : kRuns) {
@@ -117,30 +149,7 @@ TEST(PocketMoryJob, TwoBanksOverTwoJobs) {
   // Not programmed: the pads (bank 1's 12 blocks further on).
   for (u32 b : {9u, 15u, 28u, 31u, 201u, 203u, 521u, 527u, 540u, 543u, 713u}) EXPECT_EQ(job.DevicePage(0, b, 5), erased) << b;
 
-  const std::vector<u8> good = {0, 0, 0, 0};
-  const struct {
-    unsigned d;
-    u32 block;
-    Cxt c;
-  } cxt[] = {
-      {0, 200, {0, 3, 0, {}, {}, good}},
-      {0, 712, {1, 3, 0, {}, {}, good}},
-      {1, 200, {0, 3, 3, {40, 300}, {{0, 0xFB}, {4, 0xFB}}, {0, 1, 0, 0}}},
-      {2, 713, {1, 0, 2, {300}, {{4, 0xFB}}, {1, 0, 0, 0}}},
-      {3, 200, {0, 3, 2, {499, 505}, {{7, 0xFC}}, good}},
-      {3, 712, {1, 3, 1, {511}, {{7, 0xFE}}, good}},
-  };
-  for (auto& x : cxt) {
-    SCOPED_TRACE(x.d);
-    // No byte exchange: the device holds the page as the Part lays it out.
-    const Bytes page = job.DevicePage(x.d, x.block, 0);
-    EXPECT_EQ(Bytes(page.begin(), page.begin() + 2048), CxtPage(x.c)) << x.block;
-    const u8* sp = &page[2048];
-    EXPECT_EQ(Bytes(sp, sp + 16),
-              (Bytes{0xFF, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
-    for (u32 z : {23u, 31u, 39u, 47u, 55u}) EXPECT_EQ(sp[z], 0x00) << z;
-    EXPECT_EQ(Bytes(sp + 56, sp + 64), Bytes(sp + 48, sp + 56));
-  }
+  CheckContexts(job);
 
   // Second job on the same devices: the factory bad blocks only, the same map.
   job.Down();
@@ -155,6 +164,23 @@ TEST(PocketMoryJob, TwoBanksOverTwoJobs) {
     for (unsigned d = 0; d < 4; ++d) EXPECT_EQ(t[d], Phys(d, l)) << d << " logical " << l;
   }
   ProgramRuns(job, false);
+}
+
+// A six-block image: every bank's system block and VFL context block lie past
+// it and are programmed ahead of the window; the second power-up reads the same
+// bad blocks.
+TEST(PocketMoryJob, ContextsPastAShortImage) {
+  Job job(0x6f, 6);
+  Configure(job);
+  job.Up(kBad);
+  ImagePageInfo w = {};
+  job.RunWholeImage(w);
+  if (HasFatalFailure()) return;
+  for (unsigned d = 0; d < 4; ++d)
+    for (u32 l = 1; l < 6; ++l) EXPECT_EQ(job.DevicePage(d, l, 5), job.ImagePage(l, 5)) << d << " logical " << l;
+  CheckContexts(job);
+  job.Again(kBad, w);
+  CheckContexts(job);
 }
 
 // The context page under the default mask: the engine reads its spare word 0
