@@ -75,4 +75,27 @@ TEST(MtkWctV310Job, RegionWordsPastTheDeviceRaise) {
   }
 }
 
+// The re-mark text the host hands out and the scheme's own buffers are given
+// back, on a job that runs and on jobs that stop at a header word.
+TEST(MtkWctV310Job, NothingLeftAfterTheEngineGoes) {
+  struct Case {
+    u32 word, value, code;
+  } cases[] = {
+      {0, 0, 0},            // runs
+      {11, 0, 553},         // no boot area, no image
+      {8, 0xFFFFFFFFu, 553},  // boot table past the image
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word);
+    V310Job job(4, 8, 32);
+    job.Set("Check BB Marker In DataFile", 0);
+    job.host().sf_strings["MTK: Rmark pattern"] = "REMARKED BY HOST";
+    if (c.code) job.Put(4 * c.word, c.value);
+    const SimHost::Raise r = RaiseOf(job.host(), [&] { job.Up(); });
+    EXPECT_EQ(r.code, c.code) << r.message;
+    job.Down();
+    EXPECT_EQ(job.host().LiveAllocations(), 0u);
+  }
+}
+
 }  // namespace
