@@ -161,6 +161,25 @@ TEST(LexmarkJob, RecordWrittenThenReadBack) {
   }
 }
 
+// With the data-file mark check on (the default), the header page's code slot
+// (spare byte 0 = 0x00, the mark word's high byte) stops the job at block 0
+// page 0, before any page is written.
+TEST(LexmarkJob, MarkCheckStopsAtTheHeaderPage) {
+  Job job(0xde, 4);
+  job.Set("Lex: Manufactory ID", 0x2C);
+  job.Set("Lex: Device ID", 0xA1);
+  job.Set("Lex: Number of Reserved blocks", 16);
+  job.Up();
+  ASSERT_TRUE(job.host().raises.empty());
+  ImagePageInfo w = job.Window();
+  const SimHost::Raise r = RaiseOf(job.host(), [&] { job.e->Program(w); });
+  EXPECT_EQ(r.code, 553u);
+  EXPECT_NE(std::find(job.host().evt_log.begin(), job.host().evt_log.end(),
+                      "Datafile has invalid bad block mark: blk=0, page=0\n"),
+            job.host().evt_log.end());
+  for (unsigned d = 0; d < 4; ++d) EXPECT_TRUE(job.board.Dut(d).IsBlockErased(0)) << d;
+}
+
 // "Boot Rom" counting upwards from block 1010 (R = 20, T stays 1024): the pool
 // holds 14 blocks on the device. A socket with 15 bad blocks below it fails
 // alone at power-up; the others get their NR tables, high byte first.
