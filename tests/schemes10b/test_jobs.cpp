@@ -302,3 +302,33 @@ TEST(RbaLge14Job, BlockZeroPagesFailTheMarkCheck) {
   EXPECT_NE(std::find(log.begin(), log.end(), "Datafile has invalid bad block mark: blk=0, page=0\n"), log.end());
   for (unsigned d = 0; d < 4; ++d) EXPECT_TRUE(job.board.Dut(d).IsBlockErased(0)) << d;
 }
+
+// "Samsung Windows CE style" with 20 reserve blocks: logical block 1003 is the
+// table block, so the image may reach the first page of image block 1003:
+// (1003 x 64 + 1) pages of 2112 bytes. One byte more is refused at power-up;
+// a short image runs, each page carrying the image page after it.
+TEST(SamsungWinCeJob, ImageThatReachesTheTableBlockIsRefused) {
+  const u32 max = (1003 * 64 + 1) * kPageBytes;
+  {
+    Job job(0x10, 4);
+    job.host().params[18] = std::to_string(max + 1);
+    const SimHost::Raise r = RaiseOf(job.host(), [&] { job.Up(); });
+    EXPECT_EQ(r.code, 41u);
+    EXPECT_EQ(r.message, "User data image size exceeds maximum available size (" + std::to_string(max + 1) +
+                             " bytes provided, " + std::to_string(max) + " bytes max)");
+  }
+  for (u32 size : {max, 4 * kBlockBytes}) {
+    Job job(0x10, 4);
+    job.host().params[18] = std::to_string(size);
+    job.Up();
+    ASSERT_TRUE(job.host().raises.empty()) << job.host().raises[0].message;
+    ImagePageInfo w = job.Window(0, 3, 0);
+    ASSERT_EQ(job.e->Program(w), OP_PASS);
+    ASSERT_EQ(job.e->Verify(w), OP_PASS);
+    EXPECT_TRUE(job.host().fail_reports.empty());
+    for (unsigned d = 0; d < 4; ++d) {
+      EXPECT_EQ(job.DevicePage(d, 0, 0), job.ImagePage(0, 1));
+      EXPECT_EQ(job.DevicePage(d, 2, 63), job.ImagePage(3, 0));
+    }
+  }
+}
