@@ -9,6 +9,7 @@
 
 #include "HostRaise.h"
 #include "JobRig.h"
+#include "../schemes10a/ShortJob.h"
 #include "LM_Phapi.h"
 #include "SimBoard.h"
 #include "StdNand.h"
@@ -330,5 +331,49 @@ TEST(SamsungWinCeJob, ImageThatReachesTheTableBlockIsRefused) {
       EXPECT_EQ(job.DevicePage(d, 0, 0), job.ImagePage(0, 1));
       EXPECT_EQ(job.DevicePage(d, 2, 63), job.ImagePage(3, 0));
     }
+  }
+}
+
+// An image of eight blocks, far short of the table blocks: the engine writes
+// them ahead of the image on every socket, and again on a second job after an
+// erase. HYUNDAI: copies on 1022 and 1023, count 16-bit little-endian after
+// 81 7E; BCM: copies on 960 and 991 (2048-byte pages, R = 32), signature
+// 81 92 A5 A7; Motorola: its five table blocks, marker in the last four bytes.
+TEST(ShortImageJob, TableBlocksWrittenOnEverySocket) {
+  struct Case {
+    u32 id;
+    std::vector<u32> blocks;
+    Bytes head;  // first main bytes of page 0 on a socket without bad blocks
+  } cases[] = {
+      {0xda, {1022, 1023}, Hex({0x81, 0x7E, 0x00, 0x00})},
+      {0xc1, {960, 991}, Hex({0x81, 0x92, 0xA5, 0xA7, 0, 0, 0, 0})},
+      {0xae, {1023, 1022, 1021, 1020, 1019}, {}},
+  };
+  const char* markers[5] = {"fN0i", "bB0t", "t1Bb", "bB0m", "m1Bb"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    Job job(c.id, 8);
+    job.host().params[18] = std::to_string(8 * kBlockBytes);
+    if (c.id == 0xae) {
+      // The table pages' spare byte 1 = 0x00 is the mark word's low byte.
+      job.Set("Special BB Mark Valid", 1);
+      job.Set("Bad Block Mark Masks", 2);
+    }
+    const std::vector<u32> bad[4] = {{}, {5}, {}, {3}};
+    job.Up(bad);
+    ASSERT_TRUE(job.host().raises.empty()) << job.host().raises[0].message;
+    TwoShortJobs(job, [&](unsigned d) {
+      for (size_t i = 0; i < c.blocks.size(); ++i) {
+        const Bytes p0 = job.DevicePage(d, c.blocks[i], 0);
+        if (c.id == 0xae) {
+          EXPECT_EQ(p0[2049], 0x00) << d << ":" << i;
+          EXPECT_EQ(Bytes(p0.end() - 4, p0.end()), Bytes(markers[i], markers[i] + 4)) << d << ":" << i;
+        } else if (d == 0 || d == 2) {
+          EXPECT_EQ(Bytes(p0.begin(), p0.begin() + (long)c.head.size()), c.head) << d << ":" << i;
+        } else {
+          EXPECT_EQ(Bytes(p0.begin(), p0.begin() + 2), Bytes(c.head.begin(), c.head.begin() + 2)) << d << ":" << i;
+        }
+      }
+    });
   }
 }
