@@ -307,8 +307,11 @@ TEST(RbaLge14Job, BlockZeroPagesFailTheMarkCheck) {
 // "Samsung Windows CE style" with 20 reserve blocks: logical block 1003 is the
 // table block, so the image may reach the first page of image block 1003:
 // (1003 x 64 + 1) pages of 2112 bytes. One byte more is refused at power-up;
-// a short image runs, each page carrying the image page after it.
-TEST(SamsungWinCeJob, ImageThatReachesTheTableBlockIsRefused) {
+// a short image runs, each page carrying the image page after it, and the
+// table block (the highest good block) takes image page 0 and the table: the
+// count in word 0, then 0xFFFF per block not listed, the replacement per
+// listed block (low byte first), taken downward below the table block.
+TEST(SamsungWinCeJob, ImageLimitAndTheTableBlockOfAShortImage) {
   const u32 max = (1003 * 64 + 1) * kPageBytes;
   {
     Job job(0x10, 4);
@@ -318,18 +321,39 @@ TEST(SamsungWinCeJob, ImageThatReachesTheTableBlockIsRefused) {
     EXPECT_EQ(r.message, "User data image size exceeds maximum available size (" + std::to_string(max + 1) +
                              " bytes provided, " + std::to_string(max) + " bytes max)");
   }
+  const std::vector<u32> bad[4] = {{}, {1023}, {2}, {}};
   for (u32 size : {max, 4 * kBlockBytes}) {
     Job job(0x10, 4);
     job.host().params[18] = std::to_string(size);
-    job.Up();
+    job.Up(bad);
     ASSERT_TRUE(job.host().raises.empty()) << job.host().raises[0].message;
-    ImagePageInfo w = job.Window(0, 3, 0);
-    ASSERT_EQ(job.e->Program(w), OP_PASS);
-    ASSERT_EQ(job.e->Verify(w), OP_PASS);
-    EXPECT_TRUE(job.host().fail_reports.empty());
-    for (unsigned d = 0; d < 4; ++d) {
-      EXPECT_EQ(job.DevicePage(d, 0, 0), job.ImagePage(0, 1));
-      EXPECT_EQ(job.DevicePage(d, 2, 63), job.ImagePage(3, 0));
+    // Two jobs on the same devices; the window ends where the image's pages do.
+    for (int pass = 0; pass < 2; ++pass) {
+      SCOPED_TRACE(pass);
+      ImagePageInfo w = job.Window(0, 3, 0);
+      ASSERT_EQ(job.e->Erase(), OP_PASS);
+      ASSERT_EQ(job.e->Program(w), OP_PASS);
+      ASSERT_EQ(job.e->Verify(w), OP_PASS);
+      EXPECT_TRUE(job.host().fail_reports.empty());
+      for (unsigned d = 0; d < 4; ++d) {
+        // Logical block 2 is listed on device 2 and goes to 1022.
+        EXPECT_EQ(job.DevicePage(d, 0, 0), job.ImagePage(0, 1));
+        EXPECT_EQ(job.DevicePage(d, d == 2 ? 1022 : 2, 63), job.ImagePage(3, 0));
+        const u32 table = d == 1 ? 1022 : 1023;
+        EXPECT_EQ(job.DevicePage(d, table, 0), job.ImagePage(0, 0)) << d;
+        const Bytes t = job.DevicePage(d, table, 1);
+        // Device 1: 1023 passed at the top, then listed itself (entry 1021).
+        const int count = d == 1 ? 2 : (int)bad[d].size();
+        EXPECT_EQ(Bytes(t.begin(), t.begin() + 2), Hex({count, 0})) << d;
+        // Entry of block j at word j + 1 while it lies in the page's main area.
+        for (u32 j : {1u, 2u, 3u}) {
+          const Bytes want = d == 2 && j == 2 ? Hex({1022 & 0xFF, 1022 >> 8}) : Hex({0xFF, 0xFF});
+          EXPECT_EQ(Bytes(t.begin() + 2 * (j + 1), t.begin() + 2 * (j + 2)), want) << d << ":" << j;
+        }
+      }
+      job.Down();
+      job.Up();
+      ASSERT_TRUE(job.host().fail_reports.empty());
     }
   }
 }
