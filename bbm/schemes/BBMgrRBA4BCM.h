@@ -2,6 +2,7 @@
 // GF(2^13) BCH code per sector.
 #pragma once
 #include "BadBlockMgr.h"
+#include "PreProgBlocks.h"
 #include "BchCodes.h"
 
 class BBMgrRBA4BCM : public BadBlockMgr {
@@ -23,6 +24,12 @@ class BBMgrRBA4BCM : public BadBlockMgr {
   void BlockNumTranslate(u32 block_num, u32 translated_block_nums[MAX_SOCKET_NUM]) override;
   u32 NumBlocksProgGet() override { return m_usUBABlkAmount + 2; }
   u32 NumBlocksReadGet() override { return NumBlocksProgGet(); }
+  // The two table blocks, also past a short image.
+  int GetNumBlocksPreProg() override { return 2; }
+  u32 GetPreProgBlock(u32 index, u32 translated_block_nums[MAX_SOCKET_NUM]) override {
+    const u32 blocks[2] = {m_dwBBTBlock, m_dwBBTDupBlock};
+    return preprog::Block(*this, blocks, 2, index, translated_block_nums);
+  }
   void PageDataGet(u32 block_num, u32 page, DATA_MODE_E& mode, u8* page_p[MAX_SOCKET_NUM],
                    ImagePageInfo& req) override;
   int BadBlocksReadNotify() override;

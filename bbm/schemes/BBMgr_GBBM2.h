@@ -3,6 +3,7 @@
 // into three special RBA blocks (UPCB#1, UPCB#2, LPCB) as PCB and map pages.
 #pragma once
 #include "BadBlockMgr.h"
+#include "PreProgBlocks.h"
 #include "Hamming.h"
 
 class BBMgr_GBBM2 : public BadBlockMgr {
@@ -19,6 +20,11 @@ class BBMgr_GBBM2 : public BadBlockMgr {
   void BlockNumTranslate(u32 block_num, u32 translated_block_nums[MAX_SOCKET_NUM]) override;
   u32 NumBlocksProgGet() override;
   u32 NumBlocksReadGet() override;
+  // The special blocks, also past a short image.
+  int GetNumBlocksPreProg() override { return (int)kSpecialBlocks; }
+  u32 GetPreProgBlock(u32 index, u32 translated_block_nums[MAX_SOCKET_NUM]) override {
+    return preprog::Run(*this, m_usUBABlkAmount, kSpecialBlocks, index, translated_block_nums);
+  }
   u32 NumWordsProgPerPageGet(u32 block, u32 page) override;
   u32 NumWordsReadPerPageGet(u32 block, u32 page) override;
   void PageDataGet(u32 block_num, u32 page, DATA_MODE_E& mode, u8* page_p[MAX_SOCKET_NUM],

@@ -8,6 +8,7 @@
 #include "BBRbaMap.h"
 #include "BBSchemeCommon.h"
 #include "BBSchemeRegistry.h"
+#include "HostBlock.h"
 #include "dbgport.h"
 
 BB_SCHEME_UNIT(BBMgr_GBBM22_SMDImageFormat, "GBBM v2.2 for SMD Image Format", 0x5f, "..\\BBMgr_GBBM22_SMDImageFormat");
@@ -187,7 +188,9 @@ void BBMgr_GBBM22_SMDImageFormat::ReadEpia() {
   std::memset(m_EPIAInf, 0xFF, kEpiaBytes);
   for (u32 k = 0; k < 2; ++k) {
     char* text = nullptr;
-    if (m_api_p->SFStringGet(k == 0 ? "EPIAInf1" : "EPIAInf2", &text) && text) {
+    const bool set = m_api_p->SFStringGet(k == 0 ? "EPIAInf1" : "EPIAInf2", &text);
+    const HostBlock hold{m_api_p, text};
+    if (set && text) {
       // A shorter text leaves the rest of its field 0xFF.
       const size_t n = strnlen(text, 252);
       std::memcpy(m_EPIAInf + 252 * k, text, n);

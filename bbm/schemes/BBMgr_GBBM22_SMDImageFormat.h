@@ -3,6 +3,7 @@
 // "XSRPARTI" partition page and an EPIA page; page buffers in the host work space.
 #pragma once
 #include "BadBlockMgr.h"
+#include "PreProgBlocks.h"
 #include "Hamming.h"
 
 class BBMgr_GBBM22_SMDImageFormat : public BadBlockMgr {
@@ -22,6 +23,11 @@ class BBMgr_GBBM22_SMDImageFormat : public BadBlockMgr {
   void BlockNumTranslate(u32 block_num, u32 translated_block_nums[MAX_SOCKET_NUM]) override;
   u32 NumBlocksProgGet() override { return m_usUBABlkAmount + kSpecialBlocks; }
   u32 NumBlocksReadGet() override { return m_usUBABlkAmount; }
+  // The special blocks, also past a short image.
+  int GetNumBlocksPreProg() override { return (int)kSpecialBlocks; }
+  u32 GetPreProgBlock(u32 index, u32 translated_block_nums[MAX_SOCKET_NUM]) override {
+    return preprog::Run(*this, m_usUBABlkAmount, kSpecialBlocks, index, translated_block_nums);
+  }
   u32 NumWordsProgPerPageGet(u32 block, u32 page) override;
   u32 NumWordsReadPerPageGet(u32 block, u32 page) override;
   void PageDataGet(u32 block_num, u32 page, DATA_MODE_E& mode, u8* page_p[MAX_SOCKET_NUM],

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "BBSchemeRegistry.h"
+#include "XsrPartitions.h"
 #include "dbgport.h"
 
 BB_SCHEME_UNIT(BBMgr_GBBM2_PIA_RFS121, "Samsung GBBM2.2 For PIA File", 0x4d, "..\\BBMgr_GBBM2_PIA_RFS121");
@@ -35,52 +36,18 @@ BBMgr_GBBM2_PIA_RFS121::~BBMgr_GBBM2_PIA_RFS121() {
 }
 
 void BBMgr_GBBM2_PIA_RFS121::ReadPartitions() {
-  const char* file = FileName();
   if (!m_PartValues) m_PartValues = new (std::nothrow) u32[4 * kPartitionsMax];
   if (!m_PartValues) Fail("Not Enough Available Memory.");
-  std::memset(m_PartValues, 0, 4 * kPartitionsMax * sizeof(u32));
-  static const char* const kField[4] = {"ID", "Attribute", "Start", "Length"};
-  char name[48];
-  u32 count = 0;
-  for (u32 N = 1; N <= kPartitionsMax; ++N) {
-    bool missing = false;
-    for (u32 f = 0; f < 4 && !missing; ++f) {
-      std::snprintf(name, sizeof name, "Partition %u %s", (unsigned)N, kField[f]);
-      try {
-        SFValueGetPrivate(name, &m_PartValues[f * kPartitionsMax + N - 1], __LINE__, file);
-      } catch (...) {
-        // A missing setting ends the partition list.
-        missing = true;
-      }
-    }
-    if (missing) break;
-    count = N;
-  }
-  // Nothing of a half-read entry stands.
-  for (u32 i = count; i < kPartitionsMax; ++i)
-    for (u32 f = 0; f < 4; ++f) m_PartValues[f * kPartitionsMax + i] = 0;
-  m_entries_read = count;
-  auto v = [&](u32 f, u32 i) { return m_PartValues[f * kPartitionsMax + i]; };
-  if (count < kPartitionsMax) {
-    char line[192];
-    std::snprintf(line, sizeof line, "Partition info number is %d \n", (int)count);
-    PostLine(line);
-    const u32 last = count ? count - 1 : 0;
-    std::snprintf(line, sizeof line,
-                  "Last partition info = %d, ID = %4X, Attribute = %4X, Start = %4X, m_Length = %4X, \n", (int)count,
-                  (unsigned)v(0, last), (unsigned)v(1, last), (unsigned)v(2, last), (unsigned)v(3, last));
-    PostLine(line);
-  }
-  m_partition_num = (u8)PartitionNum(count);
+  u32* const fields[4] = {m_PartValues, m_PartValues + kPartitionsMax, m_PartValues + 2 * kPartitionsMax,
+                          m_PartValues + 3 * kPartitionsMax};
+  m_entries_read = xsrpart::ReadEntries(*this, fields, kPartitionsMax);
+  m_partition_num = (u8)PartitionNum(m_entries_read);
   dbgprintf("m_partition_num = %d\n", (int)m_partition_num);
 }
 
 u32 BBMgr_GBBM2_PIA_RFS121::PartitionNum(u32 count) const {
-  u32 num = 1;
-  for (u32 i = 0; i < count; ++i)
-    if (m_PartValues[2 * kPartitionsMax + i] && m_PartValues[3 * kPartitionsMax + i]) ++num;
-  // The table and the page hold 31 entries.
-  return num > kPartitionsMax ? kPartitionsMax : num;
+  return xsrpart::PartitionNum(m_PartValues + 2 * kPartitionsMax, m_PartValues + 3 * kPartitionsMax, count,
+                               kPartitionsMax);
 }
 
 void BBMgr_GBBM2_PIA_RFS121::AllocatePages() {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "BBSchemeCommon.h"
@@ -46,7 +47,6 @@ BBMgr_MTK_WCT_V310::BBMgr_MTK_WCT_V310(BB_SCHEME_CTOR_ARGS)
       m_FSRegionCnt(nullptr),
       m_bch(nullptr),
       m_cells(nullptr),
-      m_own_pattern(false),
       m_fs_alloc(0) {
   m_BIResult[0] = m_BIResult[1] = nullptr;
   m_ctrlInfo.size = 0;
@@ -115,7 +115,8 @@ BBMgr_MTK_WCT_V310::~BBMgr_MTK_WCT_V310() {
   Free(mBootImage);
   Free(mImage);
   Free(m_ctrlInfo.phyBlkIdx);
-  if (m_own_pattern) Free(m_pRemarkPattern);
+  // The host's text or the default: host memory either way.
+  Free(m_pRemarkPattern);
   if (m_bch) {
     ecc::BBMgr_MTK_WCT_V310::BCHECC_DeInit(*m_bch);
     delete m_bch;
@@ -157,11 +158,10 @@ void BBMgr_MTK_WCT_V310::GetImageData(u64 offset, u8* buf, u32 size, bool main_o
 }
 
 void BBMgr_MTK_WCT_V310::GetImageWords(u64 offset, u32* out, u32 words, bool main_only) {
-  u8* raw = new (std::nothrow) u8[4 * (words ? words : 1)];
+  const std::unique_ptr<u8[]> raw(new (std::nothrow) u8[4 * (words ? words : 1)]);
   if (!raw) Raise(EXC_CONFIG, __LINE__, V310_FILE, "Not Enough Available Memory.");
-  GetImageData(offset, raw, 4 * words, main_only, true);
-  for (u32 i = 0; i < words; ++i) out[i] = le32_get(raw + 4 * i);
-  delete[] raw;
+  GetImageData(offset, raw.get(), 4 * words, main_only, true);
+  for (u32 i = 0; i < words; ++i) out[i] = le32_get(raw.get() + 4 * i);
 }
 
 // ---- Settings and tables ----
@@ -208,13 +208,12 @@ void BBMgr_MTK_WCT_V310::Initialize() {
   mBootImage = static_cast<tImage*>(Alloc(B * 16 < 16 ? 16 : B * 16, 0));
   mImage = static_cast<tImage*>(Alloc(I * 16 < 16 ? 16 : I * 16, 0));
   {
-    u32* w = new (std::nothrow) u32[4 * (B > I ? B : I) + 4];
+    const std::unique_ptr<u32[]> w(new (std::nothrow) u32[4 * (B > I ? B : I) + 4]);
     if (!w) Raise(EXC_CONFIG, __LINE__, V310_FILE, "Not Enough Available Memory.");
-    GetImageWords(m_header[8], w, 4 * B, true);
+    GetImageWords(m_header[8], w.get(), 4 * B, true);
     for (u32 i = 0; i < B; ++i) mBootImage[i] = {w[4 * i], w[4 * i + 1], w[4 * i + 2], w[4 * i + 3]};
-    GetImageWords(m_header[9], w, 4 * I, true);
+    GetImageWords(m_header[9], w.get(), 4 * I, true);
     for (u32 i = 0; i < I; ++i) mImage[i] = {w[4 * i], w[4 * i + 1], w[4 * i + 2], w[4 * i + 3]};
-    delete[] w;
   }
   m_codeImageCnt = I;
   m_pFSImage = nullptr;
@@ -265,12 +264,10 @@ void BBMgr_MTK_WCT_V310::Initialize() {
     char* text = nullptr;
     if (m_api_p->SFStringGet("MTK: Rmark pattern", &text) && text) {
       m_pRemarkPattern = text;
-      m_own_pattern = false;
       dbgprintf("MTK: Rmark pattern: %s\n", text);
     } else {
       m_pRemarkPattern = static_cast<char*>(Alloc(sizeof REMARK_PATTERN, -1));
       std::memcpy(m_pRemarkPattern, REMARK_PATTERN, sizeof REMARK_PATTERN);
-      m_own_pattern = true;
     }
   }
   // The re-mark value of this job: the setting, else the default.

@@ -93,7 +93,6 @@ class BBMgr_MTK_WCT_V310 : public BBMgr_Qualcomm {
  private:
   ecc::BBMgr_MTK_WCT_V310::BchState* m_bch;
   char* m_cells;
-  bool m_own_pattern;
   u32 m_fs_alloc;  // FS images the region buffers were made for
 
   void* Alloc(u32 bytes, int fill);

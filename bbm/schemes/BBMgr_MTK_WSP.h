@@ -3,6 +3,7 @@
 // over the image pages of the two highest good blocks.
 #pragma once
 #include "BadBlockMgr.h"
+#include "PreProgBlocks.h"
 #include "BitCodes.h"
 
 class BBMgr_MTK_WSP : public BadBlockMgr {
@@ -14,6 +15,11 @@ class BBMgr_MTK_WSP : public BadBlockMgr {
   void BlockNumTranslate(u32 block_num, u32 translated_block_nums[MAX_SOCKET_NUM]) override;
   u32 NumBlocksProgGet() override { return m_dev_blocks; }
   u32 NumBlocksReadGet() override { return m_dev_blocks; }
+  // The two table blocks, also past a short image.
+  int GetNumBlocksPreProg() override { return 2; }
+  u32 GetPreProgBlock(u32 index, u32 translated_block_nums[MAX_SOCKET_NUM]) override {
+    return preprog::Run(*this, m_dev_blocks - 2, 2, index, translated_block_nums);
+  }
   u32 NumWordsProgPerPageGet(u32 block, u32 page) override;
   u32 NumWordsReadPerPageGet(u32 block, u32 page) override;
   void PageDataGet(u32 block_num, u32 page, DATA_MODE_E& mode, u8* page_p[MAX_SOCKET_NUM],

@@ -3,6 +3,7 @@
 // block); user bad blocks replaced upward from below the reserve.
 #pragma once
 #include "BadBlockMgr.h"
+#include "PreProgBlocks.h"
 #include "Hamming.h"
 
 class BBMgr_Motorola_NAND : public BadBlockMgr {
@@ -23,6 +24,11 @@ class BBMgr_Motorola_NAND : public BadBlockMgr {
   void BlockNumTranslate(u32 block_num, u32 translated_block_nums[MAX_SOCKET_NUM]) override;
   u32 NumBlocksProgGet() override;
   u32 NumBlocksReadGet() override { return NumBlocksProgGet(); }
+  // The five table blocks, also past a short image.
+  int GetNumBlocksPreProg() override { return HasTables() ? 5 : 0; }
+  u32 GetPreProgBlock(u32 index, u32 translated_block_nums[MAX_SOCKET_NUM]) override {
+    return preprog::Run(*this, FirstTableBlock(), HasTables() ? 5 : 0, index, translated_block_nums);
+  }
   void PageDataGet(u32 block_num, u32 page, DATA_MODE_E& mode, u8* page_p[MAX_SOCKET_NUM],
                    ImagePageInfo& req) override;
   int BadBlocksReadNotify() override;

@@ -61,6 +61,10 @@ void BBMgr_SamMS::Initialize() {
   BadBlockMgr::Initialize();
   // The table block must lie on the device.
   if ((u64)m_blk_bad_max + 2 > m_dev_blocks) Raise(EXC_CONFIG, __LINE__, THIS_FILE, "Bad pBFFI");
+  // Page 0 of the table block takes image page 0 and every other page the page
+  // after it: the image ends at the first page of image block TableLogicalBlock().
+  const u64 max = ((u64)TableLogicalBlock() * m_pages_per_block + 1) * m_page_sz_bytes;
+  UserDataSizeCheck(max > 0xFFFFFFFFull ? 0xFFFFFFFFu : (u32)max);
 }
 
 u8* BBMgr_SamMS::GetPointerToBlockInBBFI(u8* table, u32 j) {

@@ -3,6 +3,7 @@
 // table block.
 #pragma once
 #include "BadBlockMgr.h"
+#include "PreProgBlocks.h"
 #include "Hamming.h"
 
 class BBMgr_SamMS : public BadBlockMgr {
@@ -21,6 +22,11 @@ class BBMgr_SamMS : public BadBlockMgr {
   void BlockNumTranslate(u32 block_num, u32 translated_block_nums[MAX_SOCKET_NUM]) override;
   u32 NumBlocksProgGet() override;
   u32 NumBlocksReadGet() override { return NumBlocksProgGet(); }
+  // The table block (with the image's first page), also past a short image.
+  int GetNumBlocksPreProg() override { return 1; }
+  u32 GetPreProgBlock(u32 index, u32 translated_block_nums[MAX_SOCKET_NUM]) override {
+    return preprog::Run(*this, TableLogicalBlock(), 1, index, translated_block_nums);
+  }
   void PageDataGet(u32 block_num, u32 page, DATA_MODE_E& mode, u8* page_p[MAX_SOCKET_NUM],
                    ImagePageInfo& req) override;
   int BadBlocksReadNotify() override;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "BBSchemeRegistry.h"
+#include "XsrPartitions.h"
 #include "dbgport.h"
 
 BB_SCHEME_UNIT(BBMgr_Samsung_GBBM2_XSR, "Samsung GBBM2 XSR", 0x106, "..\\BBMgr_Samsung_GBBM2_XSR");
@@ -37,51 +38,11 @@ BBMgr_Samsung_GBBM2_XSR::~BBMgr_Samsung_GBBM2_XSR() {
 }
 
 void BBMgr_Samsung_GBBM2_XSR::InitializePartInfo() {
-  const char* file = FileName();
-  u32 count = 0;
-  char name[48];
-  static const char* const kField[4] = {"ID", "Attribute", "Start", "Length"};
-  u32* const arrays[4] = {m_dwDevicePartitionID, m_dwDevicePartitionAttribute, m_dwDevicePartitionStart,
+  u32* const fields[4] = {m_dwDevicePartitionID, m_dwDevicePartitionAttribute, m_dwDevicePartitionStart,
                           m_dwDevicePartitionLength};
-  for (u32 N = 1; N <= kPartitionsMax; ++N) {
-    bool missing = false;
-    for (u32 f = 0; f < 4 && !missing; ++f) {
-      std::snprintf(name, sizeof name, "Partition %u %s", (unsigned)N, kField[f]);
-      try {
-        SFValueGetPrivate(name, &arrays[f][N - 1], __LINE__, file);
-      } catch (...) {
-        // A missing setting ends the partition list.
-        missing = true;
-      }
-    }
-    if (missing) break;
-    dbgprintf(
-        "m_Partition = %d, m_dwDevicePartitionID = %4X, m_dwDevicePartitionAttribute = %4X, "
-        "m_dwDevicePartitionStart = %4X, m_dwDevicePartitionLength = %4X, \n",
-        (int)(N - 1), (unsigned)m_dwDevicePartitionID[N - 1], (unsigned)m_dwDevicePartitionAttribute[N - 1],
-        (unsigned)m_dwDevicePartitionStart[N - 1], (unsigned)m_dwDevicePartitionLength[N - 1]);
-    count = N;
-  }
-  // Entries past the partitions read hold nothing of a half-read partition.
-  for (u32 i = count; i < kPartitionsMax; ++i)
-    for (u32 f = 0; f < 4; ++f) arrays[f][i] = 0;
-  if (count < kPartitionsMax) {
-    char line[192];
-    std::snprintf(line, sizeof line, "Partition info number is %d \n", (int)count);
-    PostLine(line);
-    const u32 last = count ? count - 1 : 0;
-    std::snprintf(line, sizeof line,
-                  "Last partition info = %d, ID = %4X, Attribute = %4X, Start = %4X, m_Length = %4X, \n", (int)count,
-                  (unsigned)m_dwDevicePartitionID[last], (unsigned)m_dwDevicePartitionAttribute[last],
-                  (unsigned)m_dwDevicePartitionStart[last], (unsigned)m_dwDevicePartitionLength[last]);
-    PostLine(line);
-  }
-  u32 num = 1;
-  for (u32 i = 0; i < count; ++i)
-    if (m_dwDevicePartitionStart[i] && m_dwDevicePartitionLength[i]) ++num;
-  // The table and the page hold 31 entries.
-  if (num > kPartitionsMax) num = kPartitionsMax;
-  m_partition_num = (u8)num;
+  const u32 count = xsrpart::ReadEntries(*this, fields, kPartitionsMax);
+  m_partition_num = (u8)xsrpart::PartitionNum(m_dwDevicePartitionStart, m_dwDevicePartitionLength, count,
+                                              kPartitionsMax);
   dbgprintf("m_partition_num = %d\n", (int)m_partition_num);
 }
 

@@ -34,8 +34,8 @@ TEST(AdiXsrJob, SpareCodesOfTheGeneratedPages) {
   job.MakeImage(16, 0xACACAC);
   const std::vector<u32> bad[4] = {{}, {5, 600}, {2, 1001}, {100, 1023}};
   job.Up(bad);
-  // The partition list ends at the first entry not set (a raise caught inside).
-  for (auto& r : job.host().raises) ASSERT_EQ(r.message.rfind("Missing parameter: Partition 2 ", 0), 0u) << r.message;
+  // The partition list ends at the first entry not set, without a raise.
+  ASSERT_TRUE(job.host().raises.empty()) << job.host().raises[0].message;
   ASSERT_TRUE(job.host().fail_reports.empty());
   ImagePageInfo head = job.Window(0, 10, 0), special = job.Window(10, 6, 1000);
   for (ImagePageInfo* w : {&head, &special}) ASSERT_EQ(job.e->Program(*w), OP_PASS);

@@ -9,6 +9,7 @@
 
 #include "HostRaise.h"
 #include "JobRig.h"
+#include "../schemes10a/ShortJob.h"
 #include "LM_Phapi.h"
 #include "SimBoard.h"
 #include "StdNand.h"
@@ -161,6 +162,25 @@ TEST(LexmarkJob, RecordWrittenThenReadBack) {
   }
 }
 
+// With the data-file mark check on (the default), the header page's code slot
+// (spare byte 0 = 0x00, the mark word's high byte) stops the job at block 0
+// page 0, before any page is written.
+TEST(LexmarkJob, MarkCheckStopsAtTheHeaderPage) {
+  Job job(0xde, 4);
+  job.Set("Lex: Manufactory ID", 0x2C);
+  job.Set("Lex: Device ID", 0xA1);
+  job.Set("Lex: Number of Reserved blocks", 16);
+  job.Up();
+  ASSERT_TRUE(job.host().raises.empty());
+  ImagePageInfo w = job.Window();
+  const SimHost::Raise r = RaiseOf(job.host(), [&] { job.e->Program(w); });
+  EXPECT_EQ(r.code, 553u);
+  EXPECT_NE(std::find(job.host().evt_log.begin(), job.host().evt_log.end(),
+                      "Datafile has invalid bad block mark: blk=0, page=0\n"),
+            job.host().evt_log.end());
+  for (unsigned d = 0; d < 4; ++d) EXPECT_TRUE(job.board.Dut(d).IsBlockErased(0)) << d;
+}
+
 // "Boot Rom" counting upwards from block 1010 (R = 20, T stays 1024): the pool
 // holds 14 blocks on the device. A socket with 15 bad blocks below it fails
 // alone at power-up; the others get their NR tables, high byte first.
@@ -282,4 +302,102 @@ TEST(RbaLge14Job, BlockZeroPagesFailTheMarkCheck) {
   const std::vector<std::string>& log = job.host().evt_log;
   EXPECT_NE(std::find(log.begin(), log.end(), "Datafile has invalid bad block mark: blk=0, page=0\n"), log.end());
   for (unsigned d = 0; d < 4; ++d) EXPECT_TRUE(job.board.Dut(d).IsBlockErased(0)) << d;
+}
+
+// "Samsung Windows CE style" with 20 reserve blocks: logical block 1003 is the
+// table block, so the image may reach the first page of image block 1003:
+// (1003 x 64 + 1) pages of 2112 bytes. One byte more is refused at power-up;
+// a short image runs, each page carrying the image page after it, and the
+// table block (the highest good block) takes image page 0 and the table: the
+// count in word 0, then 0xFFFF per block not listed, the replacement per
+// listed block (low byte first), taken downward below the table block.
+TEST(SamsungWinCeJob, ImageLimitAndTheTableBlockOfAShortImage) {
+  const u32 max = (1003 * 64 + 1) * kPageBytes;
+  {
+    Job job(0x10, 4);
+    job.host().params[18] = std::to_string(max + 1);
+    const SimHost::Raise r = RaiseOf(job.host(), [&] { job.Up(); });
+    EXPECT_EQ(r.code, 41u);
+    EXPECT_EQ(r.message, "User data image size exceeds maximum available size (" + std::to_string(max + 1) +
+                             " bytes provided, " + std::to_string(max) + " bytes max)");
+  }
+  const std::vector<u32> bad[4] = {{}, {1023}, {2}, {}};
+  for (u32 size : {max, 4 * kBlockBytes}) {
+    Job job(0x10, 4);
+    job.host().params[18] = std::to_string(size);
+    job.Up(bad);
+    ASSERT_TRUE(job.host().raises.empty()) << job.host().raises[0].message;
+    // Two jobs on the same devices; the window ends where the image's pages do.
+    for (int pass = 0; pass < 2; ++pass) {
+      SCOPED_TRACE(pass);
+      ImagePageInfo w = job.Window(0, 3, 0);
+      ASSERT_EQ(job.e->Erase(), OP_PASS);
+      ASSERT_EQ(job.e->Program(w), OP_PASS);
+      ASSERT_EQ(job.e->Verify(w), OP_PASS);
+      EXPECT_TRUE(job.host().fail_reports.empty());
+      for (unsigned d = 0; d < 4; ++d) {
+        // Logical block 2 is listed on device 2 and goes to 1022.
+        EXPECT_EQ(job.DevicePage(d, 0, 0), job.ImagePage(0, 1));
+        EXPECT_EQ(job.DevicePage(d, d == 2 ? 1022 : 2, 63), job.ImagePage(3, 0));
+        const u32 table = d == 1 ? 1022 : 1023;
+        EXPECT_EQ(job.DevicePage(d, table, 0), job.ImagePage(0, 0)) << d;
+        const Bytes t = job.DevicePage(d, table, 1);
+        // Device 1: 1023 passed at the top, then listed itself (entry 1021).
+        const int count = d == 1 ? 2 : (int)bad[d].size();
+        EXPECT_EQ(Bytes(t.begin(), t.begin() + 2), Hex({count, 0})) << d;
+        // Entry of block j at word j + 1 while it lies in the page's main area.
+        for (u32 j : {1u, 2u, 3u}) {
+          const Bytes want = d == 2 && j == 2 ? Hex({1022 & 0xFF, 1022 >> 8}) : Hex({0xFF, 0xFF});
+          EXPECT_EQ(Bytes(t.begin() + 2 * (j + 1), t.begin() + 2 * (j + 2)), want) << d << ":" << j;
+        }
+      }
+      job.Down();
+      job.Up();
+      ASSERT_TRUE(job.host().fail_reports.empty());
+    }
+  }
+}
+
+// An image of eight blocks, far short of the table blocks: the engine writes
+// them ahead of the image on every socket, and again on a second job after an
+// erase. HYUNDAI: copies on 1022 and 1023, count 16-bit little-endian after
+// 81 7E; BCM: copies on 960 and 991 (2048-byte pages, R = 32), signature
+// 81 92 A5 A7; Motorola: its five table blocks, marker in the last four bytes.
+TEST(ShortImageJob, TableBlocksWrittenOnEverySocket) {
+  struct Case {
+    u32 id;
+    std::vector<u32> blocks;
+    Bytes head;  // first main bytes of page 0 on a socket without bad blocks
+  } cases[] = {
+      {0xda, {1022, 1023}, Hex({0x81, 0x7E, 0x00, 0x00})},
+      {0xc1, {960, 991}, Hex({0x81, 0x92, 0xA5, 0xA7, 0, 0, 0, 0})},
+      {0xae, {1023, 1022, 1021, 1020, 1019}, {}},
+  };
+  const char* markers[5] = {"fN0i", "bB0t", "t1Bb", "bB0m", "m1Bb"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    Job job(c.id, 8);
+    job.host().params[18] = std::to_string(8 * kBlockBytes);
+    if (c.id == 0xae) {
+      // The table pages' spare byte 1 = 0x00 is the mark word's low byte.
+      job.Set("Special BB Mark Valid", 1);
+      job.Set("Bad Block Mark Masks", 2);
+    }
+    const std::vector<u32> bad[4] = {{}, {5}, {}, {3}};
+    job.Up(bad);
+    ASSERT_TRUE(job.host().raises.empty()) << job.host().raises[0].message;
+    TwoShortJobs(job, [&](unsigned d) {
+      for (size_t i = 0; i < c.blocks.size(); ++i) {
+        const Bytes p0 = job.DevicePage(d, c.blocks[i], 0);
+        if (c.id == 0xae) {
+          EXPECT_EQ(p0[2049], 0x00) << d << ":" << i;
+          EXPECT_EQ(Bytes(p0.end() - 4, p0.end()), Bytes(markers[i], markers[i] + 4)) << d << ":" << i;
+        } else if (d == 0 || d == 2) {
+          EXPECT_EQ(Bytes(p0.begin(), p0.begin() + (long)c.head.size()), c.head) << d << ":" << i;
+        } else {
+          EXPECT_EQ(Bytes(p0.begin(), p0.begin() + 2), Bytes(c.head.begin(), c.head.begin() + 2)) << d << ":" << i;
+        }
+      }
+    });
+  }
 }

@@ -75,4 +75,65 @@ TEST(MtkWctV310Job, RegionWordsPastTheDeviceRaise) {
   }
 }
 
+// The re-mark text the host hands out and the scheme's own buffers are given
+// back, on a job that runs and on jobs that stop at a header word.
+TEST(MtkWctV310Job, NothingLeftAfterTheEngineGoes) {
+  struct Case {
+    u32 word, value, code;
+  } cases[] = {
+      {0, 0, 0},            // runs
+      {11, 0, 553},         // no boot area, no image
+      {8, 0xFFFFFFFFu, 553},  // boot table past the image
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word);
+    V310Job job(4, 8, 32);
+    job.Set("Check BB Marker In DataFile", 0);
+    job.host().sf_strings["MTK: Rmark pattern"] = "REMARKED BY HOST";
+    if (c.code) job.Put(4 * c.word, c.value);
+    const SimHost::Raise r = RaiseOf(job.host(), [&] { job.Up(); });
+    EXPECT_EQ(r.code, c.code) << r.message;
+    job.Down();
+    EXPECT_EQ(job.host().LiveAllocations(), 0u);
+  }
+}
+
+// A job on fresh devices ("Check BB Marker In DataFile" 0: the sector layout
+// puts main bytes on the mark word), then a re-programming job ("bad block
+// detection" 1) on the same devices: the page checks find each device's re-mark
+// page on its last block (BI 0x1234 at byte 512), list no bad block and place
+// the image as the first job did.
+TEST(MtkWctV310Job, SecondJobReadsTheRemarkPage) {
+  V310Job job(4, 8, 32);
+  job.Set("Check BB Marker In DataFile", 0);
+  job.Up();
+  ASSERT_TRUE(job.host().raises.empty());
+  ImagePageInfo w = job.Window();
+  ASSERT_EQ(job.e->Program(w), OP_PASS);
+  ASSERT_EQ(job.e->Verify(w), OP_PASS);
+  ASSERT_TRUE(job.host().fail_reports.empty());
+  std::vector<std::vector<u8>> first;
+  for (unsigned d = 0; d < 4; ++d) {
+    const std::vector<u8> remark = job.DevicePage(d, 1023, 0);
+    // "REMARKED BLOCK", bytes exchanged in each 16-bit unit; 0x1234 high byte first.
+    EXPECT_EQ(std::string(remark.begin(), remark.begin() + 15), "ERAMKRDEB OLKC\xFF");
+    EXPECT_EQ(remark[512], 0x12);
+    EXPECT_EQ(remark[513], 0x34);
+    for (u32 b : {0u, 1u, 20u, 21u}) first.push_back(job.DevicePage(d, b, 1));
+  }
+  job.Down();
+  job.Set("bad block detection", 1);
+  job.Up();
+  ASSERT_TRUE(job.host().raises.empty()) << job.host().raises[0].message;
+  ASSERT_TRUE(job.host().fail_reports.empty());
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s) EXPECT_EQ(job.e->m_bb_mgr_p->m_bb_listed[s], 0u);
+  ASSERT_EQ(job.e->Erase(), OP_PASS);
+  ASSERT_EQ(job.e->Program(w), OP_PASS);
+  ASSERT_EQ(job.e->Verify(w), OP_PASS);
+  EXPECT_TRUE(job.host().fail_reports.empty());
+  size_t i = 0;
+  for (unsigned d = 0; d < 4; ++d)
+    for (u32 b : {0u, 1u, 20u, 21u}) EXPECT_EQ(job.DevicePage(d, b, 1), first[i++]) << d << ":" << b;
+}
+
 }  // namespace
