@@ -103,6 +103,7 @@ class RowJob {
   // What a host does between two jobs: every socket back in, every block selected.
   void NewHostJob() {
     SimBoardHost& h = rig.host();
+    for (const auto& kv : row.again) rig.Set(kv.first, kv.second);
     for (u32 s = 1; s <= 4; ++s) h.SocketStateSet(1, s);
     for (u32 b = 0; b < kBlocks; ++b) h.SetBlockSelected(0, b, true), h.SetBlockSelected(1, b, true);
     h.evt_log.clear();
@@ -198,7 +199,7 @@ class RowJob {
   // them for bad).
   void DevicesAreSound(const char* job) {
     // "BB: mark mask" names the mark word's bits the scan ignores.
-    u16 ignored = 0;
+    u16 ignored = row.mark_ignored;
     for (const auto& kv : row.values)
       if (kv.first == "BB: mark mask" && kv.second != 0xFFFF) ignored = (u16)kv.second;
     for (unsigned d = 0; d < 4; ++d) {

@@ -62,6 +62,8 @@ struct Row {
   u32 capacity = 0;           // image blocks of a full image, for entries with structures at the end
   bool blank_mark_spares = false;  // the target's mark pages carry no spare data (its mark table names several words)
   std::vector<u32> blank;          // image blocks the target leaves erased (reserves inside the image)
+  Values again;                    // settings a re-programming job adds (it reads the entry's own record back)
+  u16 mark_ignored = 0;            // mark-word bits the entry's own mark reading ignores (beside "BB: mark mask")
   // The structure pages the entry places, checked on every live socket after each job.
   std::function<void(class Devices& devices)> placed;
 };

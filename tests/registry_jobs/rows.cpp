@@ -81,8 +81,13 @@ std::vector<Row> AllRows() {
                   Plus(QmpParts({{0, 99, 90}, {100, 199, 90}, {200, 299, 90}, {300, 1023, 700}}),
                        {{"Check BB Marker In DataFile", 0}, {"bad block detection", 2}}),
                   {}, 8, DefaultBad(), 0, kTablesReplaceMarks});
-  r.push_back(Row{0x4c, "Datalight FlashFX Pro 3.0", {}, {}, 8, DefaultBad(), 0, kNone, nullptr, "the mark table misses a factory mark in spare word 0 only"});
-  r.push_back(Row{0x4d, "Samsung GBBM2.2 For PIA File", Plus(Gbbm2(), {{"Partition Table Format start size", 0}}), {}, 8, DefaultBad(), 0, kNone, nullptr, "a partition entry not set raises 553 to the host although it only ends the list"});
+  {
+    // Its mark table names spare words 0 and 2: the target leaves them 0xFF on mark pages.
+    Row x{0x4c, "Datalight FlashFX Pro 3.0", {}, {}};
+    x.blank_mark_spares = true;
+    r.push_back(x);
+  }
+  r.push_back(Row{0x4d, "Samsung GBBM2.2 For PIA File", Plus(Gbbm2(), {{"Partition Table Format start size", 0}}), {}});
   r.push_back(Row{0x54, "Skip with DPS", {}, {}});
   r.push_back(Row{0x56, "BroadCom XOR Remapping", Qmp(), {}});
   r.push_back(Row{0x58, "Skip_Inventec", {}, {}, 8, DefaultBad(), 0, kNone, "Only Large page devices supportted by this BBM now"});
@@ -142,7 +147,12 @@ std::vector<Row> AllRows() {
   // A read-job scheme: a block listed bad on any socket is left out on all.
   r.push_back(Row{0x8c, "BBM_ReadBack", {}, {}, 8, DefaultBad(), 0, kNone, nullptr, nullptr, ~0u, {}, {3, 5}});
   r.push_back(Row{0x8d, "TI X-Loader and FFX3.0", {}, {}});
-  r.push_back(Row{0x8e, "FlashFX Pro 3.0 with MarvelECC", {}, {}, 8, DefaultBad(), 0, kNone, nullptr, "the mark table misses a factory mark in spare word 0 only"});
+  {
+    // Its mark table names spare words 0 and 2: the target leaves them 0xFF on mark pages.
+    Row x{0x8e, "FlashFX Pro 3.0 with MarvelECC", {}, {}};
+    x.blank_mark_spares = true;
+    r.push_back(x);
+  }
   {
     // Its mark table names several spare words: the target leaves them 0xFF on mark pages.
     Row x{0x92, "EMP File System for SDKR2A", {}, {}};
@@ -173,7 +183,10 @@ std::vector<Row> AllRows() {
   r.push_back(Row{0xa6, "Skip HCC EFFS", {}, {}});
   r.push_back(Row{0xa7, "Harman Multiple Partition V2.1", Qmp(), {}});
   r.push_back(Row{0xa9, "PAN No Map Config style", {}, {}, 8, DefaultBad(), 0, kNone, "Device with these parameters is not found in table"});
-  r.push_back(Row{0xac, "XSR with ADI solution", Plus(Gbbm2(), {{"BootCode SizeBlock", 4}, {"Partition Table Format start size", 0}}), {}, 8, DefaultBad(), 0, kNone, nullptr, "a partition entry not set raises 553 to the host although it only ends the list"});
+  // Boot code in 4 of the 8 boot-area blocks.
+  r.push_back(Row{0xac, "XSR with ADI solution",
+                  Plus(Gbbm2(), {{"BootCode SizeBlock", 4}, {"Partition Table Format start size", 0}}), {}, 8,
+                  DefaultBad(), 0, kNone, nullptr, nullptr, ~0u, {}, {4, 5, 6, 7}});
   {
     // The image carries the primary table page in its last block.
     Row x{0xad, "Generic MPF NFC_IMX_ECC & BBT", Qmp(), {}, 1024};
@@ -184,7 +197,13 @@ std::vector<Row> AllRows() {
     };
     r.push_back(x);
   }
-  r.push_back(Row{0xae, "Motorola NAND", {}, {}});
+  // Its table pages hold 0x00 in the low byte of the mark word: marks are
+  // compared by their high byte.
+  {
+    Row x{0xae, "Motorola NAND", {{"Special BB Mark Valid", 1}, {"Bad Block Mark Masks", 2}}, {}};
+    x.mark_ignored = 0x00FF;
+    r.push_back(x);
+  }
   r.push_back(Row{0xb0, "Skip bad blocks MLC4", {}, {}});
   // Only 4096 + 224-byte pages: error 40 without a message.
   r.push_back(Row{0xb1, "Skip_MX51", {}, {}, 8, DefaultBad(), 0, kNone, ""});
@@ -208,10 +227,21 @@ std::vector<Row> AllRows() {
   r.push_back(Row{0xc9, "Monahans with AtmelECC", Monahans(), {}});
   r.push_back(Row{0xcb, "Mixed style Multiple Partition", {}, {}});
   r.push_back(Row{0xce, "Datalight FlashFX Pro 3.3", {}, {}});
-  r.push_back(Row{0xd0, "FlashFX Pro 3.3 with BCM5892", {}, {}});
+  // After the pair exchange the header's 0x0F is the mark word's high byte.
+  r.push_back(Row{0xd0, "FlashFX Pro 3.3 with BCM5892", {{"BB: mark mask", 0xFF00}}, {}});
   r.push_back(Row{0xd1, "Block 0 Only", {}, {}, 8, DefaultBad(), 0, kNone, nullptr, nullptr, ~0u, {}, {1, 2, 3, 4, 5, 6, 7}});
-  r.push_back(Row{0xd2, "Datalight FlashFX Pro 4.1", {}, {}, 8, DefaultBad(), 0, kNone, nullptr, "the mark table misses a factory mark in spare word 0 only"});
-  r.push_back(Row{0xd4, "FlashFX Pro 4.1 with OMAP", {}, {}, 8, DefaultBad(), 0, kNone, nullptr, "the mark table misses a factory mark in spare word 0 only"});
+  {
+    // Its mark table names spare words 0 and 2: the target leaves them 0xFF on mark pages.
+    Row x{0xd2, "Datalight FlashFX Pro 4.1", {}, {}};
+    x.blank_mark_spares = true;
+    r.push_back(x);
+  }
+  {
+    // Its mark table names spare words 0 and 2: the target leaves them 0xFF on mark pages.
+    Row x{0xd4, "FlashFX Pro 4.1 with OMAP", {}, {}};
+    x.blank_mark_spares = true;
+    r.push_back(x);
+  }
   r.push_back(Row{0xd5, "MTK_MTD_MP", MtkMtd(), {}});
   r.push_back(Row{0xd6, "MTK_MTD_MP", {}, {}});
   r.push_back(Row{0xd7, "Skip with Partition V21 style", Smp(), {}});
@@ -224,7 +254,18 @@ std::vector<Row> AllRows() {
   r.push_back(Row{0xdb, "QMP with Special BB Mark", Qmp(), {}});
   r.push_back(Row{0xdc, "Generic MPF NFC BBT ECC", Qmp(), {}});
   r.push_back(Row{0xdd, "Harman Multiple Partition V2 style", Qmp(), {}});
-  r.push_back(Row{0xde, "Lexmark RBA style", {{"Lex: Manufactory ID", 0x2C}, {"Lex: Device ID", 0xB1}, {"Lex: Number of Reserved blocks", 24}}, {}, 8, DefaultBad(), 0, kNone, nullptr, "the generated record page puts 0x00 on the mark word"});
+  {
+    // Its header page puts 0x00 on the mark word: a fresh device is programmed
+    // without the image's mark check, a programmed one reads its record back.
+    Row x{0xde, "Lexmark RBA style",
+          {{"Lex: Manufactory ID", 0x2C},
+           {"Lex: Device ID", 0xB1},
+           {"Lex: Number of Reserved blocks", 24},
+           {"Check BB Marker In DataFile", 0}},
+          {}, 8, DefaultBad(), 0, kTablesReplaceMarks};
+    x.again = {{"bad block detection", 1}};
+    r.push_back(x);
+  }
   {
     Row x{0xe1, "Boot Rom", {{"RBA area: Number of blocks", 24}}, {}};
     x.capacity = 1000;
@@ -281,8 +322,8 @@ std::vector<Row> AllRows() {
   // Block 0's page code lies on this device's mark word.
   r.push_back(Row{0x105, "Skip ECC BL", Qmp(), {}, 8, DefaultBad(), 0, kNone,
                   "The block 0 ECC lies on the bad-block mark of a 16-bit device."});
-  r.push_back(Row{0x106, "Samsung GBBM2 XSR", Plus(Gbbm2(), {{"Partition Table Format start size", 0}}), {}, 8, DefaultBad(), 0, kNone, nullptr, "a partition entry not set raises 553 to the host although it only ends the list"});
-  r.push_back(Row{0x107, "Datalight FlashFX Tera", {{"ECC store from", 32}}, {}});
+  r.push_back(Row{0x106, "Samsung GBBM2 XSR", Plus(Gbbm2(), {{"Partition Table Format start size", 0}}), {}});
+  r.push_back(Row{0x107, "Datalight FlashFX Tera", {{"ECC store from", 32}, {"BB: mark mask", 0xFF00}}, {}});
   r.push_back(Row{0x109, "BBM_Visteon", QmpParts(TwoParts(), 1, 256), {}});
   r.push_back(Row{0x10a, "QMP v2.1 Enhance", Qmp21(), {}});
   {
