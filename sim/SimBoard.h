@@ -75,6 +75,8 @@ class SimBoard {
   SimNandDevice& Dut(unsigned index) { return *m_dev[index]; }        // DUT index 0..3
   SimNandDevice& Socket(unsigned n) { return *m_dev[4 - n]; }         // host socket 1..4
   SimCpu& Cpu() { return m_cpu; }
+  // What would have damaged the device of DUT index 0..3 (see SimDamage).
+  const std::vector<SimDamage>& Damage(unsigned dut) const { return m_dev[dut]->Damage(); }
   DebugCapture* Debug() { return m_debug.get(); }
   const SimBoardConfig& Config() const { return m_config; }
 

@@ -1,6 +1,7 @@
 #include "nand/SimNandDevice.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <stdexcept>
 
 namespace {
@@ -24,6 +25,7 @@ SimNandDevice::SimNandDevice(const SimNandGeometry& geometry, const SimNandTimin
       geo_.row_cycles > 4 || geo_.col_cycles > 4)
     throw std::invalid_argument("SimNandDevice: bad geometry");
   block_pages_.assign(geo_.blocks, 0);
+  factory_bad_.assign(geo_.blocks, 0);
   otp_.assign(geo_.otp.pages, std::vector<u16>(geo_.page_words(), geo_.word_mask()));
   reg_.assign(geo_.page_words(), geo_.word_mask());
 }
@@ -192,6 +194,7 @@ u16 SimNandDevice::ReadData() {
       [[fallthrough]];
     case Mode::ReadOut:
       v = out_col_ < reg_.size() ? reg_[out_col_] : geo_.word_mask();
+      if (scan_window_ && out_col_ == set_col_ && set_col_ == geo_.mark_column()) NoteMarkRead(v);
       out_col_++;
       break;
     default:
@@ -225,6 +228,8 @@ void SimNandDevice::SetPowered(bool on) {
     otp_match_ = 0;
     area_ = 0;
     std::fill(reg_.begin(), reg_.end(), geo_.word_mask());
+    scan_window_ = true;
+    marks_noted_.clear();
   }
   powered_ = on;
 }
@@ -297,7 +302,29 @@ void SimNandDevice::CommitProgram() {
     for (size_t i = 0; i < p->size(); i++) (*p)[i] &= reg_[i];
     return;
   }
+  scan_window_ = false;
   const std::vector<u16>* old = Find(row_);
+  if (IsFactoryBad(row_ / geo_.pages_per_block)) NoteDamage(SimDamage::BAD_BLOCK_PROGRAM_E, row_);
+  if (old) {
+    // Only the columns this program sent count.
+    const u32 end = std::min<u32>(out_col_, (u32)reg_.size());
+    SimDamage lost;
+    for (u32 i = set_col_; i < end; i++) {
+      if (((*old)[i] & reg_[i]) == reg_[i]) continue;
+      if (lost.words++ == 0) {
+        lost.column = i;
+        lost.old_word = (*old)[i];
+        lost.new_word = reg_[i];
+      }
+    }
+    if (lost.words) {
+      NoteDamage(SimDamage::LOST_BITS_E, row_);
+      damage_.back().column = lost.column;
+      damage_.back().old_word = lost.old_word;
+      damage_.back().new_word = lost.new_word;
+      damage_.back().words = lost.words;
+    }
+  }
   std::vector<u16> data = old ? *old : std::vector<u16>(reg_.size(), geo_.word_mask());
   const bool failing =
       std::find(prog_fail_rows_.begin(), prog_fail_rows_.end(), row_) != prog_fail_rows_.end();
@@ -321,7 +348,9 @@ void SimNandDevice::EraseBlock() {
   StartBusy(timing_.erase_polls);
   fail_ = false;
   if (write_protect_) return;
+  scan_window_ = false;
   const u32 block = row_ / geo_.pages_per_block;
+  if (IsFactoryBad(block)) NoteDamage(SimDamage::BAD_BLOCK_ERASE_E, RowOf(block, 0));
   if (std::find(erase_fail_blocks_.begin(), erase_fail_blocks_.end(), block) != erase_fail_blocks_.end()) {
     fail_ = true;
     return;
@@ -422,6 +451,52 @@ void SimNandDevice::ProgramRaw(u32 block, u32 page, u32 col, const u16* words, u
 
 void SimNandDevice::SetBadBlock(u32 block, u32 page, u16 value) {
   ProgramRaw(block, page, geo_.mark_column(), &value, 1);
+  if ((value & geo_.word_mask()) != geo_.word_mask()) factory_bad_[block] = 1;
+}
+
+// ---- Damage record ----
+
+void SimNandDevice::NoteDamage(SimDamage::Kind_E kind, u32 row) {
+  SimDamage d;
+  d.kind = kind;
+  d.block = row / geo_.pages_per_block;
+  d.page = row % geo_.pages_per_block;
+  damage_.push_back(d);
+}
+
+void SimNandDevice::NoteMarkRead(u16 word) {
+  if (otp_target_ || word == geo_.word_mask()) return;
+  const u32 block = row_ / geo_.pages_per_block;
+  if (IsFactoryBad(block)) return;
+  if (std::find(marks_noted_.begin(), marks_noted_.end(), block) != marks_noted_.end()) return;
+  marks_noted_.push_back(block);
+  NoteDamage(SimDamage::MARK_READS_BAD_E, row_);
+  damage_.back().column = set_col_;
+  damage_.back().new_word = word;
+}
+
+std::string SimDamage::Describe() const {
+  char text[160];
+  switch (kind) {
+    case BAD_BLOCK_PROGRAM_E:
+      std::snprintf(text, sizeof text, "program of factory-bad block %u, page %u", (unsigned)block, (unsigned)page);
+      break;
+    case BAD_BLOCK_ERASE_E:
+      std::snprintf(text, sizeof text, "erase of factory-bad block %u", (unsigned)block);
+      break;
+    case LOST_BITS_E:
+      std::snprintf(text, sizeof text,
+                    "program of block %u, page %u over programmed data loses bits in %u words "
+                    "(first at column %u: 0x%04X over 0x%04X)",
+                    (unsigned)block, (unsigned)page, (unsigned)words, (unsigned)column, (unsigned)new_word,
+                    (unsigned)old_word);
+      break;
+    case MARK_READS_BAD_E:
+      std::snprintf(text, sizeof text, "power-up scan: good block %u reads its mark word as 0x%04X (page %u, column %u)",
+                    (unsigned)block, (unsigned)new_word, (unsigned)page, (unsigned)column);
+      break;
+  }
+  return text;
 }
 
 bool SimNandDevice::IsBlockErased(u32 block) const {
@@ -431,6 +506,7 @@ bool SimNandDevice::IsBlockErased(u32 block) const {
 
 void SimNandDevice::EraseAll() {
   pages_.clear();
+  std::fill(factory_bad_.begin(), factory_bad_.end(), 0);
   std::fill(block_pages_.begin(), block_pages_.end(), 0);
   for (std::vector<u16>& p : otp_) std::fill(p.begin(), p.end(), geo_.word_mask());
 }

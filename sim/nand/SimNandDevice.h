@@ -1,6 +1,7 @@
 // A simulated NAND flash device, driven one bus cycle at a time by the
 // simulated FPGA. Busy time is counted in bus reads, never in wall time.
 #pragma once
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -58,6 +59,22 @@ struct SimNandStats {
   u64 out_of_range_addresses = 0;  // rows beyond the device (wrapped)
 };
 
+// What would damage a real device. The device keeps a record; it never fails for it.
+struct SimDamage {
+  enum Kind_E {
+    BAD_BLOCK_PROGRAM_E,  // a page program of a factory-bad block
+    BAD_BLOCK_ERASE_E,    // an erase of a factory-bad block
+    LOST_BITS_E,          // a program over a programmed page that needs bits set again
+    MARK_READS_BAD_E,     // power-up scan: a good block's mark word reads bad
+  };
+  Kind_E kind = BAD_BLOCK_PROGRAM_E;
+  u32 block = 0, page = 0;
+  u32 column = 0;                  // LOST_BITS_E: first such column; MARK_READS_BAD_E: the mark column
+  u16 old_word = 0, new_word = 0;  // LOST_BITS_E: at that column; MARK_READS_BAD_E: new_word is the word read
+  u32 words = 0;                   // LOST_BITS_E: columns that lose bits
+  std::string Describe() const;
+};
+
 // Behaviour worth knowing when driving it:
 // - A busy device takes only 0x70 and 0xFF; other commands, address and data
 //   cycles are dropped (counted in Stats().ignored_while_busy). Busy ends after
@@ -69,6 +86,11 @@ struct SimNandStats {
 //   erase (cleared by reset); bit 7 clear while write-protected. A 16-bit bus
 //   reads status and ID bytes in the low 8 bits, high bits 0.
 // - ID after 0x90 0x00: maker, device, extra bytes, then 0x00.
+// - Damage record (Damage()): a program or erase of a block marked with
+//   SetBadBlock; a program whose sent columns need a bit the page already
+//   cleared (old & new != new) since the last erase; a read at the mark
+//   column, from power-on to the first program or erase, that finds a good
+//   block's mark word not all ones (once per block and power-on).
 // - Rows beyond the device wrap (Stats().out_of_range_addresses); columns
 //   beyond the page read ones and drop writes.
 class SimNandDevice {
@@ -117,6 +139,9 @@ class SimNandDevice {
   bool IsBlockErased(u32 block) const;
   void EraseAll();
   u16 OtpWord(u32 otp_page, u32 col) const;
+  bool IsFactoryBad(u32 block) const { return block < factory_bad_.size() && factory_bad_[block]; }
+  const std::vector<SimDamage>& Damage() const { return damage_; }
+  void ClearDamage() { damage_.clear(); }
   // Pages holding storage: erased pages (all ones) cost nothing.
   size_t StoredPages() const { return pages_.size(); }
 
@@ -161,6 +186,8 @@ class SimNandDevice {
   void EndDataPhase();
   std::vector<u16>* OtpPage(u32 row);
   void CheckPage(u32 block, u32 page, u32 col) const;
+  void NoteMarkRead(u16 word);
+  void NoteDamage(SimDamage::Kind_E kind, u32 row);
   void Store(u32 row, std::vector<u16>&& data);
   const std::vector<u16>* Find(u32 row) const;
 
@@ -193,6 +220,12 @@ class SimNandDevice {
   bool otp_prog_pending_ = false; // OTP program waiting for the end of its data
   u32 otp_match_ = 0;
   u64 time_ns_ = 0;
+
+  // Damage record.
+  std::vector<u8> factory_bad_;    // per block
+  std::vector<SimDamage> damage_;
+  bool scan_window_ = true;        // from power-on to the first program or erase
+  std::vector<u32> marks_noted_;   // blocks noted in this window
 
   // Faults.
   std::vector<u32> prog_fail_rows_;

@@ -463,3 +463,75 @@ TEST(SimNandDevice, SmallPageEightBit) {
   EXPECT_EQ(d.ReadWord(3, 5, 1), 0xFF);
   EXPECT_EQ(d.PageData(3, 5).size(), 528u);
 }
+
+namespace {
+
+TEST(SimNandDevice, DamageRecordOfProgramsAndErases) {
+  SimNandDevice d;
+  d.SetBadBlock(7);
+  // Programs over erased pages, that only clear bits, or that leave a column unsent lose nothing.
+  ProgramPage(d, 2, 0, 0, {0x0F0F, 0x00FF});
+  StatusAfter(d);
+  ProgramPage(d, 2, 0, 0, {0x0F0F, 0x000F});
+  StatusAfter(d);
+  ProgramPage(d, 2, 0, 5, {0x1234});
+  StatusAfter(d);
+  EXPECT_TRUE(d.Damage().empty());
+
+  ProgramPage(d, 2, 0, 0, {0x0F0F, 0x00F0, 0xFFFF, 0x0000, 0xFFFF, 0x1334});
+  StatusAfter(d);
+  ProgramPage(d, 7, 3, 0, {0x0000});
+  StatusAfter(d);
+  EraseBlock(d, 7);
+  StatusAfter(d);
+  ASSERT_EQ(d.Damage().size(), 3u);
+  const SimDamage& lost = d.Damage()[0];
+  EXPECT_EQ(lost.kind, SimDamage::LOST_BITS_E);
+  EXPECT_EQ(lost.words, 2u);  // columns 1 and 5
+  EXPECT_EQ(lost.Describe(),
+            "program of block 2, page 0 over programmed data loses bits in 2 words (first at column 1: 0x00F0 over "
+            "0x000F)");
+  EXPECT_EQ(d.Damage()[1].Describe(), "program of factory-bad block 7, page 3");
+  EXPECT_EQ(d.Damage()[2].Describe(), "erase of factory-bad block 7");
+
+  // After an erase the page takes any data again.
+  EraseBlock(d, 2);
+  StatusAfter(d);
+  ProgramPage(d, 2, 0, 0, {0xFFFF, 0xFFFF});
+  StatusAfter(d);
+  EXPECT_EQ(d.Damage().size(), 3u);
+  d.ClearDamage();
+  EXPECT_TRUE(d.Damage().empty());
+}
+
+TEST(SimNandDevice, DamageRecordOfMarkReadsAfterPowerOn) {
+  SimNandDevice d;
+  d.SetBadBlock(3);
+  const u16 half = 0x00FF;
+  d.ProgramRaw(4, 0, 1024, &half, 1);  // a good block whose mark word was written over
+  d.ProgramRaw(4, 1, 0, &half, 1);
+  auto scan = [&d](u32 block, u32 page, u32 col) {
+    OpenPage(d, block, page, col);
+    d.ReadData();
+  };
+  d.SetPowered(false);
+  d.SetPowered(true);
+  for (u32 b : {3u, 4u, 5u}) scan(b, 0, 1024);
+  scan(4, 0, 1024);  // once per block
+  scan(4, 1, 0);     // not a mark-column read
+  ASSERT_EQ(d.Damage().size(), 1u);
+  EXPECT_EQ(d.Damage()[0].Describe(), "power-up scan: good block 4 reads its mark word as 0x00FF (page 0, column 1024)");
+
+  // The first program ends the scan; the next power-on starts another.
+  ProgramPage(d, 9, 0, 0, {0x0000});
+  StatusAfter(d);
+  d.ClearDamage();
+  scan(4, 0, 1024);
+  EXPECT_TRUE(d.Damage().empty());
+  d.SetPowered(false);
+  d.SetPowered(true);
+  scan(4, 0, 1024);
+  EXPECT_EQ(d.Damage().size(), 1u);
+}
+
+}  // namespace
