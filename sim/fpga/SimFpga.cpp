@@ -45,6 +45,11 @@ SimFpga::SimFpga(u16 version, u8 revision, int board_type)
   Store(Reg(6), 0xF000u, 2);      // all four DUTs active
 }
 
+void SimFpga::AttachDevice(unsigned index, SimNandDevice* dev) {
+  m_dev[index] = dev;
+  if (dev) dev->SetClock(&m_clock);
+}
+
 bool SimFpga::Accelerated() const {
   switch (m_version) {
     case 0xF110:
@@ -108,6 +113,7 @@ u8 SimFpga::PageRamByte(u32 offset) const { return (u8)Load(simmap::kBramQf + of
 
 u32 SimFpga::ReadAt(u32 addr, unsigned width) {
   ++m_accesses;
+  m_clock.Advance(ProcessorCycleNs());
   const u32 off = addr - kFpgaBase;
   if (off < kFpgaSpan) {
     if (off >= kBramFirst) {
@@ -128,6 +134,7 @@ u32 SimFpga::ReadAt(u32 addr, unsigned width) {
 
 void SimFpga::WriteAt(u32 addr, u32 value, unsigned width) {
   ++m_accesses;
+  m_clock.Advance(ProcessorCycleNs());
   if (!m_write_masks.empty()) {
     for (const auto& m : m_write_masks)
       if (m.first == addr) value = (Load(addr, width) & ~m.second) | (value & m.second);
@@ -202,7 +209,6 @@ u32 SimFpga::ProcessorCycleNs() const {
 u32 SimFpga::SmCycleNs() const { return (2u + ((Load(kSmCount, 4) >> 12) & 7u)) * 1000u / 48u; }
 
 void SimFpga::Cycle(unsigned i, int kind, u16 value) {
-  m_dev[i]->AddBusTime(ProcessorCycleNs());
   if (kind == 1) {
     ++stats.commands;
     m_dev[i]->Command((u8)value);
@@ -259,7 +265,6 @@ u16 SimFpga::GangRead() {
     u16 word = kFloat;
     if (!switched && ProcessorReaches(i, reg4)) {
       ++stats.data_reads;
-      m_dev[i]->AddBusTime(ProcessorCycleNs());
       word = m_dev[i]->ReadData();
     } else if (!m_io) {
       ++stats.cycles_io_off;
@@ -282,7 +287,6 @@ u16 SimFpga::SingleRead() {
   u16 word = kFloat;
   if (!switched && ProcessorReaches(i, Load(Reg(4), 4))) {
     ++stats.data_reads;
-    m_dev[i]->AddBusTime(ProcessorCycleNs());
     word = m_dev[i]->ReadData();
   }
   Store(Reg(13 + i), word, 2);
@@ -305,15 +309,16 @@ void SimFpga::SingleWrite(u16 value) {
 
 void SimFpga::SmRefreshStatus(bool consume) {
   u8 status = m_sm_status;
-  if (m_sm_busy_left > 0) {
+  if (m_sm_busy_left > 0 || m_clock.Now() < m_sm_done_at) {
     status = 0x01;
-    if (consume) --m_sm_busy_left;
+    if (consume && m_sm_busy_left > 0) --m_sm_busy_left;
   }
   Store(kSmCtrl + 3, status, 1);
 }
 
 void SimFpga::SmResetResults() {
   m_sm_busy_left = 0;
+  m_sm_done_at = 0;
   m_sm_status = 0;
   Store(kSmCompQ, 0, 4);
   Store(kSmErrBits, 0, 4);
@@ -387,6 +392,14 @@ void SimFpga::SmStart(u32 start_bits) {
     else
       job.timeout |= (u16)(1u << i);
   }
+  // Each reached DUT runs on its own timeline from now.
+  const u64 start = m_clock.Now();
+  m_sm_cycle_ns = SmCycleNs();
+  for (unsigned i = 0; i < kDuts; ++i) {
+    if (!(job.reach & (1u << i))) continue;
+    m_lane[i] = m_clock;
+    m_dev[i]->SetClock(&m_lane[i]);
+  }
   if (start_bits & 0x100u) {
     ++stats.sm_programs;
     SmProgram(job);
@@ -394,10 +407,13 @@ void SimFpga::SmStart(u32 start_bits) {
     ++stats.sm_compares;
     SmCompare(job);
   }
-  // The machine's cycles: commands, address bytes and the page, once more with interleaved verify.
-  const u64 cycles = (u64)(job.length + job.addr_bytes + 3) * ((start_bits & 0x100u) && job.verify ? 2 : 1);
-  for (unsigned i = 0; i < kDuts; ++i)
-    if (job.reach & (1u << i)) m_dev[i]->AddBusTime(cycles * SmCycleNs());
+  // An active DUT the machine cannot reach keeps it waiting for R/B# until its time-out.
+  m_sm_done_at = job.timeout & ~job.reach ? start + ready_wait_ns : start;
+  for (unsigned i = 0; i < kDuts; ++i) {
+    if (!(job.reach & (1u << i))) continue;
+    m_dev[i]->SetClock(&m_clock);
+    m_sm_done_at = std::max(m_sm_done_at, m_lane[i].Now());
+  }
   m_sm_status = (u8)(((job.timeout | job.fail) & 0xF) << 4);
   m_sm_busy_left = sm_busy_reads;
   SmRefreshStatus(false);
@@ -414,66 +430,84 @@ u16 SimFpga::SmElement(const SmJob& job, u32 k) const {
 void SimFpga::SmAddress(SmJob& job, unsigned i) {
   for (u32 a = 0; a < job.addr_bytes; ++a) {
     ++stats.addresses;
+    SmCycles(i, 1);
     m_dev[i]->Address((u8)(Load(job.slot + 4 * a, 4) >> (8 * i)));
   }
 }
 
-bool SimFpga::WaitReady(unsigned i) {
-  for (u32 n = 0; n < ready_wait_limit && !m_dev[i]->IsReady(); ++n) m_dev[i]->BusyTick(1);
-  return m_dev[i]->IsReady();
+bool SimFpga::WaitReady(unsigned i) { return m_dev[i]->WaitReady(ready_wait_ns); }
+
+void SimFpga::SmCommand(unsigned i, u8 cmd) {
+  ++stats.commands;
+  SmCycles(i, 1);
+  m_dev[i]->Command(cmd);
+}
+
+// Read set-up of the job's page on DUT i, then the wait for R/B#.
+bool SimFpga::SmOpenPage(SmJob& job, unsigned i) {
+  SmCommand(i, 0x00);
+  SmAddress(job, i);
+  if (job.two_byte) SmCommand(i, 0x30);
+  return WaitReady(i);
+}
+
+// n data words out of DUT i, one machine cycle each.
+void SimFpga::SmReadWords(unsigned i, u16* out, u32 n) {
+  SimNandDevice& d = *m_dev[i];
+  for (u32 k = 0; k < n; ++k) {
+    SmCycles(i, 1);
+    out[k] = d.ReadData();
+  }
+  stats.data_reads += n;
 }
 
 void SimFpga::SmProgram(SmJob& job) {
   for (unsigned i = 0; i < kDuts; ++i) {
     if (!(job.reach & (1u << i))) continue;
     SimNandDevice& d = *m_dev[i];
-    ++stats.commands;
-    d.Command(0x80);
+    SmCommand(i, 0x80);
     SmAddress(job, i);
-    for (u32 k = 0; k < job.length; ++k) d.WriteData(SmElement(job, k));
+    for (u32 k = 0; k < job.length; ++k) {
+      SmCycles(i, 1);
+      d.WriteData(SmElement(job, k));
+    }
     stats.data_writes += job.length;
-    ++stats.commands;
-    d.Command(0x10);
+    SmCommand(i, 0x10);
     if (!WaitReady(i)) {
       job.timeout |= (u16)(1u << i);
       continue;
     }
-    d.Command(0x70);
+    SmCommand(i, 0x70);
+    SmCycles(i, 1);
     if (d.ReadData() & SimNandDevice::kStatusFail) job.fail |= (u16)(1u << i);
   }
   if (!job.verify) return;
+  std::vector<u16>& words = m_sm_words[0];
+  words.resize(job.length);
   for (unsigned i = 0; i < kDuts; ++i) {
     const u16 bit = (u16)(1u << i);
     if (!(job.reach & bit) || ((job.timeout | job.fail) & bit)) continue;
-    SimNandDevice& d = *m_dev[i];
-    d.Command(0x00);
-    SmAddress(job, i);
-    if (job.two_byte) d.Command(0x30);
-    if (!WaitReady(i)) {
+    if (!SmOpenPage(job, i)) {
       job.timeout |= bit;
       continue;
     }
+    SmReadWords(i, words.data(), job.length);
     for (u32 k = 0; k < job.length; ++k)
-      if ((d.ReadData() ^ SmElement(job, k)) & job.compare_bits) job.fail |= bit;
-    stats.data_reads += job.length;
+      if ((words[k] ^ SmElement(job, k)) & job.compare_bits) job.fail |= bit;
   }
 }
 
 void SimFpga::SmCompare(SmJob& job) {
-  for (unsigned i = 0; i < kDuts; ++i) {
-    if (!(job.reach & (1u << i))) continue;
-    SimNandDevice& d = *m_dev[i];
-    stats.commands += job.two_byte ? 2 : 1;
-    d.Command(0x00);
-    SmAddress(job, i);
-    if (job.two_byte) d.Command(0x30);
-  }
   u16 live = job.reach;
   for (unsigned i = 0; i < kDuts; ++i) {
-    if ((live & (1u << i)) && !WaitReady(i)) {
+    if (!(live & (1u << i))) continue;
+    if (!SmOpenPage(job, i)) {
       job.timeout |= (u16)(1u << i);
       live &= (u16)~(1u << i);
+      continue;
     }
+    m_sm_words[i].resize(job.length);
+    SmReadWords(i, m_sm_words[i].data(), job.length);
   }
   u32 errors[kDuts] = {0, 0, 0, 0};
   u16 failed = 0;
@@ -483,8 +517,7 @@ void SimFpga::SmCompare(SmJob& job) {
     u32 nibbles = 0;
     for (unsigned i = 0; i < kDuts; ++i) {
       if (!(live & (1u << i))) continue;
-      ++stats.data_reads;
-      const u16 diff = (u16)((m_dev[i]->ReadData() ^ expected) & job.compare_bits);
+      const u16 diff = (u16)((m_sm_words[i][k] ^ expected) & job.compare_bits);
       if (!diff) continue;
       const u32 n = PopCount16(diff);
       errors[i] += n;

@@ -27,12 +27,16 @@
 // - the processor's cycles reach the devices only while SM_DATA_MASK_REG is 0;
 //   the state machine's only while it is not (the switch masks hand the bus
 //   over; `switch_gating` turns both rules off);
-// - SM_CTRL_REG: status bits 0..7 read-only (bit 0 busy for `sm_busy_reads`
-//   reads after a start, then bits 4..7 = DUTs that timed out or failed), start
-//   bits 8..10 clear themselves, bit 16 resets the results while set;
+// - SM_CTRL_REG: status bits 0..7 read-only (bit 0 busy until the operation's
+//   time has passed on the board clock, and for at least `sm_busy_reads` reads;
+//   then bits 4..7 = DUTs that timed out or failed), start bits 8..10 clear
+//   themselves, bit 16 resets the results while set;
 // - a start runs the whole operation at once on the active DUTs with chip
 //   enable asserted (any other active DUT times out) and clears the previous
-//   compare result, error-bit count and records first;
+//   compare result, error-bit count and records first. Each DUT has its own
+//   timeline from the start: one machine cycle per command, address and data
+//   word, and the wait for R/B# (at most `ready_wait_ns`, else a time-out); the
+//   operation ends with the slowest DUT;
 // - program (bit 8): 0x80, SM_COUNT_REG bits 0..2 address cycles from the
 //   address slot, the buffer's elements, 0x10, wait for ready, status 0x70: a
 //   failing status sets the DUT's status bit 4..7; with interleaved verify
@@ -50,6 +54,10 @@
 //   bit 29 the second buffer: the block RAM at B + 0x14000 from revision 4, else
 //   SM_START_ADDR_REG bits 16..28 bus units into the first buffer.
 //
+// Time: every processor access (register, port, block RAM, board register)
+// moves the board clock on by one bus cycle of the FPGA's chip select; the
+// devices are busy on that clock.
+//
 // Quillfast variants (0xF112, 0xF117): the 0x4800-byte page RAM at B + 0x18000,
 // aliased modulo its size at 0xFA824000; MS_CTRL_REG (load busy bit 10 for
 // `loader_busy_reads` reads, error bits 11..13 injected, start bit 17 clears
@@ -63,6 +71,7 @@
 #include <string>
 #include <vector>
 
+#include "SimClock.h"
 #include "fpga/SimRegisterFile.h"
 
 class SimNandDevice;
@@ -93,7 +102,9 @@ class SimFpga : public SimRegisterFile {
   bool Quillfast() const { return m_version == 0xF112 || m_version == 0xF117; }
   bool HasErrRecords() const { return m_version == 0xF116 || m_version == 0xF117; }
 
-  void AttachDevice(unsigned index, SimNandDevice* dev) { m_dev[index] = dev; }
+  void AttachDevice(unsigned index, SimNandDevice* dev);
+  // The board clock.
+  SimClock& Clock() { return m_clock; }
   SimNandDevice* Device(unsigned index) const { return m_dev[index]; }
   void SetDeviceIO(bool on) { m_io = on; }
   bool DeviceIO() const { return m_io; }
@@ -113,9 +124,9 @@ class SimFpga : public SimRegisterFile {
   u32 RecordCount() const { return m_records; }
 
   // Tunables.
-  u32 sm_busy_reads = 2;
+  u32 sm_busy_reads = 0;
   u32 loader_busy_reads = 2;
-  u32 ready_wait_limit = 100000;  // R/B# ticks the machine waits for each DUT
+  u64 ready_wait_ns = 1000000;  // how long the machine waits for each DUT's R/B#
   bool switch_gating = true;
 
   // Faults.
@@ -170,7 +181,11 @@ class SimFpga : public SimRegisterFile {
   void SmProgram(SmJob& job);
   void SmCompare(SmJob& job);
   void SmAddress(SmJob& job, unsigned i);
+  void SmCommand(unsigned i, u8 cmd);
+  bool SmOpenPage(SmJob& job, unsigned i);
+  void SmReadWords(unsigned i, u16* out, u32 n);
   bool WaitReady(unsigned i);
+  void SmCycles(unsigned i, u32 n) { m_lane[i].Advance((u64)n * m_sm_cycle_ns); }
   u16 SmElement(const SmJob& job, u32 k) const;
 
   // Loader.
@@ -184,6 +199,11 @@ class SimFpga : public SimRegisterFile {
   SimNandDevice* m_dev[kDuts] = {nullptr, nullptr, nullptr, nullptr};
   bool m_io = false;
 
+  SimClock m_clock;
+  SimClock m_lane[kDuts];  // each DUT's timeline during a machine operation
+  u32 m_sm_cycle_ns = 0;
+  u64 m_sm_done_at = 0;
+  std::vector<u16> m_sm_words[kDuts];  // words the machine read, per DUT
   u32 m_sm_busy_left = 0;
   u8 m_sm_status = 0;  // bits 4..7 of the last operation
   u32 m_records = 0;

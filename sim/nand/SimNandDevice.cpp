@@ -18,6 +18,15 @@ constexpr u8 kCmdReadId = 0x90;
 constexpr u8 kCmdReset = 0xFF;
 }  // namespace
 
+SimNandTiming SimNandTiming::Maximum() {
+  SimNandTiming t;
+  t.t_read_ns = 25000;
+  t.t_prog_ns = 700000;
+  t.t_erase_ns = 3000000;
+  t.t_reset_ns = 500000;
+  return t;
+}
+
 SimNandDevice::SimNandDevice(const SimNandGeometry& geometry, const SimNandTiming& timing)
     : geo_(geometry), timing_(timing) {
   if ((geo_.bus_width != 8 && geo_.bus_width != 16) || geo_.blocks == 0 ||
@@ -193,6 +202,7 @@ u16 SimNandDevice::ReadData() {
       mode_ = Mode::ReadOut;
       [[fallthrough]];
     case Mode::ReadOut:
+      if (loading_ && Busy()) stats_.reads_while_busy++;
       v = out_col_ < reg_.size() ? reg_[out_col_] : geo_.word_mask();
       if (scan_window_ && out_col_ == set_col_ && set_col_ == geo_.mark_column()) NoteMarkRead(v);
       out_col_++;
@@ -206,8 +216,19 @@ u16 SimNandDevice::ReadData() {
 
 bool SimNandDevice::IsReady() const { return Live() && !Busy(); }
 
-void SimNandDevice::BusyTick(u32 reads) {
-  if (Live()) ConsumeBusy(reads);
+bool SimNandDevice::WaitReady(u64 limit_ns) {
+  if (!Live() || stuck_busy_) {
+    clock_->Advance(limit_ns);
+    return false;
+  }
+  busy_left_ = 0;  // a counted busy time ends at the first look at R/B#
+  const u64 now = clock_->Now();
+  if (ready_at_ > now + limit_ns) {
+    clock_->Advance(limit_ns);
+    return false;
+  }
+  clock_->AdvanceTo(ready_at_);
+  return true;
 }
 
 u8 SimNandDevice::Status() const {
@@ -223,6 +244,7 @@ void SimNandDevice::SetPowered(bool on) {
     mode_ = Mode::Idle;
     addr_.clear();
     busy_left_ = 0;
+    ready_at_ = 0;
     fail_ = false;
     otp_mode_ = otp_target_ = otp_prog_pending_ = false;
     otp_match_ = 0;
@@ -236,7 +258,11 @@ void SimNandDevice::SetPowered(bool on) {
 
 // ---- Sequences ----
 
-void SimNandDevice::StartBusy(u32 polls) { busy_left_ = polls; }
+void SimNandDevice::StartBusy(u64 ns, u32 polls) {
+  busy_left_ = polls;
+  ready_at_ = polls ? 0 : clock_->Now() + ns;
+  loading_ = false;
+}
 
 void SimNandDevice::ConsumeBusy(u32 reads) { busy_left_ = busy_left_ > reads ? busy_left_ - reads : 0; }
 
@@ -279,8 +305,8 @@ void SimNandDevice::LoadPage() {
       if (f.row == row_ && f.word < reg_.size()) reg_[f.word] = (u16)((reg_[f.word] ^ f.mask) & ones);
   }
   stats_.page_loads++;
-  time_ns_ += timing_.t_read_ns;
-  StartBusy(timing_.read_polls);
+  StartBusy(timing_.t_read_ns, timing_.read_polls);
+  loading_ = true;
   mode_ = Mode::ReadOut;
   out_col_ = set_col_;
 }
@@ -289,8 +315,7 @@ void SimNandDevice::CommitProgram() {
   mode_ = Mode::Idle;
   otp_prog_pending_ = false;
   stats_.page_programs++;
-  time_ns_ += timing_.t_prog_ns;
-  StartBusy(timing_.program_polls);
+  StartBusy(timing_.t_prog_ns, timing_.program_polls);
   fail_ = false;
   if (write_protect_) return;
   if (otp_target_) {
@@ -344,8 +369,7 @@ void SimNandDevice::CommitProgram() {
 void SimNandDevice::EraseBlock() {
   mode_ = Mode::Idle;
   stats_.block_erases++;
-  time_ns_ += timing_.t_erase_ns;
-  StartBusy(timing_.erase_polls);
+  StartBusy(timing_.t_erase_ns, timing_.erase_polls);
   fail_ = false;
   if (write_protect_) return;
   scan_window_ = false;
@@ -367,8 +391,7 @@ void SimNandDevice::DoReset() {
   otp_mode_ = otp_target_ = otp_prog_pending_ = false;
   area_ = 0;
   stats_.resets++;
-  time_ns_ += timing_.t_reset_ns;
-  StartBusy(timing_.reset_polls);
+  StartBusy(timing_.t_reset_ns, timing_.reset_polls);
 }
 
 bool SimNandDevice::MatchOtpPrefix(u8 cmd) {

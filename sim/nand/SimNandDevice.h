@@ -1,10 +1,11 @@
 // A simulated NAND flash device, driven one bus cycle at a time by the
-// simulated FPGA. Busy time is counted in bus reads, never in wall time.
+// simulated FPGA. Busy time is simulated time on the board's clock, never wall time.
 #pragma once
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "SimClock.h"
 #include "types.h"
 
 // One-time-programmable page array, reached after a fixed sequence of command
@@ -38,16 +39,19 @@ struct SimNandGeometry {
   u32 mark_column() const { return main_words + mark_spare_word; }
 };
 
-// Busy lengths (in bus reads) and the device time each operation costs.
+// Busy times of the array operations. A nonzero poll count instead ends that
+// busy time after so many reads (status or data), a fixed count for tests.
 struct SimNandTiming {
-  u32 read_polls = 3;
-  u32 program_polls = 10;
-  u32 erase_polls = 40;
-  u32 reset_polls = 2;
   u64 t_read_ns = 25000;      // tR
   u64 t_prog_ns = 200000;     // tPROG
   u64 t_erase_ns = 2000000;   // tBERS
   u64 t_reset_ns = 5000;      // tRST
+  u32 read_polls = 0;
+  u32 program_polls = 0;
+  u32 erase_polls = 0;
+  u32 reset_polls = 0;
+  // The longest times this device class is specified to.
+  static SimNandTiming Maximum();
 };
 
 struct SimNandStats {
@@ -57,6 +61,7 @@ struct SimNandStats {
   u64 ignored_while_busy = 0;      // cycles a busy device ignored (all but 0x70, 0xFF and reads)
   u64 stray_cycles = 0;            // address or data cycles that fit no sequence
   u64 out_of_range_addresses = 0;  // rows beyond the device (wrapped)
+  u64 reads_while_busy = 0;        // data reads before the page was ready
 };
 
 // What would damage a real device. The device keeps a record; it never fails for it.
@@ -76,10 +81,13 @@ struct SimDamage {
 };
 
 // Behaviour worth knowing when driving it:
+// - Time is the clock given with SetClock (the board's), else the device's own,
+//   which moves only when told to (Clock().Advance()). An array operation keeps
+//   the device busy from the cycle that starts it for its time in Timing().
 // - A busy device takes only 0x70 and 0xFF; other commands, address and data
-//   cycles are dropped (counted in Stats().ignored_while_busy). Busy ends after
-//   the configured number of ReadData() calls (status or data) or BusyTick().
-// - Array operations take effect when they start; data out is readable at once.
+//   cycles are dropped (counted in Stats().ignored_while_busy); a data read
+//   while a page loads is counted in Stats().reads_while_busy.
+// - Array operations take effect when they start.
 // - 0x00 (or 0x50) followed by a read, with no address in between, returns to
 //   data output at the column last set.
 // - Status: 0xE0 ready, 0x80 busy, bit 0 the result of the last program or
@@ -106,6 +114,8 @@ class SimNandDevice {
 
   explicit SimNandDevice(const SimNandGeometry& geometry = SimNandGeometry(),
                          const SimNandTiming& timing = SimNandTiming());
+  SimNandDevice(const SimNandDevice&) = delete;
+  SimNandDevice& operator=(const SimNandDevice&) = delete;
 
   const SimNandGeometry& Geometry() const { return geo_; }
   SimNandTiming& Timing() { return timing_; }
@@ -118,8 +128,13 @@ class SimNandDevice {
   u16 ReadData();            // a byte in the low 8 bits on an 8-bit bus
   // R/B# line; no side effect.
   bool IsReady() const;
-  // Lets busy time pass without a bus read (for a controller that watches R/B#).
-  void BusyTick(u32 reads = 1);
+  // A controller watching R/B#: time passes until the device is ready, for at
+  // most limit_ns. Answers whether it is ready.
+  bool WaitReady(u64 limit_ns);
+
+  // ---- Time ----
+  void SetClock(SimClock* clock) { clock_ = clock ? clock : &own_clock_; }
+  SimClock& Clock() { return *clock_; }
 
   // ---- Power and pins ----
   void SetPowered(bool on);  // power-on leaves the device idle and ready
@@ -159,10 +174,13 @@ class SimNandDevice {
   void ClearFaults();
 
   // ---- Simulated device time ----
-  void AddBusTime(u64 ns) { time_ns_ += ns; }
-  u64 DeviceTimeNs() const { return time_ns_; }
+  // Time on the device's clock since ResetCounters.
+  u64 DeviceTimeNs() const { return clock_->Now() - time_base_; }
   const SimNandStats& Stats() const { return stats_; }
-  void ResetCounters() { time_ns_ = 0; stats_ = SimNandStats(); }
+  void ResetCounters() {
+    time_base_ = clock_->Now();
+    stats_ = SimNandStats();
+  }
 
   // What the status register reads now.
   u8 Status() const;
@@ -173,8 +191,8 @@ class SimNandDevice {
 
   u32 RowOf(u32 block, u32 page) const { return block * geo_.pages_per_block + page; }
   bool Live() const { return powered_ && present_; }
-  bool Busy() const { return stuck_busy_ || busy_left_ > 0; }
-  void StartBusy(u32 polls);
+  bool Busy() const { return stuck_busy_ || busy_left_ > 0 || clock_->Now() < ready_at_; }
+  void StartBusy(u64 ns, u32 polls);
   void ConsumeBusy(u32 reads);
   void BeginAddress(Mode m, u32 col_offset);
   void DecodeAddress();
@@ -214,12 +232,16 @@ class SimNandDevice {
   u32 id_index_ = 0;
   bool id_std_ = true;
   bool fail_ = false;
-  u32 busy_left_ = 0;
+  u32 busy_left_ = 0;   // reads left of a counted busy time
+  u64 ready_at_ = 0;    // end of a timed busy time
+  bool loading_ = false;  // the busy time is a page load
   bool otp_mode_ = false;
   bool otp_target_ = false;       // the current sequence addresses OTP
   bool otp_prog_pending_ = false; // OTP program waiting for the end of its data
   u32 otp_match_ = 0;
-  u64 time_ns_ = 0;
+  SimClock own_clock_;
+  SimClock* clock_ = &own_clock_;
+  u64 time_base_ = 0;
 
   // Damage record.
   std::vector<u8> factory_bad_;    // per block
