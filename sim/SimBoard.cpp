@@ -58,7 +58,7 @@ SimBoard::SimBoard(const SimBoardConfig& config)
       m_host(m_fpga) {
   m_fpga.SetChipSelectWaitStates(config.chip_select_wait_states);
   for (unsigned i = 0; i < SimFpga::kDuts; ++i) {
-    m_dev[i].reset(new SimNandDevice(config.geometry, config.timing));
+    m_dev[i].reset(new SimNandDevice(config.geometry, config.timing, &m_store));
     m_dev[i]->SetPresent((config.present_duts >> i) & 1);
     m_fpga.AttachDevice(i, m_dev[i].get());
   }

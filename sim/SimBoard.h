@@ -6,6 +6,7 @@
 // - the host's socket states (SocketStateSet, and the fail reports that disable
 //   sockets) write the active-DUT bits of register 6 (socket n is DUT index 4 - n);
 // - the devices are powered while supply 1 is on (all off at construction);
+//   they share one page store, so identical pages are held once;
 // - device access follows DeviceIOEnable (off at construction);
 // - a host-driven pin 8 (outside legacy NAND mode) drives all four chip enables;
 // - one board clock (the FPGA's): bus accesses, the processor's pauses
@@ -81,6 +82,7 @@ class SimBoard {
   SimNandDevice& Socket(unsigned n) { return *m_dev[4 - n]; }         // host socket 1..4
   SimCpu& Cpu() { return m_cpu; }
   SimClock& Clock() { return m_fpga.Clock(); }
+  const SimPageStore& PageStore() const { return m_store; }
   // What would have damaged the device of DUT index 0..3 (see SimDamage).
   const std::vector<SimDamage>& Damage(unsigned dut) const { return m_dev[dut]->Damage(); }
   DebugCapture* Debug() { return m_debug.get(); }
@@ -101,6 +103,7 @@ class SimBoard {
   SimCpu m_cpu;
   std::unique_ptr<DebugCapture> m_debug;
   SimFpga m_fpga;
+  SimPageStore m_store;  // the four devices' pages
   std::unique_ptr<SimNandDevice> m_dev[SimFpga::kDuts];
   SimBoardHost m_host;
 };

@@ -27,16 +27,23 @@ SimNandTiming SimNandTiming::Maximum() {
   return t;
 }
 
-SimNandDevice::SimNandDevice(const SimNandGeometry& geometry, const SimNandTiming& timing)
-    : geo_(geometry), timing_(timing) {
+SimNandDevice::SimNandDevice(const SimNandGeometry& geometry, const SimNandTiming& timing, SimPageStore* store)
+    : geo_(geometry), timing_(timing), own_store_(store ? nullptr : new SimPageStore()),
+      store_(store ? store : own_store_.get()) {
   if ((geo_.bus_width != 8 && geo_.bus_width != 16) || geo_.blocks == 0 ||
       geo_.pages_per_block == 0 || geo_.page_words() == 0 || geo_.row_cycles == 0 ||
       geo_.row_cycles > 4 || geo_.col_cycles > 4)
     throw std::invalid_argument("SimNandDevice: bad geometry");
   block_pages_.assign(geo_.blocks, 0);
+  refs_.assign(geo_.pages(), SimPageStore::kErased);
+  scratch_.assign(geo_.page_words(), geo_.word_mask());
   factory_bad_.assign(geo_.blocks, 0);
   otp_.assign(geo_.otp.pages, std::vector<u16>(geo_.page_words(), geo_.word_mask()));
   reg_.assign(geo_.page_words(), geo_.word_mask());
+}
+
+SimNandDevice::~SimNandDevice() {
+  for (SimPageStore::Ref r : refs_) store_->Release(r);
 }
 
 // ---- Bus cycles ----
@@ -298,9 +305,7 @@ void SimNandDevice::LoadPage() {
     if (p) reg_ = *p;
     else std::fill(reg_.begin(), reg_.end(), ones);
   } else {
-    const std::vector<u16>* p = Find(row_);
-    if (p) reg_ = *p;
-    else std::fill(reg_.begin(), reg_.end(), ones);
+    Fetch(row_, reg_.data());
     for (const Flip& f : flips_)
       if (f.row == row_ && f.word < reg_.size()) reg_[f.word] = (u16)((reg_[f.word] ^ f.mask) & ones);
   }
@@ -328,17 +333,18 @@ void SimNandDevice::CommitProgram() {
     return;
   }
   scan_window_ = false;
-  const std::vector<u16>* old = Find(row_);
   if (IsFactoryBad(row_ / geo_.pages_per_block)) NoteDamage(SimDamage::BAD_BLOCK_PROGRAM_E, row_);
-  if (old) {
+  std::vector<u16>& data = scratch_;
+  Fetch(row_, data.data());
+  if (Stored(row_)) {
     // Only the columns this program sent count.
     const u32 end = std::min<u32>(out_col_, (u32)reg_.size());
     SimDamage lost;
     for (u32 i = set_col_; i < end; i++) {
-      if (((*old)[i] & reg_[i]) == reg_[i]) continue;
+      if ((data[i] & reg_[i]) == reg_[i]) continue;
       if (lost.words++ == 0) {
         lost.column = i;
-        lost.old_word = (*old)[i];
+        lost.old_word = data[i];
         lost.new_word = reg_[i];
       }
     }
@@ -350,7 +356,6 @@ void SimNandDevice::CommitProgram() {
       damage_.back().words = lost.words;
     }
   }
-  std::vector<u16> data = old ? *old : std::vector<u16>(reg_.size(), geo_.word_mask());
   const bool failing =
       std::find(prog_fail_rows_.begin(), prog_fail_rows_.end(), row_) != prog_fail_rows_.end();
   bool kept = false;
@@ -363,7 +368,7 @@ void SimNandDevice::CommitProgram() {
     data[i] = nv;
   }
   fail_ = failing;
-  Store(row_, std::move(data));
+  Store(row_, data.data());
 }
 
 void SimNandDevice::EraseBlock() {
@@ -380,7 +385,13 @@ void SimNandDevice::EraseBlock() {
     return;
   }
   if (block_pages_[block] == 0) return;
-  for (u32 p = 0; p < geo_.pages_per_block; p++) pages_.erase(RowOf(block, p));
+  for (u32 p = 0; p < geo_.pages_per_block; p++) {
+    SimPageStore::Ref& r = refs_[RowOf(block, p)];
+    if (r == SimPageStore::kErased) continue;
+    store_->Release(r);
+    r = SimPageStore::kErased;
+    --stored_;
+  }
   block_pages_[block] = 0;
 }
 
@@ -422,25 +433,27 @@ std::vector<u16>* SimNandDevice::OtpPage(u32 row) {
 
 // ---- Storage ----
 
-const std::vector<u16>* SimNandDevice::Find(u32 row) const {
-  auto it = pages_.find(row);
-  return it == pages_.end() ? nullptr : &it->second;
+void SimNandDevice::Fetch(u32 row, u16* out) const {
+  const SimPageStore::Ref r = refs_[row];
+  const u32 n = store_->Length(r);
+  if (n) std::copy(store_->Data(r), store_->Data(r) + n, out);
+  std::fill(out + n, out + geo_.page_words(), geo_.word_mask());
 }
 
-void SimNandDevice::Store(u32 row, std::vector<u16>&& data) {
+void SimNandDevice::Store(u32 row, const u16* words) {
   const u16 ones = geo_.word_mask();
-  const bool erased = std::all_of(data.begin(), data.end(), [ones](u16 w) { return w == ones; });
-  auto it = pages_.find(row);
+  u32 n = geo_.page_words();
+  while (n > 0 && words[n - 1] == ones) --n;
+  SimPageStore::Ref& r = refs_[row];
   const u32 block = row / geo_.pages_per_block;
-  if (erased) {
-    if (it != pages_.end()) {
-      pages_.erase(it);
-      block_pages_[block]--;
-    }
-  } else if (it != pages_.end()) {
-    it->second = std::move(data);
-  } else {
-    pages_.emplace(row, std::move(data));
+  if (r != SimPageStore::kErased) {
+    store_->Release(r);
+    --stored_;
+    block_pages_[block]--;
+  }
+  r = n ? store_->Intern(words, n) : SimPageStore::kErased;
+  if (n) {
+    ++stored_;
     block_pages_[block]++;
   }
 }
@@ -452,14 +465,15 @@ void SimNandDevice::CheckPage(u32 block, u32 page, u32 col) const {
 
 u16 SimNandDevice::ReadWord(u32 block, u32 page, u32 col) const {
   CheckPage(block, page, col);
-  const std::vector<u16>* p = Find(RowOf(block, page));
-  return p ? (*p)[col] : geo_.word_mask();
+  const SimPageStore::Ref r = refs_[RowOf(block, page)];
+  return col < store_->Length(r) ? store_->Data(r)[col] : geo_.word_mask();
 }
 
 std::vector<u16> SimNandDevice::PageData(u32 block, u32 page) const {
   CheckPage(block, page, 0);
-  const std::vector<u16>* p = Find(RowOf(block, page));
-  return p ? *p : std::vector<u16>(geo_.page_words(), geo_.word_mask());
+  std::vector<u16> out(geo_.page_words());
+  Fetch(RowOf(block, page), out.data());
+  return out;
 }
 
 void SimNandDevice::ProgramRaw(u32 block, u32 page, u32 col, const u16* words, u32 count) {
@@ -469,7 +483,7 @@ void SimNandDevice::ProgramRaw(u32 block, u32 page, u32 col, const u16* words, u
   const u32 row = RowOf(block, page);
   std::vector<u16> data = PageData(block, page);
   for (u32 i = 0; i < count; i++) data[col + i] = (u16)(words[i] & geo_.word_mask());
-  Store(row, std::move(data));
+  Store(row, data.data());
 }
 
 void SimNandDevice::SetBadBlock(u32 block, u32 page, u16 value) {
@@ -528,7 +542,11 @@ bool SimNandDevice::IsBlockErased(u32 block) const {
 }
 
 void SimNandDevice::EraseAll() {
-  pages_.clear();
+  for (SimPageStore::Ref& r : refs_) {
+    store_->Release(r);
+    r = SimPageStore::kErased;
+  }
+  stored_ = 0;
   std::fill(factory_bad_.begin(), factory_bad_.end(), 0);
   std::fill(block_pages_.begin(), block_pages_.end(), 0);
   for (std::vector<u16>& p : otp_) std::fill(p.begin(), p.end(), geo_.word_mask());

@@ -1,11 +1,12 @@
 // A simulated NAND flash device, driven one bus cycle at a time by the
 // simulated FPGA. Busy time is simulated time on the board's clock, never wall time.
 #pragma once
+#include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "SimClock.h"
+#include "nand/SimPageStore.h"
 #include "types.h"
 
 // One-time-programmable page array, reached after a fixed sequence of command
@@ -112,8 +113,10 @@ class SimNandDevice {
   // low, so it never shows ready and never matches an ID.
   static constexpr u16 kFloatDefault = 0x0000;
 
+  // The devices of a board share one page store; without one the device has its own.
   explicit SimNandDevice(const SimNandGeometry& geometry = SimNandGeometry(),
-                         const SimNandTiming& timing = SimNandTiming());
+                         const SimNandTiming& timing = SimNandTiming(), SimPageStore* store = nullptr);
+  ~SimNandDevice();
   SimNandDevice(const SimNandDevice&) = delete;
   SimNandDevice& operator=(const SimNandDevice&) = delete;
 
@@ -158,7 +161,7 @@ class SimNandDevice {
   const std::vector<SimDamage>& Damage() const { return damage_; }
   void ClearDamage() { damage_.clear(); }
   // Pages holding storage: erased pages (all ones) cost nothing.
-  size_t StoredPages() const { return pages_.size(); }
+  size_t StoredPages() const { return stored_; }
 
   // ---- Injected faults ----
   // Every program of this page reports fail; the first word it should change keeps its old value.
@@ -206,16 +209,22 @@ class SimNandDevice {
   void CheckPage(u32 block, u32 page, u32 col) const;
   void NoteMarkRead(u16 word);
   void NoteDamage(SimDamage::Kind_E kind, u32 row);
-  void Store(u32 row, std::vector<u16>&& data);
-  const std::vector<u16>* Find(u32 row) const;
+  bool Stored(u32 row) const { return refs_[row] != SimPageStore::kErased; }
+  // The page's words (page_words()), erased beyond what is stored.
+  void Fetch(u32 row, u16* out) const;
+  void Store(u32 row, const u16* words);
 
   SimNandGeometry geo_;
   SimNandTiming timing_;
   SimNandStats stats_;
 
-  // Array: written pages only; erased pages are absent.
-  std::unordered_map<u32, std::vector<u16>> pages_;
+  // Array: a store reference per page; erased pages hold none.
+  std::unique_ptr<SimPageStore> own_store_;
+  SimPageStore* store_;
+  std::vector<SimPageStore::Ref> refs_;
+  size_t stored_ = 0;
   std::vector<u16> block_pages_;  // stored pages per block
+  std::vector<u16> scratch_;
   std::vector<std::vector<u16>> otp_;
 
   // Bus state.
