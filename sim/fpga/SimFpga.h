@@ -142,10 +142,33 @@ class SimFpga : public SimRegisterFile {
   std::vector<std::string> misuse;
 
   u8 Read8(u32 addr) override { return (u8)ReadAt(addr, 1); }
-  u16 Read16(u32 addr) override { return (u16)ReadAt(addr, 2); }
-  u32 Read32(u32 addr) override { return ReadAt(addr, 4); }
+  u16 Read16(u32 addr) override {
+    if (addr == simmap::kGangPort) {  // the page transfers' port, first
+      ++m_accesses;
+      m_clock.Advance(CycleNs());
+      return GangRead();
+    }
+    return (u16)ReadAt(addr, 2);
+  }
+  u32 Read32(u32 addr) override {
+    if (addr == simmap::kSmBase && m_accelerated) {  // the machine's status, polled while it runs
+      ++m_accesses;
+      m_clock.Advance(CycleNs());
+      SmRefreshStatus(true);
+      return Fpga32(simmap::kSmBase - simmap::kFpgaBase);
+    }
+    return ReadAt(addr, 4);
+  }
   void Write8(u32 addr, u8 value) override { WriteAt(addr, value, 1); }
-  void Write16(u32 addr, u16 value) override { WriteAt(addr, value, 2); }
+  void Write16(u32 addr, u16 value) override {
+    if (addr == simmap::kGangPort && m_write_masks.empty()) {
+      ++m_accesses;
+      m_clock.Advance(CycleNs());
+      GangWrite(value);
+      return;
+    }
+    WriteAt(addr, value, 2);
+  }
   void Write32(u32 addr, u32 value) override { WriteAt(addr, value, 4); }
 
  private:
@@ -155,7 +178,8 @@ class SimFpga : public SimRegisterFile {
   };
   struct SmJob;
 
-  u32 ProcessorCycleNs() const;  // cached until the chip selects change
+  u32 ProcessorCycleNs() const;
+  u32 CycleNs() const { return m_cycle_gen == ChipSelectWrites() + 1 ? m_cycle_ns : ProcessorCycleNs(); }
   mutable u64 m_cycle_gen = 0;
   mutable u32 m_cycle_ns = 0;
   u32 SmCycleNs() const;
@@ -165,7 +189,22 @@ class SimFpga : public SimRegisterFile {
   void Note(const std::string& line);
 
   // Processor cycles.
-  bool ProcessorReaches(unsigned i, u32 reg4) const;
+  bool ProcessorReaches(unsigned i, u32 reg4) const { return m_dev[i] && m_io && !(reg4 & (1u << i)); }
+  // The bus belongs to the state machine.
+  bool Switched() const { return switch_gating && m_accelerated && Fpga32(0x90) != 0; }
+  // What the gang port's cycles depend on in the registers, read again after a register store.
+  struct GangSetup {
+    u64 generation = ~(u64)0;
+    bool driven_only, data_mask, per_dut_expected, per_dut_data;
+    u32 active, reg4;
+    bool single_mode;
+    unsigned single;
+    int kind;
+    u16 expected, care;
+  };
+  const GangSetup& Gang() { return m_gang.generation == RegisterWrites() ? m_gang : ReadGang(); }
+  const GangSetup& ReadGang();
+  GangSetup m_gang;
   u16 GangRead();
   void GangWrite(u16 value);
   u16 SingleRead();
@@ -175,7 +214,14 @@ class SimFpga : public SimRegisterFile {
 
   // State machine.
   void SmWrite(u32 addr, u32 value, unsigned width);
-  void SmRefreshStatus(bool consume);
+  void SmRefreshStatus(bool consume) {
+    u8 status = m_sm_status;
+    if (m_sm_busy_left > 0 || m_clock.Now() < m_sm_done_at) {
+      status = 0x01;
+      if (consume && m_sm_busy_left > 0) --m_sm_busy_left;
+    }
+    FpgaBytes()[simmap::kSmBase - simmap::kFpgaBase + 3] = status;
+  }
   void SmResetResults();
   void SmStart(u32 start_bits);
   void SmProgram(SmJob& job);
@@ -184,9 +230,11 @@ class SimFpga : public SimRegisterFile {
   void SmCommand(unsigned i, u8 cmd);
   bool SmOpenPage(SmJob& job, unsigned i);
   void SmReadWords(unsigned i, u16* out, u32 n);
+  void SmWriteWords(unsigned i, const u16* in, u32 n);
   bool WaitReady(unsigned i);
   void SmCycles(unsigned i, u32 n) { m_lane[i].Advance((u64)n * m_sm_cycle_ns); }
   u16 SmElement(const SmJob& job, u32 k) const;
+  void SmFetchElements(const SmJob& job);
 
   // Loader.
   void MsWrite(u32 addr, u32 value, unsigned width);
@@ -196,6 +244,8 @@ class SimFpga : public SimRegisterFile {
 
   u16 m_version;
   u8 m_revision;
+  bool m_accelerated = false;
+  u32 m_attached = 0;  // DUT bits with a device
   SimNandDevice* m_dev[kDuts] = {nullptr, nullptr, nullptr, nullptr};
   bool m_io = false;
 
@@ -204,6 +254,7 @@ class SimFpga : public SimRegisterFile {
   u32 m_sm_cycle_ns = 0;
   u64 m_sm_done_at = 0;
   std::vector<u16> m_sm_words[kDuts];  // words the machine read, per DUT
+  std::vector<u16> m_sm_elements;      // the job's page elements
   u32 m_sm_busy_left = 0;
   u8 m_sm_status = 0;  // bits 4..7 of the last operation
   u32 m_records = 0;

@@ -49,6 +49,7 @@ SimNandDevice::~SimNandDevice() {
 // ---- Bus cycles ----
 
 void SimNandDevice::Command(u8 cmd) {
+  fast_ = 0;
   if (!Live()) return;
   stats_.commands++;
   EndDataPhase();
@@ -128,6 +129,7 @@ void SimNandDevice::Command(u8 cmd) {
 }
 
 void SimNandDevice::Address(u8 a) {
+  fast_ = 0;
   if (!Live()) return;
   stats_.addresses++;
   EndDataPhase();
@@ -164,7 +166,7 @@ void SimNandDevice::Address(u8 a) {
   }
 }
 
-void SimNandDevice::WriteData(u16 word) {
+void SimNandDevice::WriteDataCycle(u16 word) {
   if (!Live()) return;
   stats_.data_writes++;
   otp_match_ = 0;
@@ -179,10 +181,13 @@ void SimNandDevice::WriteData(u16 word) {
   mode_ = Mode::ProgData;
   if (out_col_ < reg_.size()) reg_[out_col_] = (u16)(word & geo_.word_mask());
   out_col_++;
-  if (otp_target_ && geo_.otp.prog_confirm < 0) otp_prog_pending_ = true;
+  if (otp_target_ && geo_.otp.prog_confirm < 0)
+    otp_prog_pending_ = true;
+  else if (!stuck_busy_)
+    fast_ = kFastWrite;
 }
 
-u16 SimNandDevice::ReadData() {
+u16 SimNandDevice::ReadDataCycle() {
   if (!Live()) return float_value_;
   stats_.data_reads++;
   EndDataPhase();
@@ -218,7 +223,33 @@ u16 SimNandDevice::ReadData() {
       break;
   }
   ConsumeBusy(1);
+  if (mode_ == Mode::ReadOut && !Busy() && !otp_prog_pending_) fast_ = kFastRead;
   return v;
+}
+
+void SimNandDevice::ReadBurst(u16* out, u32 n) {
+  if (fast_ & kFastRead) {
+    const u32 k = std::min<u32>(n, out_col_ < reg_.size() ? (u32)reg_.size() - out_col_ : 0u);
+    std::copy(reg_.begin() + out_col_, reg_.begin() + out_col_ + k, out);
+    out_col_ += k;
+    stats_.data_reads += k;
+    out += k;
+    n -= k;
+  }
+  for (u32 i = 0; i < n; ++i) out[i] = ReadData();
+}
+
+void SimNandDevice::WriteBurst(const u16* in, u32 n) {
+  if (fast_ & kFastWrite) {
+    const u32 k = std::min<u32>(n, out_col_ < reg_.size() ? (u32)reg_.size() - out_col_ : 0u);
+    const u16 mask = geo_.word_mask();
+    for (u32 i = 0; i < k; ++i) reg_[out_col_ + i] = (u16)(in[i] & mask);
+    out_col_ += k;
+    stats_.data_writes += k;
+    in += k;
+    n -= k;
+  }
+  for (u32 i = 0; i < n; ++i) WriteData(in[i]);
 }
 
 bool SimNandDevice::IsReady() const { return Live() && !Busy(); }
@@ -247,6 +278,7 @@ u8 SimNandDevice::Status() const {
 // ---- Power ----
 
 void SimNandDevice::SetPowered(bool on) {
+  fast_ = 0;
   if (on && !powered_) {
     mode_ = Mode::Idle;
     addr_.clear();

@@ -127,8 +127,28 @@ class SimNandDevice {
   // ---- Bus cycles (each ignored while unpowered or absent) ----
   void Command(u8 cmd);
   void Address(u8 addr);
-  void WriteData(u16 word);  // the low 8 bits on an 8-bit bus
-  u16 ReadData();            // a byte in the low 8 bits on an 8-bit bus
+  // The low 8 bits on an 8-bit bus.
+  void WriteData(u16 word) {
+    if ((fast_ & kFastWrite) && out_col_ < reg_.size()) {
+      stats_.data_writes++;
+      reg_[out_col_++] = (u16)(word & geo_.word_mask());
+      return;
+    }
+    WriteDataCycle(word);
+  }
+  // A byte in the low 8 bits on an 8-bit bus.
+  u16 ReadData() {
+    if ((fast_ & kFastRead) && out_col_ < reg_.size()) {
+      stats_.data_reads++;
+      return reg_[out_col_++];
+    }
+    return ReadDataCycle();
+  }
+  // Bursts of n data cycles, as n calls of ReadData or WriteData.
+  void ReadBurst(u16* out, u32 n);
+  void WriteBurst(const u16* in, u32 n);
+  // Data cycles need nothing but the next column (a burst's time does not matter).
+  bool Settled() const { return fast_ != 0; }
   // R/B# line; no side effect.
   bool IsReady() const;
   // A controller watching R/B#: time passes until the device is ready, for at
@@ -143,7 +163,10 @@ class SimNandDevice {
   void SetPowered(bool on);  // power-on leaves the device idle and ready
   bool Powered() const { return powered_; }
   void SetWriteProtect(bool wp) { write_protect_ = wp; }
-  void SetPresent(bool present) { present_ = present; }  // false: empty socket
+  void SetPresent(bool present) {  // false: empty socket
+    present_ = present;
+    fast_ = 0;
+  }
   bool Present() const { return present_; }
   void SetFloatValue(u16 v) { float_value_ = v; }
 
@@ -169,7 +192,10 @@ class SimNandDevice {
   // Every erase of this block reports fail and leaves the block as it was.
   void InjectEraseFail(u32 block);
   // While set, the device reads busy whatever it does (a reset does not help).
-  void SetStuckBusy(bool stuck) { stuck_busy_ = stuck; }
+  void SetStuckBusy(bool stuck) {
+    stuck_busy_ = stuck;
+    fast_ = 0;
+  }
   // Word `word` of the page reads back XOR mask each time the page is loaded.
   void InjectReadBitFlip(u32 block, u32 page, u32 word, u16 mask);
   void SetMakerIdFault(u8 id) { maker_override_ = true; maker_fault_ = id; }
@@ -191,7 +217,12 @@ class SimNandDevice {
 
  private:
   enum class Mode { Idle, ReadSetup, ReadOut, Status, IdAddr, IdOut, ProgSetup, ProgData, EraseSetup };
+  // A data word in or out with nothing to decide but the next column: set by a
+  // full cycle in the settled state, cleared by every other cycle and pin change.
+  static constexpr u8 kFastRead = 1, kFastWrite = 2;
 
+  void WriteDataCycle(u16 word);
+  u16 ReadDataCycle();
   u32 RowOf(u32 block, u32 page) const { return block * geo_.pages_per_block + page; }
   bool Live() const { return powered_ && present_; }
   bool Busy() const { return stuck_busy_ || busy_left_ > 0 || clock_->Now() < ready_at_; }
@@ -241,6 +272,7 @@ class SimNandDevice {
   u32 id_index_ = 0;
   bool id_std_ = true;
   bool fail_ = false;
+  u8 fast_ = 0;
   u32 busy_left_ = 0;   // reads left of a counted busy time
   u64 ready_at_ = 0;    // end of a timed busy time
   bool loading_ = false;  // the busy time is a page load
