@@ -617,7 +617,7 @@ void SimFpga::MsWrite(u32 addr, u32 value, unsigned width) {
 }
 
 void SimFpga::PageRamWrite(u32 offset, const u8* src, u32 n, bool wrap) {
-  for (u32 k = 0; k < n; ++k, ++offset) {
+  while (n > 0) {
     if (offset >= kPageRamBytes) {
       if (!wrap) {
         Note("load beyond the page RAM without wrap mode");
@@ -625,7 +625,15 @@ void SimFpga::PageRamWrite(u32 offset, const u8* src, u32 n, bool wrap) {
       }
       offset %= kPageRamBytes;
     }
-    Store(MapRam(simmap::kBramQf + offset), src[k], 1);
+    const u32 run = std::min<u32>(n, kPageRamBytes - offset);
+    if (m_stuck.empty()) {
+      std::copy(src, src + run, FpgaBytes() + (simmap::kBramQf - kFpgaBase) + offset);
+    } else {
+      for (u32 k = 0; k < run; ++k) Store(MapRam(simmap::kBramQf + offset + k), src[k], 1);
+    }
+    src += run;
+    offset += run;
+    n -= run;
   }
 }
 
@@ -633,7 +641,8 @@ void SimFpga::MsLoad() {
   const u32 ctrl = Load(simmap::kMsCtrl, 4);
   const u32 bytes = (((ctrl >> 24) & 0x3F) + 1) * 512;
   const bool wrap = (ctrl & kMsCtrlWrap) != 0;
-  std::vector<u8> data(bytes, 0xFF);
+  std::vector<u8>& data = m_stream_bytes;
+  data.assign(bytes, 0xFF);
   if (m_reader) m_reader(m_stream_next, data.data(), bytes);
   m_stream_next += bytes;
   u32 offset = Load(simmap::kMsBramAddr, 4) / 2;
@@ -649,7 +658,8 @@ void SimFpga::MsLoad() {
 }
 
 void SimFpga::StreamPrime(u64 pos) {
-  std::vector<u8> data(kPrimeBytes, 0xFF);
+  std::vector<u8>& data = m_stream_bytes;
+  data.assign(kPrimeBytes, 0xFF);
   if (m_reader) m_reader(pos, data.data(), kPrimeBytes);
   const u32 base = (Load(simmap::kMsCtrl, 4) & kMsCtrlBuffer) ? kPrimeBytes : 0u;
   PageRamWrite(base, data.data(), kPrimeBytes, true);

@@ -148,14 +148,19 @@ class SimFpga : public SimRegisterFile {
       m_clock.Advance(CycleNs());
       return GangRead();
     }
+    if (addr == simmap::kSingleSktPort) {
+      ++m_accesses;
+      m_clock.Advance(CycleNs());
+      return SingleRead();
+    }
     return (u16)ReadAt(addr, 2);
   }
   u32 Read32(u32 addr) override {
     if (addr == simmap::kSmBase && m_accelerated) {  // the machine's status, polled while it runs
       ++m_accesses;
       m_clock.Advance(CycleNs());
-      SmRefreshStatus(true);
-      return Fpga32(simmap::kSmBase - simmap::kFpgaBase);
+      const u32 word = Fpga32(simmap::kSmBase - simmap::kFpgaBase) & ~0xFFu;
+      return word | SmRefreshStatus(true);
     }
     return ReadAt(addr, 4);
   }
@@ -214,13 +219,16 @@ class SimFpga : public SimRegisterFile {
 
   // State machine.
   void SmWrite(u32 addr, u32 value, unsigned width);
-  void SmRefreshStatus(bool consume) {
+  // Puts the status byte in SM_CTRL_REG and answers it.
+  u8 SmRefreshStatus(bool consume) {
     u8 status = m_sm_status;
     if (m_sm_busy_left > 0 || m_clock.Now() < m_sm_done_at) {
       status = 0x01;
       if (consume && m_sm_busy_left > 0) --m_sm_busy_left;
     }
-    FpgaBytes()[simmap::kSmBase - simmap::kFpgaBase + 3] = status;
+    u8& cell = FpgaBytes()[simmap::kSmBase - simmap::kFpgaBase + 3];
+    if (cell != status) cell = status;  // a poll stores nothing while the byte stays
+    return status;
   }
   void SmResetResults();
   void SmStart(u32 start_bits);
@@ -255,6 +263,7 @@ class SimFpga : public SimRegisterFile {
   u64 m_sm_done_at = 0;
   std::vector<u16> m_sm_words[kDuts];  // words the machine read, per DUT
   std::vector<u16> m_sm_elements;      // the job's page elements
+  std::vector<u8> m_stream_bytes;      // the loader's bytes in flight
   u32 m_sm_busy_left = 0;
   u8 m_sm_status = 0;  // bits 4..7 of the last operation
   u32 m_records = 0;
