@@ -99,7 +99,7 @@ void SimFpga::ClearFaults() {
   FreezeFreeRunCounter(false);
 }
 
-void SimFpga::Note(const std::string& line) {
+void SimFpga::Note(const char* line) {
   if (misuse.size() < kMaxNotes) misuse.push_back(line);
 }
 
@@ -234,7 +234,6 @@ const SimFpga::GangSetup& SimFpga::ReadGang() {
   g.kind = CycleKind(g.reg4);
   g.per_dut_data = Fpga16(RegOff(7)) == 0xFFFF;
   g.per_dut_expected = (Fpga16(RegOff(26)) & 0x8) != 0;
-  g.expected = Fpga16(kCmpDataOff);
   g.care = (u16)~Fpga16(kCmpMaskOff);
   g.single_mode = (Fpga16(RegOff(5)) & 0x200) != 0;
   g.single = (Fpga16(RegOff(6)) >> 8) & 3;
@@ -280,12 +279,13 @@ u16 SimFpga::GangRead() {
   const u32 reach = switched || !m_io ? 0u : g.active & m_attached & ~g.reg4;
   if (!m_io) stats.cycles_io_off += kDutCount[g.active];
   stats.data_reads += kDutCount[reach];
+  const u16 expected = Fpga16(kCmpDataOff);
   u16 result = 0;
   for (unsigned i = 0; i < kDuts; ++i) {
     if (!(g.active & (1u << i))) continue;
     const u16 word = reach & (1u << i) ? m_dev[i]->ReadData() : kFloat;
     SetFpga16(RegOff(13 + i), word);
-    const u16 exp = g.per_dut_expected ? Fpga16(RegOff(i)) : g.expected;
+    const u16 exp = g.per_dut_expected ? Fpga16(RegOff(i)) : expected;
     if ((word ^ exp) & g.care) result |= (u16)(1u << i);
   }
   return result;

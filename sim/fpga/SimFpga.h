@@ -191,7 +191,7 @@ class SimFpga : public SimRegisterFile {
   u32 ReadAt(u32 addr, unsigned width);
   void WriteAt(u32 addr, u32 value, unsigned width);
   u32 MapRam(u32 addr) const;
-  void Note(const std::string& line);
+  void Note(const char* line);
 
   // Processor cycles.
   bool ProcessorReaches(unsigned i, u32 reg4) const { return m_dev[i] && m_io && !(reg4 & (1u << i)); }
@@ -205,7 +205,7 @@ class SimFpga : public SimRegisterFile {
     bool single_mode;
     unsigned single;
     int kind;
-    u16 expected, care;
+    u16 care;
   };
   const GangSetup& Gang() { return m_gang.generation == RegisterWrites() ? m_gang : ReadGang(); }
   const GangSetup& ReadGang();

@@ -47,7 +47,8 @@ class SimRegisterFile : public BusBackend {
   u32 Load(u32 addr, unsigned width) const;
   // Counts stores to the memory controller's registers (for caches of them).
   u64 ChipSelectWrites() const { return m_chip_select_writes; }
-  // Counts stores to the FPGA's registers (B .. B + kRegisterSpan - 1).
+  // Counts stores to the FPGA's registers (B .. B + kRegisterSpan - 1) but the
+  // compare-data register, which a compare writes before every word.
   static constexpr u32 kRegisterSpan = 0x1000u;
   u64 RegisterWrites() const { return m_register_writes; }
   void Store(u32 addr, u32 value, unsigned width);
