@@ -266,32 +266,38 @@ void SimFpga::GangWrite(u16 value) {
     if (reach & (1u << i)) Cycle(i, g.kind, g.per_dut_data ? Fpga16(RegOff(i)) : value);
 }
 
-u16 SimFpga::GangRead() {
+inline u16 SimFpga::GangRead() {
   ++stats.gang_reads;
   const GangSetup& g = Gang();
   if (g.driven_only) {
     ++stats.driven_only;
     return 0;
   }
+  const u32 active = g.active;
+  const bool per_dut_expected = g.per_dut_expected;
+  const u16 care = g.care;
   const bool switched = switch_gating && g.data_mask;
-  if (switched && g.active) ++stats.cycles_switched;
+  if (switched && active) ++stats.cycles_switched;
   // The DUTs that take the read cycle; the others read kFloat.
-  const u32 reach = switched || !m_io ? 0u : g.active & m_attached & ~g.reg4;
-  if (!m_io) stats.cycles_io_off += kDutCount[g.active];
+  const u32 reach = switched || !m_io ? 0u : active & m_attached & ~g.reg4;
+  if (!m_io) stats.cycles_io_off += kDutCount[active];
   stats.data_reads += kDutCount[reach];
-  const u16 expected = Fpga16(kCmpDataOff);
+  u16 words[kDuts] = {kFloat, kFloat, kFloat, kFloat};
+  for (unsigned i = 0; i < kDuts; ++i)
+    if (reach & (1u << i)) words[i] = m_dev[i]->ReadData();
+  u8* regs = FpgaBytes();
+  const u16 expected = be16_get(regs + kCmpDataOff);
   u16 result = 0;
   for (unsigned i = 0; i < kDuts; ++i) {
-    if (!(g.active & (1u << i))) continue;
-    const u16 word = reach & (1u << i) ? m_dev[i]->ReadData() : kFloat;
-    SetFpga16(RegOff(13 + i), word);
-    const u16 exp = g.per_dut_expected ? Fpga16(RegOff(i)) : expected;
-    if ((word ^ exp) & g.care) result |= (u16)(1u << i);
+    if (!(active & (1u << i))) continue;
+    be16_put(regs + RegOff(13 + i), words[i]);
+    const u16 exp = per_dut_expected ? be16_get(regs + RegOff(i)) : expected;
+    if ((words[i] ^ exp) & care) result |= (u16)(1u << i);
   }
   return result;
 }
 
-u16 SimFpga::SingleRead() {
+inline u16 SimFpga::SingleRead() {
   ++stats.single_reads;
   const GangSetup& g = Gang();
   if (!g.single_mode) {
@@ -306,6 +312,21 @@ u16 SimFpga::SingleRead() {
   }
   SetFpga16(RegOff(13 + i), word);
   return word;
+}
+
+// The ports that page transfers read first, with the gang port's work inline.
+u16 SimFpga::Read16(u32 addr) {
+  if (addr == simmap::kGangPort) {
+    ++m_accesses;
+    m_clock.Advance(CycleNs());
+    return GangRead();
+  }
+  if (addr == simmap::kSingleSktPort) {
+    ++m_accesses;
+    m_clock.Advance(CycleNs());
+    return SingleRead();
+  }
+  return (u16)ReadAt(addr, 2);
 }
 
 void SimFpga::SingleWrite(u16 value) {

@@ -142,19 +142,7 @@ class SimFpga : public SimRegisterFile {
   std::vector<std::string> misuse;
 
   u8 Read8(u32 addr) override { return (u8)ReadAt(addr, 1); }
-  u16 Read16(u32 addr) override {
-    if (addr == simmap::kGangPort) {  // the page transfers' port, first
-      ++m_accesses;
-      m_clock.Advance(CycleNs());
-      return GangRead();
-    }
-    if (addr == simmap::kSingleSktPort) {
-      ++m_accesses;
-      m_clock.Advance(CycleNs());
-      return SingleRead();
-    }
-    return (u16)ReadAt(addr, 2);
-  }
+  u16 Read16(u32 addr) override;
   u32 Read32(u32 addr) override {
     if (addr == simmap::kSmBase && m_accelerated) {  // the machine's status, polled while it runs
       ++m_accesses;
