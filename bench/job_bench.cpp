@@ -4,8 +4,11 @@
 // own memory (the host's image and the four devices) against the image size.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 #include <unistd.h>
 
 #include "Job.h"
@@ -50,10 +53,36 @@ double ResidentMiB() {
   return (double)resident * (double)sysconf(_SC_PAGESIZE) / (1024.0 * 1024.0);
 }
 
+// The highest resident size while it runs, sampled every few milliseconds.
+class ResidentPeak {
+ public:
+  ResidentPeak() : m_peak(ResidentMiB()), m_thread([this] {
+    while (!m_stop.load()) {
+      const double now = ResidentMiB();
+      if (now > m_peak.load()) m_peak.store(now);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }) {}
+  double Stop() {
+    m_stop.store(true);
+    m_thread.join();
+    return m_peak.load();
+  }
+
+ private:
+  std::atomic<bool> m_stop{false};
+  std::atomic<double> m_peak;
+  std::thread m_thread;
+};
+
 void RunPath(benchmark::State& state, SimBoard::Variant variant) {
-  static const std::vector<u8> image = FullImage();
-  JobSpec job;
-  job.image = image;
+  // The benchmark's source image, made once: the job's host takes its own copy.
+  static JobSpec job = [] {
+    JobSpec j;
+    j.image = FullImage();
+    return j;
+  }();
+  const std::vector<u8>& image = job.image;
   job.variant = variant;
   job.features["Bad block handling type"] = 0;
   job.ops = {JobOp::Erase, JobOp::BlankCheck, JobOp::Program, JobOp::Verify, JobOp::Read};
@@ -66,7 +95,12 @@ void RunPath(benchmark::State& state, SimBoard::Variant variant) {
   const double rss_before = ResidentMiB();
   JobOutcome out;
   SimPageStore::ResetPeak();
-  for (auto _ : state) out = RunJob(job);
+  double rss_peak = 0;
+  for (auto _ : state) {
+    ResidentPeak peak;
+    out = RunJob(job);
+    rss_peak = peak.Stop();
+  }
   if (!out.AllPassed(4) || out.ops.size() != job.ops.size()) {
     state.SkipWithError(("job failed: " + out.error).c_str());
     return;
@@ -89,7 +123,9 @@ void RunPath(benchmark::State& state, SimBoard::Variant variant) {
   state.counters["image_MB"] = image_mb;
   state.counters["job_MB"] = job_mb;
   state.counters["job_per_image"] = job_mb / image_mb;
-  state.counters["rss_growth_MiB"] = ResidentMiB() - rss_before;
+  // The same as the process sees it: resident memory above what it was before the job.
+  state.counters["job_resident_MiB"] = rss_peak - rss_before;
+  state.counters["image_MiB"] = (double)image.size() / (1024.0 * 1024.0);
 }
 }  // namespace
 

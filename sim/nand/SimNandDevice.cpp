@@ -36,6 +36,7 @@ SimNandDevice::SimNandDevice(const SimNandGeometry& geometry, const SimNandTimin
     throw std::invalid_argument("SimNandDevice: bad geometry");
   block_pages_.assign(geo_.blocks, 0);
   refs_.assign(geo_.pages(), SimPageStore::kErased);
+  store_->AddTableBytes(refs_.size() * sizeof(SimPageStore::Ref));
   scratch_.assign(geo_.page_words(), geo_.word_mask());
   factory_bad_.assign(geo_.blocks, 0);
   otp_.assign(geo_.otp.pages, std::vector<u16>(geo_.page_words(), geo_.word_mask()));
@@ -44,6 +45,7 @@ SimNandDevice::SimNandDevice(const SimNandGeometry& geometry, const SimNandTimin
 
 SimNandDevice::~SimNandDevice() {
   for (SimPageStore::Ref r : refs_) store_->Release(r);
+  store_->SubTableBytes(refs_.size() * sizeof(SimPageStore::Ref));
 }
 
 // ---- Bus cycles ----

@@ -106,8 +106,8 @@ void SimPageStore::Release(Ref r) {
 
 u64 SimPageStore::Bytes() const {
   u64 arena_words = m_arenas.empty() ? 0 : ((u64)(m_arenas.size() - 1) << kArenaBits) + m_arena_used;
-  return arena_words * 2u + m_entries.capacity() * sizeof(Entry) + m_buckets.size() * sizeof(u32) +
-         m_free_positions * sizeof(u32);
+  return arena_words * 2u + m_entries.size() * sizeof(Entry) + m_buckets.size() * sizeof(u32) +
+         m_free_positions * sizeof(u32) + m_table_bytes;
 }
 
 void SimPageStore::NoteBytes() {

@@ -26,6 +26,12 @@ class SimPageStore {
   const u16* Data(Ref r) const { return &m_arenas[m_entries[r].pos >> kArenaBits][m_entries[r].pos & kArenaMask]; }
   u32 Length(Ref r) const { return r ? m_entries[r].words : 0; }
 
+  // The devices' own page tables, counted with the store.
+  void AddTableBytes(u64 bytes) {
+    m_table_bytes += bytes;
+    NoteBytes();
+  }
+  void SubTableBytes(u64 bytes) { m_table_bytes -= bytes; }
   // Bytes held now: contents, free space kept for reuse and the tables.
   u64 Bytes() const;
   // The most any store of this process has held since ResetPeak.
@@ -55,5 +61,6 @@ class SimPageStore {
   u32 m_arena_used = 0;                      // words used of the last arena
   std::vector<std::vector<u32>> m_free_space;  // positions of freed contents by length
   u64 m_free_positions = 0;
+  u64 m_table_bytes = 0;
   u32 m_last = 0;                            // the last content interned: often the next one too
 };

@@ -50,19 +50,21 @@ TEST(SimPageStore, SharesCountsAndReuses) {
 // Four devices programmed alike hold one copy, without the erased tail.
 TEST(SimPageStore, BoardDevicesShareIdenticalPages) {
   SimBoard board;
+  const u64 tables = board.PageStore().Bytes();  // the devices' page tables
+  EXPECT_GE(tables, 4u * 1024u * 64u * sizeof(SimPageStore::Ref));
   std::vector<u16> page(1056, 0xFFFF);
   for (u32 i = 0; i < 1000; ++i) page[i] = (u16)(i * 7919u);
   for (u32 p = 0; p < 8; ++p) {
     page[0] = (u16)p;
     for (unsigned d = 0; d < 4; ++d) board.Dut(d).ProgramRaw(3, p, 0, page.data(), 1056);
   }
-  const u64 held = board.PageStore().Bytes();
+  const u64 held = board.PageStore().Bytes() - tables;
   EXPECT_GE(held, 8u * 1000u * 2u);
   EXPECT_LT(held, 8u * 1056u * 2u + 64u * 1024u);
   board.Dut(2).ProgramRaw(3, 5, 999, page.data(), 1);  // one device's page changes: its own copy
   EXPECT_EQ(board.Dut(0).PageData(3, 5)[999], page[999]);
   EXPECT_EQ(board.Dut(2).PageData(3, 5)[999], page[0]);
-  EXPECT_GT(board.PageStore().Bytes(), held);
+  EXPECT_GT(board.PageStore().Bytes() - tables, held);
 }
 
 }  // namespace
