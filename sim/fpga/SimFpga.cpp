@@ -498,34 +498,37 @@ bool SimFpga::SmOpenPage(SmJob& job, unsigned i) {
   return WaitReady(i);
 }
 
-// n data words out of DUT i, one machine cycle each.
+namespace {
+// n data cycles of a machine timeline, one machine cycle each: one at a time
+// until the device has settled, then the rest as one burst (their time no longer matters).
+template <class Lane, class One, class Burst>
+void MachineWords(SimNandDevice& d, u32 n, Lane lane, One one, Burst burst) {
+  for (u32 k = 0; k < n; ++k) {
+    if (d.Settled()) {
+      lane(n - k);
+      burst(k, n - k);
+      return;
+    }
+    lane(1);
+    one(k);
+  }
+}
+}  // namespace
+
 void SimFpga::SmReadWords(unsigned i, u16* out, u32 n) {
   SimNandDevice& d = *m_dev[i];
   stats.data_reads += n;
-  for (u32 k = 0; k < n; ++k) {
-    if (d.Settled()) {
-      SmCycles(i, n - k);
-      d.ReadBurst(out + k, n - k);
-      return;
-    }
-    SmCycles(i, 1);
-    out[k] = d.ReadData();
-  }
+  MachineWords(
+      d, n, [&](u32 c) { SmCycles(i, c); }, [&](u32 k) { out[k] = d.ReadData(); },
+      [&](u32 k, u32 m) { d.ReadBurst(out + k, m); });
 }
 
-// n data words into DUT i, one machine cycle each.
 void SimFpga::SmWriteWords(unsigned i, const u16* in, u32 n) {
   SimNandDevice& d = *m_dev[i];
   stats.data_writes += n;
-  for (u32 k = 0; k < n; ++k) {
-    if (d.Settled()) {
-      SmCycles(i, n - k);
-      d.WriteBurst(in + k, n - k);
-      return;
-    }
-    SmCycles(i, 1);
-    d.WriteData(in[k]);
-  }
+  MachineWords(
+      d, n, [&](u32 c) { SmCycles(i, c); }, [&](u32 k) { d.WriteData(in[k]); },
+      [&](u32 k, u32 m) { d.WriteBurst(in + k, m); });
 }
 
 void SimFpga::SmProgram(SmJob& job) {
