@@ -51,7 +51,7 @@ SimNandDevice::~SimNandDevice() {
 // ---- Bus cycles ----
 
 void SimNandDevice::Command(u8 cmd) {
-  fast_ = 0;
+  SetFast(0);
   if (!Live()) return;
   stats_.commands++;
   EndDataPhase();
@@ -131,7 +131,7 @@ void SimNandDevice::Command(u8 cmd) {
 }
 
 void SimNandDevice::Address(u8 a) {
-  fast_ = 0;
+  SetFast(0);
   if (!Live()) return;
   stats_.addresses++;
   EndDataPhase();
@@ -169,6 +169,7 @@ void SimNandDevice::Address(u8 a) {
 }
 
 void SimNandDevice::WriteDataCycle(u16 word) {
+  SetFast(0);
   if (!Live()) return;
   stats_.data_writes++;
   otp_match_ = 0;
@@ -186,10 +187,11 @@ void SimNandDevice::WriteDataCycle(u16 word) {
   if (otp_target_ && geo_.otp.prog_confirm < 0)
     otp_prog_pending_ = true;
   else if (!stuck_busy_)
-    fast_ = kFastWrite;
+    SetFast(kFastWrite);
 }
 
 u16 SimNandDevice::ReadDataCycle() {
+  SetFast(0);
   if (!Live()) return float_value_;
   stats_.data_reads++;
   EndDataPhase();
@@ -225,7 +227,7 @@ u16 SimNandDevice::ReadDataCycle() {
       break;
   }
   ConsumeBusy(1);
-  if (mode_ == Mode::ReadOut && !Busy() && !otp_prog_pending_) fast_ = kFastRead;
+  if (mode_ == Mode::ReadOut && !Busy() && !otp_prog_pending_) SetFast(kFastRead);
   return v;
 }
 
@@ -234,7 +236,6 @@ void SimNandDevice::ReadBurst(u16* out, u32 n) {
     const u32 k = std::min<u32>(n, out_col_ < reg_.size() ? (u32)reg_.size() - out_col_ : 0u);
     std::copy(reg_.begin() + out_col_, reg_.begin() + out_col_ + k, out);
     out_col_ += k;
-    stats_.data_reads += k;
     out += k;
     n -= k;
   }
@@ -247,7 +248,6 @@ void SimNandDevice::WriteBurst(const u16* in, u32 n) {
     const u16 mask = geo_.word_mask();
     for (u32 i = 0; i < k; ++i) reg_[out_col_ + i] = (u16)(in[i] & mask);
     out_col_ += k;
-    stats_.data_writes += k;
     in += k;
     n -= k;
   }
@@ -280,7 +280,7 @@ u8 SimNandDevice::Status() const {
 // ---- Power ----
 
 void SimNandDevice::SetPowered(bool on) {
-  fast_ = 0;
+  SetFast(0);
   if (on && !powered_) {
     mode_ = Mode::Idle;
     addr_.clear();

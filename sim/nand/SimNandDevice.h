@@ -130,7 +130,6 @@ class SimNandDevice {
   // The low 8 bits on an 8-bit bus.
   void WriteData(u16 word) {
     if ((fast_ & kFastWrite) && out_col_ < reg_.size()) {
-      stats_.data_writes++;
       reg_[out_col_++] = (u16)(word & geo_.word_mask());
       return;
     }
@@ -138,10 +137,7 @@ class SimNandDevice {
   }
   // A byte in the low 8 bits on an 8-bit bus.
   u16 ReadData() {
-    if ((fast_ & kFastRead) && out_col_ < reg_.size()) {
-      stats_.data_reads++;
-      return reg_[out_col_++];
-    }
+    if ((fast_ & kFastRead) && out_col_ < reg_.size()) return reg_[out_col_++];
     return ReadDataCycle();
   }
   // Bursts of n data cycles, as n calls of ReadData or WriteData.
@@ -165,7 +161,7 @@ class SimNandDevice {
   void SetWriteProtect(bool wp) { write_protect_ = wp; }
   void SetPresent(bool present) {  // false: empty socket
     present_ = present;
-    fast_ = 0;
+    SetFast(0);
   }
   bool Present() const { return present_; }
   void SetFloatValue(u16 v) { float_value_ = v; }
@@ -194,7 +190,7 @@ class SimNandDevice {
   // While set, the device reads busy whatever it does (a reset does not help).
   void SetStuckBusy(bool stuck) {
     stuck_busy_ = stuck;
-    fast_ = 0;
+    SetFast(0);
   }
   // Word `word` of the page reads back XOR mask each time the page is loaded.
   void InjectReadBitFlip(u32 block, u32 page, u32 word, u16 mask);
@@ -205,9 +201,13 @@ class SimNandDevice {
   // ---- Simulated device time ----
   // Time on the device's clock since ResetCounters.
   u64 DeviceTimeNs() const { return clock_->Now() - time_base_; }
-  const SimNandStats& Stats() const { return stats_; }
+  const SimNandStats& Stats() const {
+    SettleCounts();
+    return stats_;
+  }
   void ResetCounters() {
     time_base_ = clock_->Now();
+    SettleCounts();
     stats_ = SimNandStats();
   }
 
@@ -219,7 +219,17 @@ class SimNandDevice {
   enum class Mode { Idle, ReadSetup, ReadOut, Status, IdAddr, IdOut, ProgSetup, ProgData, EraseSetup };
   // A data word in or out with nothing to decide but the next column: set by a
   // full cycle in the settled state, cleared by every other cycle and pin change.
+  // Its cycles are counted from the columns passed when it ends or stats are read.
   static constexpr u8 kFastRead = 1, kFastWrite = 2;
+  void SettleCounts() const {
+    if (fast_ & kFastRead) stats_.data_reads += out_col_ - fast_from_;
+    if (fast_ & kFastWrite) stats_.data_writes += out_col_ - fast_from_;
+    fast_from_ = out_col_;
+  }
+  void SetFast(u8 fast) {
+    SettleCounts();
+    fast_ = fast;
+  }
 
   void WriteDataCycle(u16 word);
   u16 ReadDataCycle();
@@ -247,7 +257,7 @@ class SimNandDevice {
 
   SimNandGeometry geo_;
   SimNandTiming timing_;
-  SimNandStats stats_;
+  mutable SimNandStats stats_;
 
   // Array: a store reference per page; erased pages hold none.
   std::unique_ptr<SimPageStore> own_store_;
@@ -273,6 +283,7 @@ class SimNandDevice {
   bool id_std_ = true;
   bool fail_ = false;
   u8 fast_ = 0;
+  mutable u32 fast_from_ = 0;  // the column the fast cycles started at
   u32 busy_left_ = 0;   // reads left of a counted busy time
   u64 ready_at_ = 0;    // end of a timed busy time
   bool loading_ = false;  // the busy time is a page load

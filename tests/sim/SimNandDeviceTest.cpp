@@ -547,3 +547,32 @@ TEST(SimNandDevice, DamageRecordOfMarkReadsAfterPowerOn) {
 }
 
 }  // namespace
+
+namespace {
+
+// Data cycles are counted one by one, bursts and runs past the page end included.
+TEST(SimNandDevice, DataCyclesCounted) {
+  SimNandDevice d;
+  const std::vector<u16> words(1050, 0x1234);
+  ProgramPage(d, 1, 0, 0, words);
+  const u16 more[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+  d.Command(0x80);
+  SendAddress(d, 0, Row(d, 1, 1));
+  d.WriteBurst(more, 10);
+  d.WriteData(0);
+  EXPECT_EQ(d.Stats().data_writes, 1050u + 11u);
+  d.Command(0x10);
+  StatusAfter(d);
+  const u64 status_reads = d.Stats().data_reads;
+  OpenPage(d, 1, 0, 1000);
+  const u64 before = d.Stats().data_reads;
+  u16 out[100];
+  d.ReadBurst(out, 100);  // 56 words of the page, then ones
+  EXPECT_EQ(out[55], 0xFFFF);
+  EXPECT_EQ(out[49], 0x1234);
+  for (int i = 0; i < 5; ++i) d.ReadData();
+  EXPECT_EQ(d.Stats().data_reads - before, 105u);
+  EXPECT_GT(before, status_reads);
+}
+
+}  // namespace
