@@ -1,18 +1,39 @@
-// A full-device job on four simulated sockets, per path: wall time per page and
-// simulated device time against the device's own limit.
+// A full-device job on four simulated sockets, per path: for each operation the
+// simulated device time, the floor the device's protocol allows, the wall time
+// and how many times faster than the device the simulation runs; and the job's
+// own memory (the host's image and the four devices) against the image size.
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+#include <unistd.h>
 
 #include "Job.h"
+#include "nand/SimPageStore.h"
 
 namespace {
-const double kTProgUs = 200.0, kTReadUs = 25.0;
+// The device's own figures: tPROG, tR, and 25 ns a bus cycle.
+const double kTProgUs = 200.0, kTReadUs = 25.0, kCycleUs = 0.025;
+const double kPageWords = 1056;
+// A non-cached program sends the page (8 command and address cycles with it), then waits tPROG;
+// a read waits tR, then moves the page out.
+const double kProgFloorUs = kTProgUs + kPageWords * kCycleUs + 8 * kCycleUs;
+const double kReadFloorUs = kTReadUs + kPageWords * kCycleUs;
+
+// Pages of the image: the whole device, or BENCH_JOB_PAGES for a shorter run.
+u32 ImagePages() {
+  const char* env = std::getenv("BENCH_JOB_PAGES");
+  const long n = env ? std::atol(env) : 0;
+  return n > 0 && n <= (long)kDevicePages ? (u32)n : kDevicePages;
+}
 
 std::vector<u8> FullImage() {
-  std::vector<u8> img((size_t)kDevicePages * kPageBytes, 0xFF);
+  std::vector<u8> img((size_t)ImagePages() * kPageBytes, 0xFF);
   u32 x = 0x9E3779B9u;
-  for (size_t p = 0; p < kDevicePages; ++p)
+  for (size_t p = 0; p < img.size() / kPageBytes; ++p)
     for (u32 i = 0; i < 2048; ++i) {
       x ^= x << 13;
       x ^= x >> 17;
@@ -22,37 +43,89 @@ std::vector<u8> FullImage() {
   return img;
 }
 
+double ResidentMiB() {
+  long pages = 0, resident = 0;
+  FILE* f = std::fopen("/proc/self/statm", "r");
+  if (f) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return (double)resident * (double)sysconf(_SC_PAGESIZE) / (1024.0 * 1024.0);
+}
+
+// The highest resident size while it runs, sampled every few milliseconds.
+class ResidentPeak {
+ public:
+  ResidentPeak() : m_peak(ResidentMiB()), m_thread([this] {
+    while (!m_stop.load()) {
+      const double now = ResidentMiB();
+      if (now > m_peak.load()) m_peak.store(now);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }) {}
+  double Stop() {
+    m_stop.store(true);
+    m_thread.join();
+    return m_peak.load();
+  }
+
+ private:
+  std::atomic<bool> m_stop{false};
+  std::atomic<double> m_peak;
+  std::thread m_thread;
+};
+
 void RunPath(benchmark::State& state, SimBoard::Variant variant) {
-  static const std::vector<u8> image = FullImage();
-  JobSpec job;
-  job.image = image;
+  // The benchmark's source image, made once: the job's host takes its own copy.
+  static JobSpec job = [] {
+    JobSpec j;
+    j.image = FullImage();
+    return j;
+  }();
+  const std::vector<u8>& image = job.image;
   job.variant = variant;
   job.features["Bad block handling type"] = 0;
-  job.ops = {JobOp::Erase, JobOp::Program, JobOp::Verify};
-  double prog_ms = 0, ver_ms = 0, prog_dev = 0, ver_dev = 0;
+  job.ops = {JobOp::Erase, JobOp::BlankCheck, JobOp::Program, JobOp::Verify, JobOp::Read};
+  struct Figure {
+    const char* name;
+    double floor_us;
+  };
+  const Figure figures[] = {{"erase", 0}, {"blank", kReadFloorUs}, {"program", kProgFloorUs},
+                            {"verify", kReadFloorUs}, {"read", kReadFloorUs}};
+  const double rss_before = ResidentMiB();
+  JobOutcome out;
+  SimPageStore::ResetPeak();
+  double rss_peak = 0;
   for (auto _ : state) {
-    JobOutcome out = RunJob(job);
-    if (!out.AllPassed(4) || out.ops.size() != 3) {
-      state.SkipWithError(("job failed: " + out.error).c_str());
-      return;
-    }
-    prog_ms = out.ops[1].wall_ms;
-    ver_ms = out.ops[2].wall_ms;
-    prog_dev = out.ops[1].device_ms;
-    ver_dev = out.ops[2].device_ms;
+    ResidentPeak peak;
+    out = RunJob(job);
+    rss_peak = peak.Stop();
   }
-  const double pages = kDevicePages;
-  // One page of 1056 words crosses the bus in about 25 ns a word at the default wait states.
-  const double transfer_us = 1056 * 0.025;
-  state.counters["prog_us_per_page"] = prog_ms * 1000.0 / pages;
-  state.counters["verify_us_per_page"] = ver_ms * 1000.0 / pages;
-  state.counters["prog_device_s"] = prog_dev / 1000.0;
-  state.counters["prog_limit_s"] = pages * kTProgUs / 1e6;
-  state.counters["verify_device_s"] = ver_dev / 1000.0;
-  state.counters["verify_limit_s"] = pages * (kTReadUs + transfer_us) / 1e6;
-  struct rusage ru;
-  getrusage(RUSAGE_SELF, &ru);
-  state.counters["peak_rss_MiB"] = (double)ru.ru_maxrss / 1024.0;
+  if (!out.AllPassed(4) || out.ops.size() != job.ops.size()) {
+    state.SkipWithError(("job failed: " + out.error).c_str());
+    return;
+  }
+  const double pages = (double)(image.size() / kPageBytes);
+  // A blank check reads the whole device whatever the image.
+  for (size_t i = 1; i < job.ops.size(); ++i) {
+    const std::string n = figures[i].name;
+    const double device_s = out.ops[i].device_ms / 1000.0, wall_s = out.ops[i].wall_ms / 1000.0;
+    const double floor_s = (job.ops[i] == JobOp::BlankCheck ? kDevicePages : pages) * figures[i].floor_us / 1e6;
+    state.counters[n + "_device_s"] = device_s;
+    state.counters[n + "_floor_s"] = floor_s;
+    state.counters[n + "_device_per_floor"] = device_s / floor_s;
+    state.counters[n + "_wall_s"] = wall_s;
+    state.counters[n + "_times_faster"] = device_s / wall_s;
+  }
+  // The job's own memory: the host's copy of the image and the devices' page store.
+  const double image_mb = (double)image.size() / 1e6;
+  const double job_mb = image_mb + (double)SimPageStore::PeakBytes() / 1e6;
+  state.counters["image_MB"] = image_mb;
+  state.counters["job_MB"] = job_mb;
+  state.counters["job_per_image"] = job_mb / image_mb;
+  // The same as the process sees it: resident memory above what it was before the job.
+  state.counters["job_resident_MiB"] = rss_peak - rss_before;
+  state.counters["image_MiB"] = (double)image.size() / (1024.0 * 1024.0);
 }
 }  // namespace
 

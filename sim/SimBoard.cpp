@@ -22,6 +22,16 @@ void SimBoardHost::ReadStream(u64 pos, u8* dst, u32 n) const {
   std::memcpy(dst, image.data() + pos, (size_t)avail);
 }
 
+void SimBoardHost::DelayUs(u32 count) {
+  SimHost::DelayUs(count);
+  m_fpga.Clock().Advance((u64)count * 1000u);
+}
+
+void SimBoardHost::DelayMs(u32 count) {
+  SimHost::DelayMs(count);
+  m_fpga.Clock().Advance((u64)count * 1000000u);
+}
+
 bool SimBoardHost::MassStorageStreamCtl(u32 mode, u64* state, u64* position, u64* extra) {
   const u64 reported = position ? *position : 0;
   const bool answer = SimHost::MassStorageStreamCtl(mode, state, position, extra);
@@ -48,7 +58,7 @@ SimBoard::SimBoard(const SimBoardConfig& config)
       m_host(m_fpga) {
   m_fpga.SetChipSelectWaitStates(config.chip_select_wait_states);
   for (unsigned i = 0; i < SimFpga::kDuts; ++i) {
-    m_dev[i].reset(new SimNandDevice(config.geometry, config.timing));
+    m_dev[i].reset(new SimNandDevice(config.geometry, config.timing, &m_store));
     m_dev[i]->SetPresent((config.present_duts >> i) & 1);
     m_fpga.AttachDevice(i, m_dev[i].get());
   }
@@ -63,6 +73,7 @@ SimBoard::SimBoard(const SimBoardConfig& config)
   m_host.on_pin_set = [this](PIN_NAME_E pin, u32 level) {
     if (pin == 8) m_fpga.SetChipEnables(level != 0);
   };
+  m_cpu.SetPauseClock(&m_fpga.Clock());
   m_fpga.Bind();
   if (config.register_host) RefreshPlatform();
   m_host.ClearRecords();
@@ -70,6 +81,7 @@ SimBoard::SimBoard(const SimBoardConfig& config)
 
 SimBoard::~SimBoard() {
   if (LM_Phapi::m_flashapi_p == &m_host) LM_Phapi::m_flashapi_p = nullptr;
+  m_cpu.SetPauseClock(nullptr);
   m_fpga.Unbind();
 }
 

@@ -6,8 +6,11 @@
 // - the host's socket states (SocketStateSet, and the fail reports that disable
 //   sockets) write the active-DUT bits of register 6 (socket n is DUT index 4 - n);
 // - the devices are powered while supply 1 is on (all off at construction);
+//   they share one page store, so identical pages are held once;
 // - device access follows DeviceIOEnable (off at construction);
 // - a host-driven pin 8 (outside legacy NAND mode) drives all four chip enables;
+// - one board clock (the FPGA's): bus accesses, the processor's pauses
+//   (CpuPause) and the host's delays move it on; the devices are busy on it;
 // - the Quillfast stream (MassStorageStreamCtl over `image`): a query or a
 //   granted seek puts the first 0x2000 stream bytes at page-RAM offset 0 (0x2000
 //   while MS_CTRL_REG bit 14 is set) and the loader continues after them; a
@@ -32,6 +35,9 @@ class SimBoardHost : public SimHost {
   // i + 1) and maps them to their DUTs; the record keeps the mask as passed.
   bool SocketFailReport(AlgorithmTypes::DEV_OP_E op, u32 mask, u32 address, u32 value) override;
   bool MassStorageStreamCtl(u32 mode, u64* state, u64* position, u64* extra) override;
+  // The host's delays pass on the board clock.
+  void DelayUs(u32 count) override;
+  void DelayMs(u32 count) override;
   // Stream bytes from the image; 0xFF beyond its end.
   void ReadStream(u64 pos, u8* dst, u32 n) const;
 
@@ -75,6 +81,10 @@ class SimBoard {
   SimNandDevice& Dut(unsigned index) { return *m_dev[index]; }        // DUT index 0..3
   SimNandDevice& Socket(unsigned n) { return *m_dev[4 - n]; }         // host socket 1..4
   SimCpu& Cpu() { return m_cpu; }
+  SimClock& Clock() { return m_fpga.Clock(); }
+  const SimPageStore& PageStore() const { return m_store; }
+  // What would have damaged the device of DUT index 0..3 (see SimDamage).
+  const std::vector<SimDamage>& Damage(unsigned dut) const { return m_dev[dut]->Damage(); }
   DebugCapture* Debug() { return m_debug.get(); }
   const SimBoardConfig& Config() const { return m_config; }
 
@@ -93,6 +103,7 @@ class SimBoard {
   SimCpu m_cpu;
   std::unique_ptr<DebugCapture> m_debug;
   SimFpga m_fpga;
+  SimPageStore m_store;  // the four devices' pages
   std::unique_ptr<SimNandDevice> m_dev[SimFpga::kDuts];
   SimBoardHost m_host;
 };

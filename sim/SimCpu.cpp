@@ -7,21 +7,33 @@ namespace {
 // Guards the bound object against a read racing its destruction.
 std::mutex g_bind_mu;
 SimCpu* g_cpu = nullptr;
+// The bound object for the pause hook, which runs on every status poll: no lock.
+std::atomic<SimCpu*> g_pause_cpu{nullptr};
 }
 
 SimCpu::SimCpu() : m_t0(std::chrono::steady_clock::now()) {
   m_spr[simmap::kSpecialPurposeImmr] = simmap::kImmr;
   std::lock_guard<std::mutex> lock(g_bind_mu);
   g_cpu = this;
+  g_pause_cpu.store(this);
   CpuBind(&SimCpu::SprHook, &SimCpu::ClockHook);
+  CpuBindPause(&SimCpu::PauseHook);
 }
 
 SimCpu::~SimCpu() {
   std::lock_guard<std::mutex> lock(g_bind_mu);
   if (g_cpu == this) {
     g_cpu = nullptr;
+    g_pause_cpu.store(nullptr);
     CpuBind(nullptr, nullptr);
+    CpuBindPause(nullptr);
   }
+}
+
+void SimCpu::PauseHook(u64 ns) {
+  SimCpu* cpu = g_pause_cpu.load();
+  if (!cpu) return;
+  if (SimClock* clock = cpu->m_pause_clock.load()) clock->Advance(ns);
 }
 
 u32 SimCpu::SprHook(u32 spr) {

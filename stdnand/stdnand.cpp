@@ -7,6 +7,7 @@
 #include "LM_Phapi.h"
 #include "NANDHardwareAPI.h"
 #include "StdNand.h"
+#include "cpu.h"
 #include "dbgport.h"
 
 bool bDisable_QF = false;
@@ -383,10 +384,9 @@ u16 StdNand::GangRead() { return Reg16(m_port_addr[0].gang_data).Get(); }
 
 void StdNand::GangWrite(u16 value) { Reg16(m_port_addr[0].gang_data).Set(value); }
 
-void StdNand::ShortPause(u32 turns) {
-  for (volatile u32 i = 0; i < turns; i = i + 1) {
-  }
-}
+// One turn of a short pause: 100 ns, so 10 turns between status polls let every
+// poll budget outlast the device's longest busy time even at zero wait states.
+void StdNand::ShortPause(u32 turns) { CpuPause((u64)turns * 100u); }
 
 void StdNand::Raise(u32 code, u32 line, const char* message) {
   if (m_flash_api_p) m_flash_api_p->ExceptionThrow(code, line, STDNAND_FILE, message);

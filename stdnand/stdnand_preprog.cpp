@@ -105,7 +105,8 @@ OP_RESULT_E StdNand::PreProgVeriBlocks() {
     SetChipECC(QueryExpOnChipECCState((int)b));
     for (u32 d = 0; d < DieCount() && r == OP_PASS; ++d) {
       if (!CheckDieExist(d, die_idx) || !SwitchToDie(d, die_idx)) continue;
-      if (ProgramBlock_Std(req, b, die_blocks))
+      // The block's last page may still be programming: its status before the verify reads.
+      if (ProgramBlock_Std(req, b, die_blocks) || ProgStatusCheck() != OP_PASS)
         r = OP_PROGRAM_FAIL;
       else if (VerifyBlock_Std(req, b, die_blocks))
         r = OP_VERIFY_FAIL;

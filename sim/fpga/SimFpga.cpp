@@ -16,6 +16,9 @@ constexpr u32 kBramFirst = 0x10000;
 constexpr u32 kMsCtrlBusy = 0x400, kMsCtrlErrors = 0x3800, kMsCtrlBuffer = 0x4000, kMsCtrlStart = 0x20000;
 constexpr u32 kMsCtrlWrap = 0x800000;
 constexpr u32 kWindowSpan = 0x10000;
+// Offsets from B of the registers the bus cycles look at.
+constexpr u32 RegOff(u32 index) { return 0x400u + 4u * index; }
+constexpr u32 kGangPortOff = 0x100, kCmpDataOff = 0x10C, kCmpMaskOff = 0x110;
 constexpr size_t kMaxNotes = 64;
 
 u32 PopCount16(u16 v) {
@@ -23,6 +26,9 @@ u32 PopCount16(u16 v) {
   for (; v; v = (u16)(v & (v - 1))) ++n;
   return n;
 }
+
+// Set bits of a four-DUT mask.
+constexpr u8 kDutCount[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
 }  // namespace
 
 struct SimFpga::SmJob {
@@ -41,8 +47,15 @@ struct SimFpga::SmJob {
 
 SimFpga::SimFpga(u16 version, u8 revision, int board_type)
     : SimRegisterFile(board_type, version, revision), m_version(version), m_revision(revision) {
+  m_accelerated = Accelerated();
   Store(Reg(4), 0x0000000Fu, 4);  // chip enables deasserted
   Store(Reg(6), 0xF000u, 2);      // all four DUTs active
+}
+
+void SimFpga::AttachDevice(unsigned index, SimNandDevice* dev) {
+  m_dev[index] = dev;
+  m_attached = dev ? m_attached | (1u << index) : m_attached & ~(1u << index);
+  if (dev) dev->SetClock(&m_clock);
 }
 
 bool SimFpga::Accelerated() const {
@@ -86,7 +99,7 @@ void SimFpga::ClearFaults() {
   FreezeFreeRunCounter(false);
 }
 
-void SimFpga::Note(const std::string& line) {
+void SimFpga::Note(const char* line) {
   if (misuse.size() < kMaxNotes) misuse.push_back(line);
 }
 
@@ -108,15 +121,17 @@ u8 SimFpga::PageRamByte(u32 offset) const { return (u8)Load(simmap::kBramQf + of
 
 u32 SimFpga::ReadAt(u32 addr, unsigned width) {
   ++m_accesses;
+  m_clock.Advance(CycleNs());
   const u32 off = addr - kFpgaBase;
+  if (off == 0x100) return GangRead();
   if (off < kFpgaSpan) {
     if (off >= kBramFirst) {
       if (width == 4 && m_stuck.empty() && off <= kFpgaSpan - 4) return be32_get(FpgaBytes() + off);
       return Load(m_stuck.empty() ? addr : MapRam(addr), width);
     }
-    if (off == 0x100) return GangRead();
     if (off == 0x104) return SingleRead();
-    if (Accelerated() && off - kSmFirst < 4) SmRefreshStatus(true);
+    if (m_accelerated && off - kSmFirst < 4) SmRefreshStatus(true);
+    if (width == 4 && off <= kFpgaSpan - 4) return Fpga32(off);
     return Load(addr, width);
   }
   if (Quillfast()) {
@@ -128,6 +143,7 @@ u32 SimFpga::ReadAt(u32 addr, unsigned width) {
 
 void SimFpga::WriteAt(u32 addr, u32 value, unsigned width) {
   ++m_accesses;
+  m_clock.Advance(CycleNs());
   if (!m_write_masks.empty()) {
     for (const auto& m : m_write_masks)
       if (m.first == addr) value = (Load(addr, width) & ~m.second) | (value & m.second);
@@ -149,7 +165,7 @@ void SimFpga::WriteAt(u32 addr, u32 value, unsigned width) {
       SingleWrite((u16)value);
       return;
     }
-    if (Accelerated() && off - kSmFirst < kSmEnd - kSmFirst) {
+    if (m_accelerated && off - kSmFirst < kSmEnd - kSmFirst) {
       SmWrite(addr, value, width);
       return;
     }
@@ -171,20 +187,14 @@ void SimFpga::WriteAt(u32 addr, u32 value, unsigned width) {
 
 // ---- Processor cycles -----------------------------------------------------
 
-bool SimFpga::ProcessorReaches(unsigned i, u32 reg4) const {
-  return m_dev[i] && m_io && !(reg4 & (1u << i));
-}
 
 // The kind of cycle register 4's latch bits make: 0 data, 1 command, 2 address, -1 none.
 int SimFpga::CycleKind(u32 reg4) {
-  const bool legacy = (Load(Reg(26), 2) & 0x10) != 0;
+  const bool legacy = (Fpga16(RegOff(26)) & 0x10) != 0;
   const u32 cle_bits = legacy ? 0x10u : 0x20020010u;
   const u32 ale_bits = legacy ? 0x20u : 0x50040020u;
   const bool cle = (reg4 & cle_bits) != 0, ale = (reg4 & ale_bits) != 0;
-  if (cle && ale) {
-    Note("gang write with CLE and ALE both set");
-    return -1;
-  }
+  if (cle && ale) return -1;
   return cle ? 1 : ale ? 2 : 0;
 }
 
@@ -202,7 +212,6 @@ u32 SimFpga::ProcessorCycleNs() const {
 u32 SimFpga::SmCycleNs() const { return (2u + ((Load(kSmCount, 4) >> 12) & 7u)) * 1000u / 48u; }
 
 void SimFpga::Cycle(unsigned i, int kind, u16 value) {
-  m_dev[i]->AddBusTime(ProcessorCycleNs());
   if (kind == 1) {
     ++stats.commands;
     m_dev[i]->Command((u8)value);
@@ -215,78 +224,109 @@ void SimFpga::Cycle(unsigned i, int kind, u16 value) {
   }
 }
 
+const SimFpga::GangSetup& SimFpga::ReadGang() {
+  GangSetup& g = m_gang;
+  g.generation = RegisterWrites();
+  g.driven_only = (Fpga32(RegOff(8)) & 0x40) != 0;
+  g.active = (Fpga16(RegOff(6)) >> 12) & 0xF;
+  g.data_mask = m_accelerated && Fpga32(0x90) != 0;
+  g.reg4 = Fpga32(RegOff(4));
+  g.kind = CycleKind(g.reg4);
+  g.per_dut_data = Fpga16(RegOff(7)) == 0xFFFF;
+  g.per_dut_expected = (Fpga16(RegOff(26)) & 0x8) != 0;
+  g.care = (u16)~Fpga16(kCmpMaskOff);
+  g.single_mode = (Fpga16(RegOff(5)) & 0x200) != 0;
+  g.single = (Fpga16(RegOff(6)) >> 8) & 3;
+  return g;
+}
+
 void SimFpga::GangWrite(u16 value) {
   ++stats.gang_writes;
-  Store(simmap::kGangPort, value, 2);
-  if (Load(Reg(8), 4) & 0x40) {
+  SetFpga16(kGangPortOff, value);
+  const GangSetup& g = Gang();
+  if (g.driven_only) {
     ++stats.driven_only;
     return;
   }
-  const u16 active = ActiveDutMask();
-  if (switch_gating && Accelerated() && Load(kSmDataMask, 4) != 0) {
-    if (active) ++stats.cycles_switched;
+  if (switch_gating && g.data_mask) {
+    if (g.active) ++stats.cycles_switched;
     return;
   }
-  const u32 reg4 = Load(Reg(4), 4);
-  const int kind = CycleKind(reg4);
-  const bool per_dut = Load(Reg(7), 2) == 0xFFFF;
-  for (unsigned i = 0; i < kDuts; ++i) {
-    if (!(active & (1u << i))) continue;
-    if (!ProcessorReaches(i, reg4)) {
-      if (!m_io) ++stats.cycles_io_off;
-      continue;
-    }
-    Cycle(i, kind, per_dut ? (u16)Load(Reg(i), 2) : value);
+  if (g.kind < 0) Note("gang write with CLE and ALE both set");
+  const u32 reach = m_io ? g.active & m_attached & ~g.reg4 : 0u;
+  if (!m_io) stats.cycles_io_off += kDutCount[g.active];
+  if (g.kind == 0 && !g.per_dut_data) {
+    // A data word: the common case of a page transfer.
+    stats.data_writes += kDutCount[reach];
+    for (unsigned i = 0; i < kDuts; ++i)
+      if (reach & (1u << i)) m_dev[i]->WriteData(value);
+    return;
   }
+  for (unsigned i = 0; i < kDuts; ++i)
+    if (reach & (1u << i)) Cycle(i, g.kind, g.per_dut_data ? Fpga16(RegOff(i)) : value);
 }
 
-u16 SimFpga::GangRead() {
+inline u16 SimFpga::GangRead() {
   ++stats.gang_reads;
-  if (Load(Reg(8), 4) & 0x40) {
+  const GangSetup& g = Gang();
+  if (g.driven_only) {
     ++stats.driven_only;
     return 0;
   }
-  const u16 active = ActiveDutMask();
-  const bool switched = switch_gating && Accelerated() && Load(kSmDataMask, 4) != 0;
+  const u32 active = g.active;
+  const bool per_dut_expected = g.per_dut_expected;
+  const u16 care = g.care;
+  const bool switched = switch_gating && g.data_mask;
   if (switched && active) ++stats.cycles_switched;
-  const u32 reg4 = Load(Reg(4), 4);
-  const bool per_dut = (Load(Reg(26), 2) & 0x8) != 0;
-  const u16 expected = (u16)Load(simmap::kCmpData, 2);
-  const u16 mask = (u16)Load(simmap::kCmpMask, 2);
+  // The DUTs that take the read cycle; the others read kFloat.
+  const u32 reach = switched || !m_io ? 0u : active & m_attached & ~g.reg4;
+  if (!m_io) stats.cycles_io_off += kDutCount[active];
+  stats.data_reads += kDutCount[reach];
+  u16 words[kDuts] = {kFloat, kFloat, kFloat, kFloat};
+  for (unsigned i = 0; i < kDuts; ++i)
+    if (reach & (1u << i)) words[i] = m_dev[i]->ReadData();
+  u8* regs = FpgaBytes();
+  const u16 expected = be16_get(regs + kCmpDataOff);
   u16 result = 0;
   for (unsigned i = 0; i < kDuts; ++i) {
     if (!(active & (1u << i))) continue;
-    u16 word = kFloat;
-    if (!switched && ProcessorReaches(i, reg4)) {
-      ++stats.data_reads;
-      m_dev[i]->AddBusTime(ProcessorCycleNs());
-      word = m_dev[i]->ReadData();
-    } else if (!m_io) {
-      ++stats.cycles_io_off;
-    }
-    Store(Reg(13 + i), word, 2);
-    const u16 exp = per_dut ? (u16)Load(Reg(i), 2) : expected;
-    if ((word ^ exp) & ~mask) result |= (u16)(1u << i);
+    be16_put(regs + RegOff(13 + i), words[i]);
+    const u16 exp = per_dut_expected ? be16_get(regs + RegOff(i)) : expected;
+    if ((words[i] ^ exp) & care) result |= (u16)(1u << i);
   }
   return result;
 }
 
-u16 SimFpga::SingleRead() {
+inline u16 SimFpga::SingleRead() {
   ++stats.single_reads;
-  if (!(Load(Reg(5), 2) & 0x200)) {
+  const GangSetup& g = Gang();
+  if (!g.single_mode) {
     Note("single-socket port read outside single-socket mode");
     return kFloat;
   }
-  const unsigned i = (Load(Reg(6), 2) >> 8) & 3;
-  const bool switched = switch_gating && Accelerated() && Load(kSmDataMask, 4) != 0;
+  const unsigned i = g.single;
   u16 word = kFloat;
-  if (!switched && ProcessorReaches(i, Load(Reg(4), 4))) {
+  if (!(switch_gating && g.data_mask) && ProcessorReaches(i, g.reg4)) {
     ++stats.data_reads;
-    m_dev[i]->AddBusTime(ProcessorCycleNs());
     word = m_dev[i]->ReadData();
   }
-  Store(Reg(13 + i), word, 2);
+  SetFpga16(RegOff(13 + i), word);
   return word;
+}
+
+// The ports that page transfers read first, with the gang port's work inline.
+u16 SimFpga::Read16(u32 addr) {
+  if (addr == simmap::kGangPort) {
+    ++m_accesses;
+    m_clock.Advance(CycleNs());
+    return GangRead();
+  }
+  if (addr == simmap::kSingleSktPort) {
+    ++m_accesses;
+    m_clock.Advance(CycleNs());
+    return SingleRead();
+  }
+  return (u16)ReadAt(addr, 2);
 }
 
 void SimFpga::SingleWrite(u16 value) {
@@ -296,24 +336,20 @@ void SimFpga::SingleWrite(u16 value) {
     return;
   }
   const unsigned i = (Load(Reg(6), 2) >> 8) & 3;
-  if (switch_gating && Accelerated() && Load(kSmDataMask, 4) != 0) return;
+  if (Switched()) return;
   const u32 reg4 = Load(Reg(4), 4);
-  if (ProcessorReaches(i, reg4)) Cycle(i, CycleKind(reg4), value);
+  if (!ProcessorReaches(i, reg4)) return;
+  const int kind = CycleKind(reg4);
+  if (kind < 0) Note("gang write with CLE and ALE both set");
+  Cycle(i, kind, value);
 }
 
 // ---- State machine --------------------------------------------------------
 
-void SimFpga::SmRefreshStatus(bool consume) {
-  u8 status = m_sm_status;
-  if (m_sm_busy_left > 0) {
-    status = 0x01;
-    if (consume) --m_sm_busy_left;
-  }
-  Store(kSmCtrl + 3, status, 1);
-}
 
 void SimFpga::SmResetResults() {
   m_sm_busy_left = 0;
+  m_sm_done_at = 0;
   m_sm_status = 0;
   Store(kSmCompQ, 0, 4);
   Store(kSmErrBits, 0, 4);
@@ -387,6 +423,15 @@ void SimFpga::SmStart(u32 start_bits) {
     else
       job.timeout |= (u16)(1u << i);
   }
+  // Each reached DUT runs on its own timeline from now.
+  const u64 start = m_clock.Now();
+  m_sm_cycle_ns = SmCycleNs();
+  for (unsigned i = 0; i < kDuts; ++i) {
+    if (!(job.reach & (1u << i))) continue;
+    m_lane[i] = m_clock;
+    m_dev[i]->SetClock(&m_lane[i]);
+  }
+  SmFetchElements(job);
   if (start_bits & 0x100u) {
     ++stats.sm_programs;
     SmProgram(job);
@@ -394,51 +439,112 @@ void SimFpga::SmStart(u32 start_bits) {
     ++stats.sm_compares;
     SmCompare(job);
   }
-  // The machine's cycles: commands, address bytes and the page, once more with interleaved verify.
-  const u64 cycles = (u64)(job.length + job.addr_bytes + 3) * ((start_bits & 0x100u) && job.verify ? 2 : 1);
-  for (unsigned i = 0; i < kDuts; ++i)
-    if (job.reach & (1u << i)) m_dev[i]->AddBusTime(cycles * SmCycleNs());
+  // An active DUT the machine cannot reach keeps it waiting for R/B# until its time-out.
+  m_sm_done_at = job.timeout & ~job.reach ? start + ready_wait_ns : start;
+  for (unsigned i = 0; i < kDuts; ++i) {
+    if (!(job.reach & (1u << i))) continue;
+    m_dev[i]->SetClock(&m_clock);
+    m_sm_done_at = std::max(m_sm_done_at, m_lane[i].Now());
+  }
   m_sm_status = (u8)(((job.timeout | job.fail) & 0xF) << 4);
   m_sm_busy_left = sm_busy_reads;
   SmRefreshStatus(false);
 }
 
 u16 SimFpga::SmElement(const SmJob& job, u32 k) const {
-  if (Quillfast()) {
-    const u32 off = (job.qf_offset + k * job.bus_bytes) % kPageRamBytes;
-    return (u16)Load(MapRam(simmap::kBramQf + off), job.bus_bytes);
+  u32 addr = Quillfast() ? simmap::kBramQf + (job.qf_offset + k * job.bus_bytes) % kPageRamBytes
+                         : job.data + k * job.bus_bytes;
+  if (!m_stuck.empty()) addr = MapRam(addr);
+  return (u16)Load(addr, job.bus_bytes);
+}
+
+// The page RAM elements of the job, read once at the start.
+void SimFpga::SmFetchElements(const SmJob& job) {
+  m_sm_elements.resize(job.length);
+  u16* out = m_sm_elements.data();
+  const u32 base = Quillfast() ? simmap::kBramQf - kFpgaBase : job.data - kFpgaBase;
+  const bool plain = m_stuck.empty() && job.bus_bytes == 2 &&
+                     (Quillfast() ? job.qf_offset + 2u * job.length <= kPageRamBytes
+                                  : job.data - kFpgaBase + 2u * job.length <= kFpgaSpan);
+  if (!plain) {
+    for (u32 k = 0; k < job.length; ++k) out[k] = SmElement(job, k);
+    return;
   }
-  return (u16)Load(MapRam(job.data + k * job.bus_bytes), job.bus_bytes);
+  const u8* p = FpgaBytes() + base + (Quillfast() ? job.qf_offset : 0u);
+  for (u32 k = 0; k < job.length; ++k) out[k] = be16_get(p + 2 * k);
 }
 
 void SimFpga::SmAddress(SmJob& job, unsigned i) {
   for (u32 a = 0; a < job.addr_bytes; ++a) {
     ++stats.addresses;
+    SmCycles(i, 1);
     m_dev[i]->Address((u8)(Load(job.slot + 4 * a, 4) >> (8 * i)));
   }
 }
 
-bool SimFpga::WaitReady(unsigned i) {
-  for (u32 n = 0; n < ready_wait_limit && !m_dev[i]->IsReady(); ++n) m_dev[i]->BusyTick(1);
-  return m_dev[i]->IsReady();
+bool SimFpga::WaitReady(unsigned i) { return m_dev[i]->WaitReady(ready_wait_ns); }
+
+void SimFpga::SmCommand(unsigned i, u8 cmd) {
+  ++stats.commands;
+  SmCycles(i, 1);
+  m_dev[i]->Command(cmd);
+}
+
+// Read set-up of the job's page on DUT i, then the wait for R/B#.
+bool SimFpga::SmOpenPage(SmJob& job, unsigned i) {
+  SmCommand(i, 0x00);
+  SmAddress(job, i);
+  if (job.two_byte) SmCommand(i, 0x30);
+  return WaitReady(i);
+}
+
+namespace {
+// n data cycles of a machine timeline, one machine cycle each: one at a time
+// until the device has settled, then the rest as one burst (their time no longer matters).
+template <class Lane, class One, class Burst>
+void MachineWords(SimNandDevice& d, u32 n, Lane lane, One one, Burst burst) {
+  for (u32 k = 0; k < n; ++k) {
+    if (d.Settled()) {
+      lane(n - k);
+      burst(k, n - k);
+      return;
+    }
+    lane(1);
+    one(k);
+  }
+}
+}  // namespace
+
+void SimFpga::SmReadWords(unsigned i, u16* out, u32 n) {
+  SimNandDevice& d = *m_dev[i];
+  stats.data_reads += n;
+  MachineWords(
+      d, n, [&](u32 c) { SmCycles(i, c); }, [&](u32 k) { out[k] = d.ReadData(); },
+      [&](u32 k, u32 m) { d.ReadBurst(out + k, m); });
+}
+
+void SimFpga::SmWriteWords(unsigned i, const u16* in, u32 n) {
+  SimNandDevice& d = *m_dev[i];
+  stats.data_writes += n;
+  MachineWords(
+      d, n, [&](u32 c) { SmCycles(i, c); }, [&](u32 k) { d.WriteData(in[k]); },
+      [&](u32 k, u32 m) { d.WriteBurst(in + k, m); });
 }
 
 void SimFpga::SmProgram(SmJob& job) {
   for (unsigned i = 0; i < kDuts; ++i) {
     if (!(job.reach & (1u << i))) continue;
     SimNandDevice& d = *m_dev[i];
-    ++stats.commands;
-    d.Command(0x80);
+    SmCommand(i, 0x80);
     SmAddress(job, i);
-    for (u32 k = 0; k < job.length; ++k) d.WriteData(SmElement(job, k));
-    stats.data_writes += job.length;
-    ++stats.commands;
-    d.Command(0x10);
+    SmWriteWords(i, m_sm_elements.data(), job.length);
+    SmCommand(i, 0x10);
     if (!WaitReady(i)) {
       job.timeout |= (u16)(1u << i);
       continue;
     }
-    d.Command(0x70);
+    SmCommand(i, 0x70);
+    SmCycles(i, 1);
     if (d.ReadData() & SimNandDevice::kStatusFail) job.fail |= (u16)(1u << i);
   }
   if (!job.verify) return;
@@ -448,14 +554,12 @@ void SimFpga::SmProgram(SmJob& job) {
   for (unsigned i = 0; i < kDuts; ++i) {
     const u16 bit = (u16)(1u << i);
     if (!(job.reach & bit) || ((job.timeout | job.fail) & bit)) continue;
-    SimNandDevice& d = *m_dev[i];
-    d.Command(0x00);
-    SmAddress(job, i);
-    if (job.two_byte) d.Command(0x30);
-    if (!WaitReady(i)) {
+    if (!SmOpenPage(job, i)) {
       job.timeout |= bit;
       continue;
     }
+    m_sm_words[i].resize(job.length);
+    SmReadWords(i, m_sm_words[i].data(), job.length);
     live |= bit;
   }
   job.fail |= SmCountErrors(job, live);
@@ -465,13 +569,23 @@ u16 SimFpga::SmCountErrors(SmJob& job, u16 live) {
   u32 errors[kDuts] = {0, 0, 0, 0};
   u16 failed = 0;
   const bool records = HasErrRecords();
-  for (u32 k = 0; k < job.length; ++k) {
-    const u16 expected = SmElement(job, k);
+  // Most pages compare clean: look for any difference first.
+  u16 differs = 0;
+  for (unsigned i = 0; i < kDuts; ++i) {
+    if (!(live & (1u << i))) continue;
+    const u16* w = m_sm_words[i].data();
+    const u16* e = m_sm_elements.data();
+    u16 acc = 0;
+    for (u32 k = 0; k < job.length; ++k) acc |= (u16)(w[k] ^ e[k]);
+    if (acc & job.compare_bits) differs |= (u16)(1u << i);
+  }
+  live &= differs;
+  for (u32 k = 0; live && k < job.length; ++k) {
+    const u16 expected = m_sm_elements[k];
     u32 nibbles = 0;
     for (unsigned i = 0; i < kDuts; ++i) {
       if (!(live & (1u << i))) continue;
-      ++stats.data_reads;
-      const u16 diff = (u16)((m_dev[i]->ReadData() ^ expected) & job.compare_bits);
+      const u16 diff = (u16)((m_sm_words[i][k] ^ expected) & job.compare_bits);
       if (!diff) continue;
       const u32 n = PopCount16(diff);
       errors[i] += n;
@@ -491,20 +605,16 @@ u16 SimFpga::SmCountErrors(SmJob& job, u16 live) {
 }
 
 void SimFpga::SmCompare(SmJob& job) {
-  for (unsigned i = 0; i < kDuts; ++i) {
-    if (!(job.reach & (1u << i))) continue;
-    SimNandDevice& d = *m_dev[i];
-    stats.commands += job.two_byte ? 2 : 1;
-    d.Command(0x00);
-    SmAddress(job, i);
-    if (job.two_byte) d.Command(0x30);
-  }
   u16 live = job.reach;
   for (unsigned i = 0; i < kDuts; ++i) {
-    if ((live & (1u << i)) && !WaitReady(i)) {
+    if (!(live & (1u << i))) continue;
+    if (!SmOpenPage(job, i)) {
       job.timeout |= (u16)(1u << i);
       live &= (u16)~(1u << i);
+      continue;
     }
+    m_sm_words[i].resize(job.length);
+    SmReadWords(i, m_sm_words[i].data(), job.length);
   }
   Store(kSmCompQ, SmCountErrors(job, live), 4);
 }
@@ -537,7 +647,7 @@ void SimFpga::MsWrite(u32 addr, u32 value, unsigned width) {
 }
 
 void SimFpga::PageRamWrite(u32 offset, const u8* src, u32 n, bool wrap) {
-  for (u32 k = 0; k < n; ++k, ++offset) {
+  while (n > 0) {
     if (offset >= kPageRamBytes) {
       if (!wrap) {
         Note("load beyond the page RAM without wrap mode");
@@ -545,7 +655,15 @@ void SimFpga::PageRamWrite(u32 offset, const u8* src, u32 n, bool wrap) {
       }
       offset %= kPageRamBytes;
     }
-    Store(MapRam(simmap::kBramQf + offset), src[k], 1);
+    const u32 run = std::min<u32>(n, kPageRamBytes - offset);
+    if (m_stuck.empty()) {
+      std::copy(src, src + run, FpgaBytes() + (simmap::kBramQf - kFpgaBase) + offset);
+    } else {
+      for (u32 k = 0; k < run; ++k) Store(MapRam(simmap::kBramQf + offset + k), src[k], 1);
+    }
+    src += run;
+    offset += run;
+    n -= run;
   }
 }
 
@@ -553,7 +671,8 @@ void SimFpga::MsLoad() {
   const u32 ctrl = Load(simmap::kMsCtrl, 4);
   const u32 bytes = (((ctrl >> 24) & 0x3F) + 1) * 512;
   const bool wrap = (ctrl & kMsCtrlWrap) != 0;
-  std::vector<u8> data(bytes, 0xFF);
+  std::vector<u8>& data = m_stream_bytes;
+  data.assign(bytes, 0xFF);
   if (m_reader) m_reader(m_stream_next, data.data(), bytes);
   m_stream_next += bytes;
   u32 offset = Load(simmap::kMsBramAddr, 4) / 2;
@@ -569,7 +688,8 @@ void SimFpga::MsLoad() {
 }
 
 void SimFpga::StreamPrime(u64 pos) {
-  std::vector<u8> data(kPrimeBytes, 0xFF);
+  std::vector<u8>& data = m_stream_bytes;
+  data.assign(kPrimeBytes, 0xFF);
   if (m_reader) m_reader(pos, data.data(), kPrimeBytes);
   const u32 base = (Load(simmap::kMsCtrl, 4) & kMsCtrlBuffer) ? kPrimeBytes : 0u;
   PageRamWrite(base, data.data(), kPrimeBytes, true);

@@ -27,12 +27,16 @@
 // - the processor's cycles reach the devices only while SM_DATA_MASK_REG is 0;
 //   the state machine's only while it is not (the switch masks hand the bus
 //   over; `switch_gating` turns both rules off);
-// - SM_CTRL_REG: status bits 0..7 read-only (bit 0 busy for `sm_busy_reads`
-//   reads after a start, then bits 4..7 = DUTs that timed out or failed), start
-//   bits 8..10 clear themselves, bit 16 resets the results while set;
+// - SM_CTRL_REG: status bits 0..7 read-only (bit 0 busy until the operation's
+//   time has passed on the board clock, and for at least `sm_busy_reads` reads;
+//   then bits 4..7 = DUTs that timed out or failed), start bits 8..10 clear
+//   themselves, bit 16 resets the results while set;
 // - a start runs the whole operation at once on the active DUTs with chip
 //   enable asserted (any other active DUT times out) and clears the previous
-//   compare result, error-bit count and records first;
+//   compare result, error-bit count and records first. Each DUT has its own
+//   timeline from the start: one machine cycle per command, address and data
+//   word, and the wait for R/B# (at most `ready_wait_ns`, else a time-out); the
+//   operation ends with the slowest DUT;
 // - program (bit 8): 0x80, SM_COUNT_REG bits 0..2 address cycles from the
 //   address slot, the buffer's elements, 0x10, wait for ready, status 0x70: a
 //   failing status sets the DUT's status bit 4..7; with interleaved verify
@@ -51,6 +55,10 @@
 //   bit 29 the second buffer: the block RAM at B + 0x14000 from revision 4, else
 //   SM_START_ADDR_REG bits 16..28 bus units into the first buffer.
 //
+// Time: every processor access (register, port, block RAM, board register)
+// moves the board clock on by one bus cycle of the FPGA's chip select; the
+// devices are busy on that clock.
+//
 // Quillfast variants (0xF112, 0xF117): the 0x4800-byte page RAM at B + 0x18000,
 // aliased modulo its size at 0xFA824000; MS_CTRL_REG (load busy bit 10 for
 // `loader_busy_reads` reads, error bits 11..13 injected, start bit 17 clears
@@ -64,6 +72,7 @@
 #include <string>
 #include <vector>
 
+#include "SimClock.h"
 #include "fpga/SimRegisterFile.h"
 
 class SimNandDevice;
@@ -94,7 +103,9 @@ class SimFpga : public SimRegisterFile {
   bool Quillfast() const { return m_version == 0xF112 || m_version == 0xF117; }
   bool HasErrRecords() const { return m_version == 0xF116 || m_version == 0xF117; }
 
-  void AttachDevice(unsigned index, SimNandDevice* dev) { m_dev[index] = dev; }
+  void AttachDevice(unsigned index, SimNandDevice* dev);
+  // The board clock.
+  SimClock& Clock() { return m_clock; }
   SimNandDevice* Device(unsigned index) const { return m_dev[index]; }
   void SetDeviceIO(bool on) { m_io = on; }
   bool DeviceIO() const { return m_io; }
@@ -114,9 +125,9 @@ class SimFpga : public SimRegisterFile {
   u32 RecordCount() const { return m_records; }
 
   // Tunables.
-  u32 sm_busy_reads = 2;
+  u32 sm_busy_reads = 0;
   u32 loader_busy_reads = 2;
-  u32 ready_wait_limit = 100000;  // R/B# ticks the machine waits for each DUT
+  u64 ready_wait_ns = 1000000;  // how long the machine waits for each DUT's R/B#
   bool switch_gating = true;
 
   // Faults.
@@ -132,10 +143,26 @@ class SimFpga : public SimRegisterFile {
   std::vector<std::string> misuse;
 
   u8 Read8(u32 addr) override { return (u8)ReadAt(addr, 1); }
-  u16 Read16(u32 addr) override { return (u16)ReadAt(addr, 2); }
-  u32 Read32(u32 addr) override { return ReadAt(addr, 4); }
+  u16 Read16(u32 addr) override;
+  u32 Read32(u32 addr) override {
+    if (addr == simmap::kSmBase && m_accelerated) {  // the machine's status, polled while it runs
+      ++m_accesses;
+      m_clock.Advance(CycleNs());
+      const u32 word = Fpga32(simmap::kSmBase - simmap::kFpgaBase) & ~0xFFu;
+      return word | SmRefreshStatus(true);
+    }
+    return ReadAt(addr, 4);
+  }
   void Write8(u32 addr, u8 value) override { WriteAt(addr, value, 1); }
-  void Write16(u32 addr, u16 value) override { WriteAt(addr, value, 2); }
+  void Write16(u32 addr, u16 value) override {
+    if (addr == simmap::kGangPort && m_write_masks.empty()) {
+      ++m_accesses;
+      m_clock.Advance(CycleNs());
+      GangWrite(value);
+      return;
+    }
+    WriteAt(addr, value, 2);
+  }
   void Write32(u32 addr, u32 value) override { WriteAt(addr, value, 4); }
 
  private:
@@ -145,17 +172,33 @@ class SimFpga : public SimRegisterFile {
   };
   struct SmJob;
 
-  u32 ProcessorCycleNs() const;  // cached until the chip selects change
+  u32 ProcessorCycleNs() const;
+  u32 CycleNs() const { return m_cycle_gen == ChipSelectWrites() + 1 ? m_cycle_ns : ProcessorCycleNs(); }
   mutable u64 m_cycle_gen = 0;
   mutable u32 m_cycle_ns = 0;
   u32 SmCycleNs() const;
   u32 ReadAt(u32 addr, unsigned width);
   void WriteAt(u32 addr, u32 value, unsigned width);
   u32 MapRam(u32 addr) const;
-  void Note(const std::string& line);
+  void Note(const char* line);
 
   // Processor cycles.
-  bool ProcessorReaches(unsigned i, u32 reg4) const;
+  bool ProcessorReaches(unsigned i, u32 reg4) const { return m_dev[i] && m_io && !(reg4 & (1u << i)); }
+  // The bus belongs to the state machine.
+  bool Switched() const { return switch_gating && m_accelerated && Fpga32(0x90) != 0; }
+  // What the gang port's cycles depend on in the registers, read again after a register store.
+  struct GangSetup {
+    u64 generation = ~(u64)0;
+    bool driven_only, data_mask, per_dut_expected, per_dut_data;
+    u32 active, reg4;
+    bool single_mode;
+    unsigned single;
+    int kind;
+    u16 care;
+  };
+  const GangSetup& Gang() { return m_gang.generation == RegisterWrites() ? m_gang : ReadGang(); }
+  const GangSetup& ReadGang();
+  GangSetup m_gang;
   u16 GangRead();
   void GangWrite(u16 value);
   u16 SingleRead();
@@ -165,17 +208,33 @@ class SimFpga : public SimRegisterFile {
 
   // State machine.
   void SmWrite(u32 addr, u32 value, unsigned width);
-  void SmRefreshStatus(bool consume);
+  // Puts the status byte in SM_CTRL_REG and answers it.
+  u8 SmRefreshStatus(bool consume) {
+    u8 status = m_sm_status;
+    if (m_sm_busy_left > 0 || m_clock.Now() < m_sm_done_at) {
+      status = 0x01;
+      if (consume && m_sm_busy_left > 0) --m_sm_busy_left;
+    }
+    u8& cell = FpgaBytes()[simmap::kSmBase - simmap::kFpgaBase + 3];
+    if (cell != status) cell = status;  // a poll stores nothing while the byte stays
+    return status;
+  }
   void SmResetResults();
   void SmStart(u32 start_bits);
   void SmProgram(SmJob& job);
   void SmCompare(SmJob& job);
-  // Reads the page back on the `live` DUTs and compares it: fills the error-bit
-  // register and records; returns the DUTs that differed.
+  // Compares the pages read back (m_sm_words) of the `live` DUTs with the
+  // elements: fills the error-bit register and records; returns the DUTs that differ.
   u16 SmCountErrors(SmJob& job, u16 live);
   void SmAddress(SmJob& job, unsigned i);
+  void SmCommand(unsigned i, u8 cmd);
+  bool SmOpenPage(SmJob& job, unsigned i);
+  void SmReadWords(unsigned i, u16* out, u32 n);
+  void SmWriteWords(unsigned i, const u16* in, u32 n);
   bool WaitReady(unsigned i);
+  void SmCycles(unsigned i, u32 n) { m_lane[i].Advance((u64)n * m_sm_cycle_ns); }
   u16 SmElement(const SmJob& job, u32 k) const;
+  void SmFetchElements(const SmJob& job);
 
   // Loader.
   void MsWrite(u32 addr, u32 value, unsigned width);
@@ -185,9 +244,18 @@ class SimFpga : public SimRegisterFile {
 
   u16 m_version;
   u8 m_revision;
+  bool m_accelerated = false;
+  u32 m_attached = 0;  // DUT bits with a device
   SimNandDevice* m_dev[kDuts] = {nullptr, nullptr, nullptr, nullptr};
   bool m_io = false;
 
+  SimClock m_clock;
+  SimClock m_lane[kDuts];  // each DUT's timeline during a machine operation
+  u32 m_sm_cycle_ns = 0;
+  u64 m_sm_done_at = 0;
+  std::vector<u16> m_sm_words[kDuts];  // words the machine read, per DUT
+  std::vector<u16> m_sm_elements;      // the job's page elements
+  std::vector<u8> m_stream_bytes;      // the loader's bytes in flight
   u32 m_sm_busy_left = 0;
   u8 m_sm_status = 0;  // bits 4..7 of the last operation
   u32 m_records = 0;

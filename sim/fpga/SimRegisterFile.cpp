@@ -41,6 +41,12 @@ const u8* SimRegisterFile::Flat(u32 addr, unsigned width) const {
 
 u32 SimRegisterFile::Load(u32 addr, unsigned width) const {
   if (const u8* p = Flat(addr, width)) {
+    switch (width) {
+      case 1: return p[0];
+      case 2: return be16_get(p);
+      case 4: return be32_get(p);
+      default: break;
+    }
     u32 v = 0;
     for (unsigned i = 0; i < width; ++i) v = (v << 8) | p[i];
     return v;
@@ -55,7 +61,14 @@ u32 SimRegisterFile::Load(u32 addr, unsigned width) const {
 
 void SimRegisterFile::Store(u32 addr, u32 value, unsigned width) {
   if (addr - simmap::kImmr < 0x200u) ++m_chip_select_writes;
+  if (addr - simmap::kFpgaBase < kRegisterSpan && addr - simmap::kCmpData >= 2u) ++m_register_writes;
   if (u8* p = Flat(addr, width)) {
+    switch (width) {
+      case 1: p[0] = (u8)value; return;
+      case 2: be16_put(p, (u16)value); return;
+      case 4: be32_put(p, value); return;
+      default: break;
+    }
     for (unsigned i = 0; i < width; ++i) p[i] = (u8)(value >> (8 * (width - 1 - i)));
     return;
   }

@@ -47,6 +47,10 @@ class SimRegisterFile : public BusBackend {
   u32 Load(u32 addr, unsigned width) const;
   // Counts stores to the memory controller's registers (for caches of them).
   u64 ChipSelectWrites() const { return m_chip_select_writes; }
+  // Counts stores to the FPGA's registers (B .. B + kRegisterSpan - 1) but the
+  // compare-data register, which a compare writes before every word.
+  static constexpr u32 kRegisterSpan = 0x1000u;
+  u64 RegisterWrites() const { return m_register_writes; }
   void Store(u32 addr, u32 value, unsigned width);
   // Accesses with the counter's side effect; every Read/Write override ends here.
   u32 PlainRead(u32 addr, unsigned width);
@@ -55,6 +59,10 @@ class SimRegisterFile : public BusBackend {
   static constexpr u32 kFpgaSpan = 0x20000u;   // B .. B + 0x1FFFF
   // The FPGA space's bytes, for fast word access at an offset from B.
   u8* FpgaBytes() { return m_fpga.data(); }
+  // An FPGA register or cell by its offset from B (inside the FPGA space), no side effects.
+  u32 Fpga32(u32 off) const { return be32_get(&m_fpga[off]); }
+  u16 Fpga16(u32 off) const { return be16_get(&m_fpga[off]); }
+  void SetFpga16(u32 off, u16 v) { be16_put(&m_fpga[off], v); }
   static constexpr u32 kBoardBase = 0xFA800000u;
   static constexpr u32 kBoardSpan = 0x1000u;
   u64 m_accesses = 0;
@@ -69,4 +77,5 @@ class SimRegisterFile : public BusBackend {
   u16 m_free_run = 0;
   bool m_free_run_frozen = false;
   u64 m_chip_select_writes = 0;
+  u64 m_register_writes = 0;
 };

@@ -1,6 +1,7 @@
 #include "nand/SimNandDevice.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <stdexcept>
 
 namespace {
@@ -17,20 +18,40 @@ constexpr u8 kCmdReadId = 0x90;
 constexpr u8 kCmdReset = 0xFF;
 }  // namespace
 
-SimNandDevice::SimNandDevice(const SimNandGeometry& geometry, const SimNandTiming& timing)
-    : geo_(geometry), timing_(timing) {
+SimNandTiming SimNandTiming::Maximum() {
+  SimNandTiming t;
+  t.t_read_ns = 25000;
+  t.t_prog_ns = 700000;
+  t.t_erase_ns = 3000000;
+  t.t_reset_ns = 500000;
+  return t;
+}
+
+SimNandDevice::SimNandDevice(const SimNandGeometry& geometry, const SimNandTiming& timing, SimPageStore* store)
+    : geo_(geometry), timing_(timing), own_store_(store ? nullptr : new SimPageStore()),
+      store_(store ? store : own_store_.get()) {
   if ((geo_.bus_width != 8 && geo_.bus_width != 16) || geo_.blocks == 0 ||
       geo_.pages_per_block == 0 || geo_.page_words() == 0 || geo_.row_cycles == 0 ||
       geo_.row_cycles > 4 || geo_.col_cycles > 4)
     throw std::invalid_argument("SimNandDevice: bad geometry");
   block_pages_.assign(geo_.blocks, 0);
+  refs_.assign(geo_.pages(), SimPageStore::kErased);
+  store_->AddTableBytes(refs_.size() * sizeof(SimPageStore::Ref));
+  scratch_.assign(geo_.page_words(), geo_.word_mask());
+  factory_bad_.assign(geo_.blocks, 0);
   otp_.assign(geo_.otp.pages, std::vector<u16>(geo_.page_words(), geo_.word_mask()));
   reg_.assign(geo_.page_words(), geo_.word_mask());
+}
+
+SimNandDevice::~SimNandDevice() {
+  for (SimPageStore::Ref r : refs_) store_->Release(r);
+  store_->SubTableBytes(refs_.size() * sizeof(SimPageStore::Ref));
 }
 
 // ---- Bus cycles ----
 
 void SimNandDevice::Command(u8 cmd) {
+  SetFast(0);
   if (!Live()) return;
   stats_.commands++;
   EndDataPhase();
@@ -110,6 +131,7 @@ void SimNandDevice::Command(u8 cmd) {
 }
 
 void SimNandDevice::Address(u8 a) {
+  SetFast(0);
   if (!Live()) return;
   stats_.addresses++;
   EndDataPhase();
@@ -146,7 +168,8 @@ void SimNandDevice::Address(u8 a) {
   }
 }
 
-void SimNandDevice::WriteData(u16 word) {
+void SimNandDevice::WriteDataCycle(u16 word) {
+  SetFast(0);
   if (!Live()) return;
   stats_.data_writes++;
   otp_match_ = 0;
@@ -161,10 +184,14 @@ void SimNandDevice::WriteData(u16 word) {
   mode_ = Mode::ProgData;
   if (out_col_ < reg_.size()) reg_[out_col_] = (u16)(word & geo_.word_mask());
   out_col_++;
-  if (otp_target_ && geo_.otp.prog_confirm < 0) otp_prog_pending_ = true;
+  if (otp_target_ && geo_.otp.prog_confirm < 0)
+    otp_prog_pending_ = true;
+  else if (!stuck_busy_)
+    SetFast(kFastWrite);
 }
 
-u16 SimNandDevice::ReadData() {
+u16 SimNandDevice::ReadDataCycle() {
+  SetFast(0);
   if (!Live()) return float_value_;
   stats_.data_reads++;
   EndDataPhase();
@@ -191,20 +218,57 @@ u16 SimNandDevice::ReadData() {
       mode_ = Mode::ReadOut;
       [[fallthrough]];
     case Mode::ReadOut:
+      if (loading_ && Busy()) stats_.reads_while_busy++;
       v = out_col_ < reg_.size() ? reg_[out_col_] : geo_.word_mask();
+      if (scan_window_ && out_col_ == set_col_ && set_col_ == geo_.mark_column()) NoteMarkRead(v);
       out_col_++;
       break;
     default:
       break;
   }
   ConsumeBusy(1);
+  if (mode_ == Mode::ReadOut && !Busy() && !otp_prog_pending_) SetFast(kFastRead);
   return v;
+}
+
+void SimNandDevice::ReadBurst(u16* out, u32 n) {
+  if (fast_ & kFastRead) {
+    const u32 k = std::min<u32>(n, out_col_ < reg_.size() ? (u32)reg_.size() - out_col_ : 0u);
+    std::copy(reg_.begin() + out_col_, reg_.begin() + out_col_ + k, out);
+    out_col_ += k;
+    out += k;
+    n -= k;
+  }
+  for (u32 i = 0; i < n; ++i) out[i] = ReadData();
+}
+
+void SimNandDevice::WriteBurst(const u16* in, u32 n) {
+  if (fast_ & kFastWrite) {
+    const u32 k = std::min<u32>(n, out_col_ < reg_.size() ? (u32)reg_.size() - out_col_ : 0u);
+    const u16 mask = geo_.word_mask();
+    for (u32 i = 0; i < k; ++i) reg_[out_col_ + i] = (u16)(in[i] & mask);
+    out_col_ += k;
+    in += k;
+    n -= k;
+  }
+  for (u32 i = 0; i < n; ++i) WriteData(in[i]);
 }
 
 bool SimNandDevice::IsReady() const { return Live() && !Busy(); }
 
-void SimNandDevice::BusyTick(u32 reads) {
-  if (Live()) ConsumeBusy(reads);
+bool SimNandDevice::WaitReady(u64 limit_ns) {
+  if (!Live() || stuck_busy_) {
+    clock_->Advance(limit_ns);
+    return false;
+  }
+  busy_left_ = 0;  // a counted busy time ends at the first look at R/B#
+  const u64 now = clock_->Now();
+  if (ready_at_ > now + limit_ns) {
+    clock_->Advance(limit_ns);
+    return false;
+  }
+  clock_->AdvanceTo(ready_at_);
+  return true;
 }
 
 u8 SimNandDevice::Status() const {
@@ -216,22 +280,30 @@ u8 SimNandDevice::Status() const {
 // ---- Power ----
 
 void SimNandDevice::SetPowered(bool on) {
+  SetFast(0);
   if (on && !powered_) {
     mode_ = Mode::Idle;
     addr_.clear();
     busy_left_ = 0;
+    ready_at_ = 0;
     fail_ = false;
     otp_mode_ = otp_target_ = otp_prog_pending_ = false;
     otp_match_ = 0;
     area_ = 0;
     std::fill(reg_.begin(), reg_.end(), geo_.word_mask());
+    scan_window_ = true;
+    marks_noted_.clear();
   }
   powered_ = on;
 }
 
 // ---- Sequences ----
 
-void SimNandDevice::StartBusy(u32 polls) { busy_left_ = polls; }
+void SimNandDevice::StartBusy(u64 ns, u32 polls) {
+  busy_left_ = polls;
+  ready_at_ = polls ? 0 : clock_->Now() + ns;
+  loading_ = false;
+}
 
 void SimNandDevice::ConsumeBusy(u32 reads) { busy_left_ = busy_left_ > reads ? busy_left_ - reads : 0; }
 
@@ -267,15 +339,13 @@ void SimNandDevice::LoadPage() {
     if (p) reg_ = *p;
     else std::fill(reg_.begin(), reg_.end(), ones);
   } else {
-    const std::vector<u16>* p = Find(row_);
-    if (p) reg_ = *p;
-    else std::fill(reg_.begin(), reg_.end(), ones);
+    Fetch(row_, reg_.data());
     for (const Flip& f : flips_)
       if (f.row == row_ && f.word < reg_.size()) reg_[f.word] = (u16)((reg_[f.word] ^ f.mask) & ones);
   }
   stats_.page_loads++;
-  time_ns_ += timing_.t_read_ns;
-  StartBusy(timing_.read_polls);
+  StartBusy(timing_.t_read_ns, timing_.read_polls);
+  loading_ = true;
   mode_ = Mode::ReadOut;
   out_col_ = set_col_;
 }
@@ -284,8 +354,7 @@ void SimNandDevice::CommitProgram() {
   mode_ = Mode::Idle;
   otp_prog_pending_ = false;
   stats_.page_programs++;
-  time_ns_ += timing_.t_prog_ns;
-  StartBusy(timing_.program_polls);
+  StartBusy(timing_.t_prog_ns, timing_.program_polls);
   fail_ = false;
   if (write_protect_) return;
   if (otp_target_) {
@@ -297,8 +366,30 @@ void SimNandDevice::CommitProgram() {
     for (size_t i = 0; i < p->size(); i++) (*p)[i] &= reg_[i];
     return;
   }
-  const std::vector<u16>* old = Find(row_);
-  std::vector<u16> data = old ? *old : std::vector<u16>(reg_.size(), geo_.word_mask());
+  scan_window_ = false;
+  if (IsFactoryBad(row_ / geo_.pages_per_block)) NoteDamage(SimDamage::BAD_BLOCK_PROGRAM_E, row_);
+  std::vector<u16>& data = scratch_;
+  Fetch(row_, data.data());
+  if (Stored(row_)) {
+    // Only the columns this program sent count.
+    const u32 end = std::min<u32>(out_col_, (u32)reg_.size());
+    SimDamage lost;
+    for (u32 i = set_col_; i < end; i++) {
+      if ((data[i] & reg_[i]) == reg_[i]) continue;
+      if (lost.words++ == 0) {
+        lost.column = i;
+        lost.old_word = data[i];
+        lost.new_word = reg_[i];
+      }
+    }
+    if (lost.words) {
+      NoteDamage(SimDamage::LOST_BITS_E, row_);
+      damage_.back().column = lost.column;
+      damage_.back().old_word = lost.old_word;
+      damage_.back().new_word = lost.new_word;
+      damage_.back().words = lost.words;
+    }
+  }
   const bool failing =
       std::find(prog_fail_rows_.begin(), prog_fail_rows_.end(), row_) != prog_fail_rows_.end();
   bool kept = false;
@@ -311,23 +402,30 @@ void SimNandDevice::CommitProgram() {
     data[i] = nv;
   }
   fail_ = failing;
-  Store(row_, std::move(data));
+  Store(row_, data.data());
 }
 
 void SimNandDevice::EraseBlock() {
   mode_ = Mode::Idle;
   stats_.block_erases++;
-  time_ns_ += timing_.t_erase_ns;
-  StartBusy(timing_.erase_polls);
+  StartBusy(timing_.t_erase_ns, timing_.erase_polls);
   fail_ = false;
   if (write_protect_) return;
+  scan_window_ = false;
   const u32 block = row_ / geo_.pages_per_block;
+  if (IsFactoryBad(block)) NoteDamage(SimDamage::BAD_BLOCK_ERASE_E, RowOf(block, 0));
   if (std::find(erase_fail_blocks_.begin(), erase_fail_blocks_.end(), block) != erase_fail_blocks_.end()) {
     fail_ = true;
     return;
   }
   if (block_pages_[block] == 0) return;
-  for (u32 p = 0; p < geo_.pages_per_block; p++) pages_.erase(RowOf(block, p));
+  for (u32 p = 0; p < geo_.pages_per_block; p++) {
+    SimPageStore::Ref& r = refs_[RowOf(block, p)];
+    if (r == SimPageStore::kErased) continue;
+    store_->Release(r);
+    r = SimPageStore::kErased;
+    --stored_;
+  }
   block_pages_[block] = 0;
 }
 
@@ -338,8 +436,7 @@ void SimNandDevice::DoReset() {
   otp_mode_ = otp_target_ = otp_prog_pending_ = false;
   area_ = 0;
   stats_.resets++;
-  time_ns_ += timing_.t_reset_ns;
-  StartBusy(timing_.reset_polls);
+  StartBusy(timing_.t_reset_ns, timing_.reset_polls);
 }
 
 bool SimNandDevice::MatchOtpPrefix(u8 cmd) {
@@ -370,25 +467,27 @@ std::vector<u16>* SimNandDevice::OtpPage(u32 row) {
 
 // ---- Storage ----
 
-const std::vector<u16>* SimNandDevice::Find(u32 row) const {
-  auto it = pages_.find(row);
-  return it == pages_.end() ? nullptr : &it->second;
+void SimNandDevice::Fetch(u32 row, u16* out) const {
+  const SimPageStore::Ref r = refs_[row];
+  const u32 n = store_->Length(r);
+  if (n) std::copy(store_->Data(r), store_->Data(r) + n, out);
+  std::fill(out + n, out + geo_.page_words(), geo_.word_mask());
 }
 
-void SimNandDevice::Store(u32 row, std::vector<u16>&& data) {
+void SimNandDevice::Store(u32 row, const u16* words) {
   const u16 ones = geo_.word_mask();
-  const bool erased = std::all_of(data.begin(), data.end(), [ones](u16 w) { return w == ones; });
-  auto it = pages_.find(row);
+  u32 n = geo_.page_words();
+  while (n > 0 && words[n - 1] == ones) --n;
+  SimPageStore::Ref& r = refs_[row];
   const u32 block = row / geo_.pages_per_block;
-  if (erased) {
-    if (it != pages_.end()) {
-      pages_.erase(it);
-      block_pages_[block]--;
-    }
-  } else if (it != pages_.end()) {
-    it->second = std::move(data);
-  } else {
-    pages_.emplace(row, std::move(data));
+  if (r != SimPageStore::kErased) {
+    store_->Release(r);
+    --stored_;
+    block_pages_[block]--;
+  }
+  r = n ? store_->Intern(words, n) : SimPageStore::kErased;
+  if (n) {
+    ++stored_;
     block_pages_[block]++;
   }
 }
@@ -400,14 +499,15 @@ void SimNandDevice::CheckPage(u32 block, u32 page, u32 col) const {
 
 u16 SimNandDevice::ReadWord(u32 block, u32 page, u32 col) const {
   CheckPage(block, page, col);
-  const std::vector<u16>* p = Find(RowOf(block, page));
-  return p ? (*p)[col] : geo_.word_mask();
+  const SimPageStore::Ref r = refs_[RowOf(block, page)];
+  return col < store_->Length(r) ? store_->Data(r)[col] : geo_.word_mask();
 }
 
 std::vector<u16> SimNandDevice::PageData(u32 block, u32 page) const {
   CheckPage(block, page, 0);
-  const std::vector<u16>* p = Find(RowOf(block, page));
-  return p ? *p : std::vector<u16>(geo_.page_words(), geo_.word_mask());
+  std::vector<u16> out(geo_.page_words());
+  Fetch(RowOf(block, page), out.data());
+  return out;
 }
 
 void SimNandDevice::ProgramRaw(u32 block, u32 page, u32 col, const u16* words, u32 count) {
@@ -417,11 +517,57 @@ void SimNandDevice::ProgramRaw(u32 block, u32 page, u32 col, const u16* words, u
   const u32 row = RowOf(block, page);
   std::vector<u16> data = PageData(block, page);
   for (u32 i = 0; i < count; i++) data[col + i] = (u16)(words[i] & geo_.word_mask());
-  Store(row, std::move(data));
+  Store(row, data.data());
 }
 
 void SimNandDevice::SetBadBlock(u32 block, u32 page, u16 value) {
   ProgramRaw(block, page, geo_.mark_column(), &value, 1);
+  if ((value & geo_.word_mask()) != geo_.word_mask()) factory_bad_[block] = 1;
+}
+
+// ---- Damage record ----
+
+void SimNandDevice::NoteDamage(SimDamage::Kind_E kind, u32 row) {
+  SimDamage d;
+  d.kind = kind;
+  d.block = row / geo_.pages_per_block;
+  d.page = row % geo_.pages_per_block;
+  damage_.push_back(d);
+}
+
+void SimNandDevice::NoteMarkRead(u16 word) {
+  if (otp_target_ || word == geo_.word_mask()) return;
+  const u32 block = row_ / geo_.pages_per_block;
+  if (IsFactoryBad(block)) return;
+  if (std::find(marks_noted_.begin(), marks_noted_.end(), block) != marks_noted_.end()) return;
+  marks_noted_.push_back(block);
+  NoteDamage(SimDamage::MARK_READS_BAD_E, row_);
+  damage_.back().column = set_col_;
+  damage_.back().new_word = word;
+}
+
+std::string SimDamage::Describe() const {
+  char text[160];
+  switch (kind) {
+    case BAD_BLOCK_PROGRAM_E:
+      std::snprintf(text, sizeof text, "program of factory-bad block %u, page %u", (unsigned)block, (unsigned)page);
+      break;
+    case BAD_BLOCK_ERASE_E:
+      std::snprintf(text, sizeof text, "erase of factory-bad block %u", (unsigned)block);
+      break;
+    case LOST_BITS_E:
+      std::snprintf(text, sizeof text,
+                    "program of block %u, page %u over programmed data loses bits in %u words "
+                    "(first at column %u: 0x%04X over 0x%04X)",
+                    (unsigned)block, (unsigned)page, (unsigned)words, (unsigned)column, (unsigned)new_word,
+                    (unsigned)old_word);
+      break;
+    case MARK_READS_BAD_E:
+      std::snprintf(text, sizeof text, "power-up scan: good block %u reads its mark word as 0x%04X (page %u, column %u)",
+                    (unsigned)block, (unsigned)new_word, (unsigned)page, (unsigned)column);
+      break;
+  }
+  return text;
 }
 
 bool SimNandDevice::IsBlockErased(u32 block) const {
@@ -430,7 +576,12 @@ bool SimNandDevice::IsBlockErased(u32 block) const {
 }
 
 void SimNandDevice::EraseAll() {
-  pages_.clear();
+  for (SimPageStore::Ref& r : refs_) {
+    store_->Release(r);
+    r = SimPageStore::kErased;
+  }
+  stored_ = 0;
+  std::fill(factory_bad_.begin(), factory_bad_.end(), 0);
   std::fill(block_pages_.begin(), block_pages_.end(), 0);
   for (std::vector<u16>& p : otp_) std::fill(p.begin(), p.end(), geo_.word_mask());
 }

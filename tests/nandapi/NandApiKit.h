@@ -11,6 +11,7 @@
 #include "LM_Phapi.h"
 #include "NANDHardwareAPI.h"
 #include "SimBoard.h"
+#include "cpu.h"
 
 namespace kit {
 
@@ -60,15 +61,17 @@ class Bench {
     Addr((u8)row);
     Addr((u8)(row >> 8));
   }
-  // Polls status until every active DUT is ready, not protected and passing;
-  // returns the failing mask after `polls` reads.
+  // Polls status 1 us apart until every active DUT is ready, not protected and
+  // passing; returns the failing mask after `polls` reads.
   u16 WaitStatus(u32 polls = 1000) {
     Reg16(host().CompareMaskAddrGet()) = (u16)~0xC1u;
     const unsigned char expect = 0xC0;
     Cmd(0x70);
     u16 m = 0;
-    for (u32 i = 0; i < polls; ++i)
+    for (u32 i = 0; i < polls; ++i) {
       if ((m = api->DataCompareBuff8(&expect, 1)) == 0) break;
+      CpuPause(1000);
+    }
     Reg16(host().CompareMaskAddrGet()) = (u16)0;
     return m;
   }

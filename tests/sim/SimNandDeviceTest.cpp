@@ -7,11 +7,15 @@
 
 namespace {
 
-// Status polls until ready: the count of busy reads, or -1 past the budget.
+constexpr u64 kPollNs = 1000;
+
+// Status polls 1 us apart until ready: the count of busy reads, or -1 past the budget.
 int PollsUntilReady(SimNandDevice& d, int budget = 100000) {
   d.Command(0x70);
-  for (int n = 0; n <= budget; n++)
+  for (int n = 0; n <= budget; n++) {
     if (d.ReadData() & SimNandDevice::kStatusReady) return n;
+    d.Clock().Advance(kPollNs);
+  }
   return -1;
 }
 
@@ -180,48 +184,76 @@ TEST(SimNandDevice, EraseSetsOnlyThatBlockToOnes) {
   EXPECT_EQ(d.StoredPages(), 4u);
 }
 
-TEST(SimNandDevice, BusyCountedInReadsWithinPollBudgets) {
-  SimNandTiming t;
-  t.read_polls = 4;
-  t.program_polls = 7;
-  t.erase_polls = 11;
-  t.reset_polls = 2;
-  SimNandDevice d(SimNandGeometry(), t);
+TEST(SimNandDevice, BusyForItsTimeOnTheClock) {
+  SimNandDevice d;
+  const SimNandTiming& t = d.Timing();
   EXPECT_TRUE(d.IsReady());
-
   d.Command(0xFF);
+  d.Clock().Advance(t.t_reset_ns - 1);
   EXPECT_FALSE(d.IsReady());
-  EXPECT_EQ(PollsUntilReady(d), 2);
+  d.Clock().Advance(1);
   EXPECT_TRUE(d.IsReady());
 
+  // Status reads do not shorten a busy time.
   d.Command(0x00);
   SendAddress(d, 0, 0);
   d.Command(0x30);
-  EXPECT_EQ(PollsUntilReady(d), 4);
+  EXPECT_EQ(PollsUntilReady(d), (int)(t.t_read_ns / kPollNs));
 
   ProgramPage(d, 0, 0, 0, {0x0F0F});
   // A busy device takes status and reset only: this read set-up is dropped.
   d.Command(0x00);
   d.Address(0x00);
   EXPECT_EQ(d.Stats().ignored_while_busy, 2u);
-  EXPECT_EQ(PollsUntilReady(d), 7);
+  EXPECT_EQ(PollsUntilReady(d), (int)(t.t_prog_ns / kPollNs));
 
+  // R/B# watch: time passes up to the limit or until ready, whichever comes first.
   EraseBlock(d, 0);
-  d.BusyTick(10);  // busy time without bus reads (R/B# watch)
-  EXPECT_EQ(PollsUntilReady(d), 1);
+  const u64 start = d.Clock().Now();
+  EXPECT_FALSE(d.WaitReady(t.t_erase_ns / 2));
+  EXPECT_EQ(d.Clock().Now(), start + t.t_erase_ns / 2);
+  EXPECT_TRUE(d.WaitReady(t.t_erase_ns));
+  EXPECT_EQ(d.Clock().Now(), start + t.t_erase_ns);
   EXPECT_TRUE(d.IsBlockErased(0));
 
-  // The defaults stay well inside the engine's budgets.
-  const SimNandTiming def;
-  EXPECT_LT(def.read_polls, 30u / 4);
-  EXPECT_LT(def.reset_polls, 500u / 4);
-  EXPECT_LT(def.program_polls, 750u / 4);
-  EXPECT_LT(def.erase_polls, 30000u / 4);
-  SimNandDevice dd;
-  dd.Command(0xFF);
-  EXPECT_EQ(PollsUntilReady(dd), (int)def.reset_polls);
-  EraseBlock(dd, 1);
-  EXPECT_EQ(PollsUntilReady(dd), (int)def.erase_polls);
+  // A board's clock in place of the device's own.
+  SimClock board;
+  d.SetClock(&board);
+  d.ResetCounters();
+  d.Command(0xFF);
+  EXPECT_FALSE(d.IsReady());
+  board.Advance(t.t_reset_ns);
+  EXPECT_TRUE(d.IsReady());
+  EXPECT_EQ(d.DeviceTimeNs(), t.t_reset_ns);
+
+  const SimNandTiming typical, max = SimNandTiming::Maximum();
+  EXPECT_EQ(std::vector<u64>({typical.t_read_ns, typical.t_prog_ns, typical.t_erase_ns, typical.t_reset_ns}),
+            std::vector<u64>({25000, 200000, 2000000, 5000}));
+  EXPECT_EQ(std::vector<u64>({max.t_read_ns, max.t_prog_ns, max.t_erase_ns, max.t_reset_ns}),
+            std::vector<u64>({25000, 700000, 3000000, 500000}));
+}
+
+TEST(SimNandDevice, BusyCountedInReadsWhereATestSetsACount) {
+  SimNandTiming t;
+  t.read_polls = 4;
+  t.program_polls = 7;
+  t.erase_polls = 11;
+  t.reset_polls = 2;
+  SimNandDevice d(SimNandGeometry(), t);
+  d.Command(0xFF);
+  EXPECT_FALSE(d.IsReady());
+  d.Clock().Advance(t.t_reset_ns);  // time does not end a counted busy time
+  EXPECT_FALSE(d.IsReady());
+  EXPECT_EQ(PollsUntilReady(d), 2);
+  d.Command(0x00);
+  SendAddress(d, 0, 0);
+  d.Command(0x30);
+  EXPECT_EQ(PollsUntilReady(d), 4);
+  ProgramPage(d, 0, 0, 0, {0x0F0F});
+  EXPECT_EQ(PollsUntilReady(d), 7);
+  EraseBlock(d, 0);
+  EXPECT_TRUE(d.WaitReady(0));  // R/B# ends it
+  EXPECT_EQ(PollsUntilReady(d), 0);
 }
 
 TEST(SimNandDevice, WriteProtectShowsInStatusAndBlocksChanges) {
@@ -355,26 +387,6 @@ TEST(SimNandDevice, SparseStorageStaysSmall) {
   EXPECT_TRUE(d.IsBlockErased(0));
 }
 
-TEST(SimNandDevice, DeviceTimeAddsUp) {
-  SimNandDevice d;
-  d.Command(0xFF);
-  PollsUntilReady(d);
-  OpenPage(d, 0, 0, 0);
-  OpenPage(d, 0, 1, 0);
-  ProgramPage(d, 0, 0, 0, {0});
-  StatusAfter(d);
-  EraseBlock(d, 0);
-  StatusAfter(d);
-  d.AddBusTime(1234);
-  const SimNandTiming& t = d.Timing();
-  EXPECT_EQ(t.t_read_ns, 25000u);
-  EXPECT_EQ(t.t_prog_ns, 200000u);
-  EXPECT_EQ(t.t_erase_ns, 2000000u);
-  EXPECT_EQ(d.DeviceTimeNs(), t.t_reset_ns + 2 * t.t_read_ns + t.t_prog_ns + t.t_erase_ns + 1234);
-  d.ResetCounters();
-  EXPECT_EQ(d.DeviceTimeNs(), 0u);
-}
-
 TEST(SimNandDevice, OtpModeUntilReset) {
   struct Case {
     const char* name;
@@ -443,7 +455,7 @@ TEST(SimNandDevice, SmallPageEightBit) {
   // 0x50: spare area pointer; the page loads after the last address cycle.
   d.Command(0x50);
   SendAddress(d, 5, Row(d, 3, 4));
-  EXPECT_EQ(PollsUntilReady(d), (int)d.Timing().read_polls);
+  EXPECT_EQ(PollsUntilReady(d), (int)(d.Timing().t_read_ns / kPollNs));
   d.Command(0x50);
   EXPECT_EQ(d.ReadData(), 0x00);  // the mark
   EXPECT_EQ(d.ReadData(), (517 + 1) & 0xFF);
@@ -463,3 +475,104 @@ TEST(SimNandDevice, SmallPageEightBit) {
   EXPECT_EQ(d.ReadWord(3, 5, 1), 0xFF);
   EXPECT_EQ(d.PageData(3, 5).size(), 528u);
 }
+
+namespace {
+
+TEST(SimNandDevice, DamageRecordOfProgramsAndErases) {
+  SimNandDevice d;
+  d.SetBadBlock(7);
+  // Programs over erased pages, that only clear bits, or that leave a column unsent lose nothing.
+  ProgramPage(d, 2, 0, 0, {0x0F0F, 0x00FF});
+  StatusAfter(d);
+  ProgramPage(d, 2, 0, 0, {0x0F0F, 0x000F});
+  StatusAfter(d);
+  ProgramPage(d, 2, 0, 5, {0x1234});
+  StatusAfter(d);
+  EXPECT_TRUE(d.Damage().empty());
+
+  ProgramPage(d, 2, 0, 0, {0x0F0F, 0x00F0, 0xFFFF, 0x0000, 0xFFFF, 0x1334});
+  StatusAfter(d);
+  ProgramPage(d, 7, 3, 0, {0x0000});
+  StatusAfter(d);
+  EraseBlock(d, 7);
+  StatusAfter(d);
+  ASSERT_EQ(d.Damage().size(), 3u);
+  const SimDamage& lost = d.Damage()[0];
+  EXPECT_EQ(lost.kind, SimDamage::LOST_BITS_E);
+  EXPECT_EQ(lost.words, 2u);  // columns 1 and 5
+  EXPECT_EQ(lost.Describe(),
+            "program of block 2, page 0 over programmed data loses bits in 2 words (first at column 1: 0x00F0 over "
+            "0x000F)");
+  EXPECT_EQ(d.Damage()[1].Describe(), "program of factory-bad block 7, page 3");
+  EXPECT_EQ(d.Damage()[2].Describe(), "erase of factory-bad block 7");
+
+  // After an erase the page takes any data again.
+  EraseBlock(d, 2);
+  StatusAfter(d);
+  ProgramPage(d, 2, 0, 0, {0xFFFF, 0xFFFF});
+  StatusAfter(d);
+  EXPECT_EQ(d.Damage().size(), 3u);
+  d.ClearDamage();
+  EXPECT_TRUE(d.Damage().empty());
+}
+
+TEST(SimNandDevice, DamageRecordOfMarkReadsAfterPowerOn) {
+  SimNandDevice d;
+  d.SetBadBlock(3);
+  const u16 half = 0x00FF;
+  d.ProgramRaw(4, 0, 1024, &half, 1);  // a good block whose mark word was written over
+  d.ProgramRaw(4, 1, 0, &half, 1);
+  auto scan = [&d](u32 block, u32 page, u32 col) {
+    OpenPage(d, block, page, col);
+    d.ReadData();
+  };
+  d.SetPowered(false);
+  d.SetPowered(true);
+  for (u32 b : {3u, 4u, 5u}) scan(b, 0, 1024);
+  scan(4, 0, 1024);  // once per block
+  scan(4, 1, 0);     // not a mark-column read
+  ASSERT_EQ(d.Damage().size(), 1u);
+  EXPECT_EQ(d.Damage()[0].Describe(), "power-up scan: good block 4 reads its mark word as 0x00FF (page 0, column 1024)");
+
+  // The first program ends the scan; the next power-on starts another.
+  ProgramPage(d, 9, 0, 0, {0x0000});
+  StatusAfter(d);
+  d.ClearDamage();
+  scan(4, 0, 1024);
+  EXPECT_TRUE(d.Damage().empty());
+  d.SetPowered(false);
+  d.SetPowered(true);
+  scan(4, 0, 1024);
+  EXPECT_EQ(d.Damage().size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// Data cycles are counted one by one, bursts and runs past the page end included.
+TEST(SimNandDevice, DataCyclesCounted) {
+  SimNandDevice d;
+  const std::vector<u16> words(1050, 0x1234);
+  ProgramPage(d, 1, 0, 0, words);
+  const u16 more[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+  d.Command(0x80);
+  SendAddress(d, 0, Row(d, 1, 1));
+  d.WriteBurst(more, 10);
+  d.WriteData(0);
+  EXPECT_EQ(d.Stats().data_writes, 1050u + 11u);
+  d.Command(0x10);
+  StatusAfter(d);
+  const u64 status_reads = d.Stats().data_reads;
+  OpenPage(d, 1, 0, 1000);
+  const u64 before = d.Stats().data_reads;
+  u16 out[100];
+  d.ReadBurst(out, 100);  // 56 words of the page, then ones
+  EXPECT_EQ(out[55], 0xFFFF);
+  EXPECT_EQ(out[49], 0x1234);
+  for (int i = 0; i < 5; ++i) d.ReadData();
+  EXPECT_EQ(d.Stats().data_reads - before, 105u);
+  EXPECT_GT(before, status_reads);
+}
+
+}  // namespace
