@@ -250,9 +250,49 @@ TEST(SkipJob, Mode4OffsetLayout) {
   EXPECT_EQ(refused.RaiseOf([&] { refused.Up(); }), 553u);
 }
 
+namespace {
+
+// Block 1023 of an MTK6516 socket: re-mark pages 0, 1, 60 and 62, the socket's
+// list (32-bit big-endian) on page 63, FF elsewhere; the image skipped from block 0.
+void ExpectMtkLayout(Job& job, unsigned d, const std::vector<u32>& bad, u32 blocks) {
+  SCOPED_TRACE(d);
+  const std::string mark = "RE-MARK BAD BLOCK MECHANISM IS ENABLED!!";
+  for (u32 p = 0; p < kPages; ++p) {
+    std::vector<u8> want(kPageBytes, 0xFF);
+    if (p == 0 || p == 1 || p == 60 || p == 62) {
+      std::copy(mark.begin(), mark.end(), want.begin());
+      want[40] = 0x00;
+      want[2 * (1024 + 24)] = 0x00;
+    } else if (p == 63) {
+      std::fill(want.begin(), want.end(), 0x00);
+      for (size_t i = 0; i < bad.size(); ++i)
+        for (u32 k = 0; k < 4; ++k) want[4 * i + k] = (u8)(bad[i] >> (24 - 8 * k));
+    }
+    EXPECT_EQ(job.DevicePage(d, 1023, p), want) << p;
+  }
+  const std::vector<u32> goods = Goods(bad);
+  for (u32 a = 0; a < blocks; ++a) EXPECT_TRUE(job.Holds(d, goods[a], a, 0)) << a;
+}
+
+// A device untouched but for its factory marks (word 0 of page 0 of each bad block).
+void ExpectUntouched(Job& job, unsigned d, const std::vector<u32>& bad) {
+  SCOPED_TRACE(d);
+  std::vector<u8> marked(kPageBytes, 0xFF);
+  marked[2048] = marked[2049] = 0x00;
+  for (u32 b = 0; b < 1024; ++b) {
+    if (std::find(bad.begin(), bad.end(), b) == bad.end()) {
+      EXPECT_TRUE(job.board.Dut(d).IsBlockErased(b)) << b;
+      continue;
+    }
+    EXPECT_EQ(job.DevicePage(d, b, 0), marked) << b;
+    for (u32 p = 1; p < kPages; ++p) EXPECT_EQ(job.DevicePage(d, b, p), std::vector<u8>(kPageBytes, 0xFF)) << b;
+  }
+}
+
+}  // namespace
+
 // MTK6516 with a 20-block image: the extra block (logical 1004) goes to block
-// 1023 of every socket: re-mark pages 0, 1, 60 and 62, the socket's list on
-// page 63, FF elsewhere; the image is skipped from block 0.
+// 1023 of every socket; the image is skipped from block 0.
 TEST(SkipJob, Mtk6516ExtraBlockPastShortImage) {
   Job job(0xee);
   job.Image(20, 0xee);
@@ -261,32 +301,33 @@ TEST(SkipJob, Mtk6516ExtraBlockPastShortImage) {
   ASSERT_TRUE(job.host().fail_reports.empty());
   ImagePageInfo w = job.Window();
   job.ProgramVerify(w);
-  const std::string mark = "RE-MARK BAD BLOCK MECHANISM IS ENABLED!!";
-  auto check = [&]() {
-    for (unsigned d = 0; d < 4; ++d) {
-      SCOPED_TRACE(d);
-      for (u32 p = 0; p < kPages; ++p) {
-        std::vector<u8> want(kPageBytes, 0xFF);
-        if (p == 0 || p == 1 || p == 60 || p == 62) {
-          std::copy(mark.begin(), mark.end(), want.begin());
-          want[40] = 0x00;
-          want[2 * (1024 + 24)] = 0x00;
-        } else if (p == 63) {
-          std::fill(want.begin(), want.end(), 0x00);
-          for (size_t i = 0; i < bad[d].size(); ++i)
-            for (u32 k = 0; k < 4; ++k) want[4 * i + k] = (u8)(bad[d][i] >> (24 - 8 * k));
-        }
-        EXPECT_EQ(job.DevicePage(d, 1023, p), want) << p;
-      }
-      const std::vector<u32> goods = Goods(bad[d]);
-      for (u32 a = 0; a < 20; ++a) EXPECT_TRUE(job.Holds(d, goods[a], a, 0)) << a;
-    }
-  };
-  check();
+  for (unsigned d = 0; d < 4; ++d) ExpectMtkLayout(job, d, bad[d], 20);
   job.Again();
   EXPECT_TRUE(job.host().fail_reports.empty());
   EXPECT_EQ(job.e->Verify(w), OP_PASS);
-  check();
+  for (unsigned d = 0; d < 4; ++d) ExpectMtkLayout(job, d, bad[d], 20);
+}
+
+// MTK6516 on a socket whose block 1023 is factory-bad: the extra block has no
+// place there, so that socket fails at the judgement (count, 0x4444) and nothing
+// is written to it; the others go on, in this job and the next.
+TEST(SkipJob, Mtk6516LastBlockFactoryBad) {
+  Job job(0xee);
+  job.Image(20, 0xee6);
+  const std::vector<u32> bad[4] = {{1022, 1023}, {3}, {5, 700}, {}};
+  job.Up(bad);
+  job.ExpectShortFails({{0, 2}});
+  ImagePageInfo w = job.Window();
+  job.ProgramVerify(w);
+  EXPECT_EQ(job.host().fail_reports.size(), 1u);
+  ExpectUntouched(job, 0, bad[0]);
+  for (unsigned d = 1; d < 4; ++d) ExpectMtkLayout(job, d, bad[d], 20);
+
+  job.Again();
+  job.ExpectShortFails({{0, 2}});
+  EXPECT_EQ(job.e->Verify(w), OP_PASS);
+  ExpectUntouched(job, 0, bad[0]);
+  for (unsigned d = 1; d < 4; ++d) ExpectMtkLayout(job, d, bad[d], 20);
 }
 
 namespace {
