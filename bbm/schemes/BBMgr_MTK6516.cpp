@@ -68,6 +68,8 @@ void BBMgr_MTK6516::Initialize() {
 
   const u32 count = NumBlocksProgGet();
   m_wExtraBlock = (u16)(count - 1);
+  // An image reaching the extra block must leave it erased: its data would never be written.
+  bbcommon::RefuseImageDataIn(*this, m_wExtraBlock, __LINE__, FILE_NAME);
   m_api_p->BlockEnableSet(1, count - 1, true);
   m_api_p->BlockEnableUpdate();
   dbgprintf("BBMgr_MTK6516::Initialize\n");

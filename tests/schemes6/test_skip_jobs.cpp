@@ -206,11 +206,13 @@ TEST(SkipJob, Mode4ListBlockPastShortImage) {
 // Mode5 with an image reaching past the list block (C = 1024 - 1000 = 24 image
 // blocks, the list block logical 24 inside the image): a socket with exactly
 // "BB: max allowed" bad blocks has no good block for its last image block and
-// fails at the judgement; the other sockets pass.
+// fails at the judgement; the other sockets pass. The image leaves the list
+// block's slot erased.
 TEST(SkipJob, Mode5SocketWithMaxBadBlocksFailsAtJudgement) {
   Job job(0x48);
   job.Set("BB: max allowed", 1000);
   job.Image(25, 0x48);
+  std::fill(job.host().image.begin() + 24 * kPages * kPageBytes, job.host().image.end(), 0xFF);
   const std::vector<u32> bad[4] = {{}, Range(24, 1023), {5}, {7, 1023}};
   job.Up(bad);
   job.ExpectShortFails({{1, 1000}});
@@ -579,4 +581,51 @@ TEST(SkipJob, Mtk6516ListThatDoesNotFit) {
   const std::vector<u8> list = job.DevicePage(2, 1023, 63);
   for (u32 i = 0; i < 528; ++i) ASSERT_EQ(list[4 * i] << 24 | list[4 * i + 1] << 16 | list[4 * i + 2] << 8 | list[4 * i + 3], (int)i + 1);
   EXPECT_TRUE(job.Holds(3, 0, 0, 5));
+}
+
+// A structure block inside the image (50 blocks, "BB: max allowed" 1000: the
+// list block or extra block is logical 1024 - 1000 = 24): an image holding data
+// there is refused at Initialize with 41, since that block's data would never be
+// written; the same image with that block erased runs, in this job and the next.
+TEST(SkipJob, StructureSlotInsideImage) {
+  const u32 kBlockBytes = kPages * kPageBytes;
+  for (u32 id : {0xeeu, 0x35u, 0x48u}) {
+    SCOPED_TRACE(id);
+    {
+      Job job(id);
+      job.Set("BB: max allowed", 1000);
+      job.Image(50, id);
+      std::vector<u8>& img = job.host().image;
+      // Blocks 24 and up erased but one byte of page 63 of block 24.
+      std::fill(img.begin() + 24 * kBlockBytes, img.end(), 0xFF);
+      img[24 * kBlockBytes + 63 * kPageBytes + 100] = 0x5A;
+      EXPECT_EQ(job.RaiseOf([&] { job.Up(); }), 41u);
+      ASSERT_FALSE(job.host().raises.empty());
+      EXPECT_EQ(job.host().raises.back().message,
+                "User data image size exceeds maximum available size (" + std::to_string(25 * kBlockBytes) +
+                    " bytes provided, " + std::to_string(24 * kBlockBytes) + " bytes max)");
+    }
+    Job job(id);
+    job.Set("BB: max allowed", 1000);
+    job.Image(50, id + 1);
+    std::fill(job.host().image.begin() + 24 * kBlockBytes, job.host().image.end(), 0xFF);
+    const std::vector<u32> bad[4] = {{}, {3, 700}, Range(100, 120), {5}};
+    job.Up(bad);
+    ASSERT_TRUE(job.host().fail_reports.empty());
+    ImagePageInfo w = job.Window();
+    job.ProgramVerify(w);
+    auto check = [&]() {
+      for (unsigned d = 0; d < 4; ++d) {
+        if (id == 0xee)
+          ExpectMtkLayout(job, d, bad[d], 24);
+        else
+          ExpectSignedLayout(job, d, bad[d], true, id == 0x48, 24, 1);
+      }
+    };
+    check();
+    job.Again();
+    EXPECT_TRUE(job.host().fail_reports.empty());
+    EXPECT_EQ(job.e->Verify(w), OP_PASS);
+    check();
+  }
 }
