@@ -237,7 +237,8 @@ TEST(Skip_MX51, StructureCopiesAndDbbtPage) {
   EXPECT_EQ(m->m_dwDBBTBlock, 5u);
   EXPECT_EQ(BBMgr_Skip_MX51::EntryAt(9), 554u);
   const u16* t = kit.scheme->GetSpecialBBmark();
-  for (u32 i = 0; i < 200; ++i) EXPECT_EQ(t[i], i == 0 || i == 7 ? 3 : i == 199 ? 15 : 0) << i;
+  // Each named word reads a mark on its own.
+  for (u32 i = 0; i < 200; ++i) EXPECT_EQ(t[i], i == 0 || i == 7 ? 4 : i == 199 ? 15 : 0) << i;
 
   ASSERT_EQ(kit.PowerUp({{{1, 30, 31}, {}, {63}, {}}}), 0);
   EXPECT_EQ(kit.Translate(63), (std::array<u32, 4>{63, 63, 62, 63}));
