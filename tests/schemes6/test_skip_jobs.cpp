@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../schemes8/JobCheck.h"
 #include "HostException.h"
 #include "JobRig.h"
 #include "BchCodes.h"
@@ -152,16 +153,8 @@ std::vector<u8> ListPage(bool mode5, const std::vector<u32>& bad) {
   return p;
 }
 
-// The good blocks of [first, last] of a device, ascending.
-std::vector<u32> GoodsIn(const std::vector<u32>& bad, u32 first, u32 last) {
-  std::vector<u32> v;
-  for (u32 b = first; b <= last; ++b)
-    if (std::find(bad.begin(), bad.end(), b) == bad.end()) v.push_back(b);
-  return v;
-}
-
 // The good blocks of a device, ascending.
-std::vector<u32> Goods(const std::vector<u32>& bad) { return GoodsIn(bad, 0, 1023); }
+std::vector<u32> Goods(const std::vector<u32>& bad) { return GoodBlocks(bad, 0, 1023); }
 
 // Every page of block 0 holds the list page; image block a lies on the
 // (first + a)-th good block counted from 0.
@@ -633,17 +626,6 @@ TEST(SkipJob, StructureSlotInsideImage) {
   }
 }
 
-namespace {
-
-// The image of `job` with the whole spare area of every page unmarked.
-void UnmarkedSpare(Job& job) {
-  std::vector<u8>& img = job.host().image;
-  for (size_t pg = 0; pg < img.size() / kPageBytes; ++pg)
-    std::fill(img.begin() + (long)(pg * kPageBytes + 2048), img.begin() + (long)((pg + 1) * kPageBytes), (u8)0xFF);
-}
-
-}  // namespace
-
 // Partition skip with "Special BB Mark Valid" 1 and "Bad Block Marker Offset" 7:
 // a fresh device's factory mark in spare word 0 alone makes its block bad, as a
 // block of all 0x00 does; the image is placed past both, and a second power-up of
@@ -653,17 +635,12 @@ TEST(SkipJob, PartitionSkipSpecialMarkInWordZeroOnly) {
     SCOPED_TRACE(id);
     Job job(id);
     job.Image(24, 0x420 + id);
-    UnmarkedSpare(job);
+    UnmarkImageSpare(job);
     job.Smp({{0, 9, 6}, {12, 23, 8}});
     job.Set("Special BB Mark Valid", 1);
     job.Set("Bad Block Marker Offset", 7);
-    // Word 0 of page 0 marked alone; blocks whose first page is all 0x00.
-    const std::vector<u32> bad[4] = {{3}, {14}, {}, {1, 13}};
-    job.board.Dut(0).SetBadBlock(3);
-    job.board.Dut(3).SetBadBlock(1);
-    const std::vector<u16> zeros(1056, 0x0000);
-    job.board.Dut(1).ProgramRaw(14, 0, 0, zeros.data(), (u32)zeros.size());
-    job.board.Dut(3).ProgramRaw(13, 0, 0, zeros.data(), (u32)zeros.size());
+    PlantWordZeroMarks(job);
+    const std::vector<u32>(&bad)[4] = kWordZeroBad;
     job.Up();
     ImagePageInfo w = job.Window();
     for (int pass = 0; pass < 2; ++pass) {
@@ -674,17 +651,12 @@ TEST(SkipJob, PartitionSkipSpecialMarkInWordZeroOnly) {
       EXPECT_EQ(job.e->Verify(w), OP_PASS);
       for (unsigned d = 0; d < 4; ++d) {
         SCOPED_TRACE(d);
-        const std::vector<u32> p1 = GoodsIn(bad[d], 0, 9), p2 = GoodsIn(bad[d], 12, 23);
+        const std::vector<u32> p1 = GoodBlocks(bad[d], 0, 9), p2 = GoodBlocks(bad[d], 12, 23);
         for (u32 i = 0; i < 6; ++i) EXPECT_TRUE(job.Holds(d, p1[i], i, 0) && job.Holds(d, p1[i], i, 63)) << i;
         for (u32 i = 0; i < 8; ++i)
           EXPECT_TRUE(job.Holds(d, p2[i], 12 + i, 0) && job.Holds(d, p2[i], 12 + i, 63)) << 12 + i;
       }
-      std::vector<u16> marked(1056, 0xFFFF);
-      marked[1024] = 0x0000;
-      EXPECT_EQ(job.board.Dut(0).PageData(3, 0), marked);
-      EXPECT_EQ(job.board.Dut(3).PageData(1, 0), marked);
-      EXPECT_EQ(job.board.Dut(1).PageData(14, 0), zeros);
-      EXPECT_EQ(job.board.Dut(3).PageData(13, 0), zeros);
+      ExpectWordZeroMarks(job);
     }
   }
 }
