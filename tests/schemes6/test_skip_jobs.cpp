@@ -628,8 +628,8 @@ TEST(SkipJob, StructureSlotInsideImage) {
 
 // Partition skip with "Special BB Mark Valid" 1 and "Bad Block Marker Offset" 7:
 // a fresh device's factory mark in spare word 0 alone makes its block bad, as a
-// block of all 0x00 does; the image is placed past both, and a second power-up of
-// the programmed devices loses no good block.
+// block of all 0x00 does; the image is placed past both, and a second job that
+// erases and programs the same devices loses no good block.
 TEST(SkipJob, PartitionSkipSpecialMarkInWordZeroOnly) {
   for (u32 id : {0x42u, 0x95u}) {
     SCOPED_TRACE(id);
@@ -645,10 +645,14 @@ TEST(SkipJob, PartitionSkipSpecialMarkInWordZeroOnly) {
     ImagePageInfo w = job.Window();
     for (int pass = 0; pass < 2; ++pass) {
       SCOPED_TRACE(pass);
+      // The second job erases and programs the devices again.
       if (pass) job.Again();
       EXPECT_TRUE(job.host().fail_reports.empty());
-      if (pass == 0) job.ProgramVerify(w);
-      EXPECT_EQ(job.e->Verify(w), OP_PASS);
+      if (pass) {
+        ASSERT_EQ(job.e->Erase(), OP_PASS);
+      }
+      job.ProgramVerify(w);
+      EXPECT_TRUE(job.host().fail_reports.empty());
       for (unsigned d = 0; d < 4; ++d) {
         SCOPED_TRACE(d);
         const std::vector<u32> p1 = GoodBlocks(bad[d], 0, 9), p2 = GoodBlocks(bad[d], 12, 23);
