@@ -1,6 +1,8 @@
 #include "BBSchemeCommon.h"
 
+#include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "BBListCount.h"
 #include "LM_Phapi.h"
@@ -11,6 +13,34 @@ namespace bbcommon {
 void Raise(const BadBlockMgr& m, u32 code, u32 line, const char* file, const char* message) {
   if (m.m_api_p) m.m_api_p->ExceptionThrow(code, line, file, message);
   ExcErrorMsg(code, (unsigned short)line, file, message);
+}
+
+void RefuseImageDataIn(const BadBlockMgr& m, u32 slot, u32 line, const char* file) {
+  if (slot >= m.m_img_blocks || !m.m_api_p) return;
+  const u32 bytes = m.m_page_sz_bytes;
+  u8* page = new (std::nothrow) u8[bytes ? bytes : 1];
+  if (!page) {
+    Raise(m, EXC_CONFIG, line, file, "Not Enough Available Memory.");
+    return;
+  }
+  u64 end = 0;  // image bytes up to the last page holding data
+  for (u32 p = 0; p < m.m_pages_per_block; ++p) {
+    const u64 offset = ((u64)slot * m.m_pages_per_block + p) * bytes;
+    u8* dst = page;
+    const u32 n = m.m_api_p->ImageBufGet(offset, &dst, bytes);
+    for (u32 i = 0; i < n && i < bytes; ++i)
+      if (page[i] != 0xFF) {
+        end = offset + bytes;
+        break;
+      }
+  }
+  delete[] page;
+  if (!end) return;
+  const u64 max = (u64)slot * m.m_pages_per_block * bytes;
+  char msg[128];
+  std::snprintf(msg, sizeof msg, "User data image size exceeds maximum available size (%d bytes provided, %d bytes max)",
+                (int)(end > 0x7FFFFFFF ? 0x7FFFFFFF : end), (int)(max > 0x7FFFFFFF ? 0x7FFFFFFF : max));
+  Raise(m, EXC_DATA_SIZE, line, file, msg);
 }
 
 bool IsListed(const BadBlockMgr& m, int s, u32 block) {

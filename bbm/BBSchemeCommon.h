@@ -81,6 +81,15 @@ bool FailSocket(const BadBlockMgr& m, const char* post, int s, u32 address, u32 
 int ReportBadBlockRequiredGood(BadBlockMgr& m, u16 socket_mask, u32 block, u32 start, u32 count, const char* who,
                                u32 line, const char* file);
 
+// ---- Image data ----
+
+// Refuses an image that holds data in logical block `slot`, a block the scheme's
+// own structure takes: a byte other than FF on any of its pages raises
+// EXC_DATA_SIZE (41) "User data image size exceeds maximum available size (%d
+// bytes provided, %d bytes max)" with the image bytes up to the last such page
+// and `slot` blocks. A slot at or past the image's blocks passes.
+void RefuseImageDataIn(const BadBlockMgr& m, u32 slot, u32 line, const char* file);
+
 // ---- Block selection ----
 
 // Deselects blocks [first, end) from programming (kind 1), in ascending order;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "BBSchemeCommon.h"
 #include "LM_Phapi.h"
 #include "RsCodes.h"
 #include "dbgport.h"
@@ -174,22 +175,20 @@ void BBMgr_MPF_Table::BuildMarkTable() {
   m_api_p->SFValueGet("Bad Block Mark Masks", &masks);
   // An offset on or past the end code is not a spare word of the table.
   const bool mark = valid != 0 && offset < kMarkCodes - 1;
+  // Each named word reads a mark on its own.
   u16* t = m_pSpecialBBmark;
   if (m_dev_word_size == 1) {
+    const u16 code = bbcommon::OwnMarkCode(3);
     if (m_page_size == 512)
-      t[5] = 3;
+      t[5] = code;
     else
-      t[0] = 3;
-    if (mark) t[offset] = 3;
+      t[0] = code;
+    if (mark) t[offset] = code;
   } else if (m_dev_word_size == 2) {
-    t[0] = 1;
-    if (m_page_size == 256) t[5] = 1;
-    if (mark) {
-      t[offset] = 1;
-      const u16 code = masks == 1 ? 3 : masks == 2 ? 5 : 1;
-      t[offset] = t[0] = code;
-      if (m_page_size == 256) t[5] = code;
-    }
+    const u16 code = bbcommon::OwnMarkCode(mark && masks == 1 ? 3 : mark && masks == 2 ? 5 : 1);
+    t[0] = code;
+    if (m_page_size == 256) t[5] = code;
+    if (mark) t[offset] = code;
   } else {
     Raise(EXC_CONFIG, __LINE__, MPFT_FILE, "device data width specified nither 16 nor 8!?");
   }

@@ -68,6 +68,8 @@ void BBMgr_MTK6516::Initialize() {
 
   const u32 count = NumBlocksProgGet();
   m_wExtraBlock = (u16)(count - 1);
+  // An image reaching the extra block must leave it erased: its data would never be written.
+  bbcommon::RefuseImageDataIn(*this, m_wExtraBlock, __LINE__, FILE_NAME);
   m_api_p->BlockEnableSet(1, count - 1, true);
   m_api_p->BlockEnableUpdate();
   dbgprintf("BBMgr_MTK6516::Initialize\n");
@@ -135,10 +137,11 @@ int BBMgr_MTK6516::BadBlocksReadNotify() {
   m_bSetBBTable = false;
   const int r = BadBlockMgr::BadBlocksReadNotify();
   dbgprintf("MARK = %s\n", reinterpret_cast<const char*>(MARK));
-  // The last image block must not land on the extra block's place, and the list
-  // page must hold the whole list.
+  // The extra block's place must be good, the last image block must not land on
+  // it, and the list page must hold the whole list.
   for (int s = 0; s < MAX_SOCKET_NUM; ++s)
-    if ((m_wExtraBlock > 0 && bbcommon::SkipWalk(*this, s, m_wExtraBlock - 1u, 0) >= m_dev_blocks - 1) ||
+    if (bbcommon::IsListed(*this, s, m_dev_blocks - 1) ||
+        (m_wExtraBlock > 0 && bbcommon::SkipWalk(*this, s, m_wExtraBlock - 1u, 0) >= m_dev_blocks - 1) ||
         m_bb_listed[s] > m_page_sz_bytes / 4)
       bbcommon::FailSocket(*this, nullptr, s, m_bb_listed[s], 0x4444);
   m_bSetBBTable = true;

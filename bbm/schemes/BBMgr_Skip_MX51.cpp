@@ -124,6 +124,8 @@ void BBMgr_Skip_MX51::Initialize() {
       Raise(EXC_CONFIG, __LINE__, FILE_NAME, "device data width specified neither 16 nor 8!?");
       return;
     }
+    // Each named word reads a mark on its own.
+    code = bbcommon::OwnMarkCode(code);
     m_pSpecialBBmark = bbcommon::MarkTableNew(*this, kMarkCodes, __LINE__, FILE_NAME);
     m_pSpecialBBmark[0] = code;
     if (five) m_pSpecialBBmark[5] = code;

@@ -176,6 +176,8 @@ void MarkTable(const BadBlockMgr& m, u16*& table, u32 n, const char* file) {
   u16 code = word16 ? 1 : 3;
   if (word16 && valid && masks == 1) code = 3;
   if (word16 && valid && masks == 2) code = 5;
+  // Each named word reads a mark on its own.
+  code = bbcommon::OwnMarkCode(code);
   // Codes below the end code only.
   if (n >= 2) table[0] = code;
   if (fifth && n >= 7) table[5] = code;

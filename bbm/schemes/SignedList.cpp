@@ -68,6 +68,8 @@ void SignedListMgr::Initialize() {
   m_api_p->SFValueGet(m_spec_func_offset, &m_dwDevBlocksOffset);
   if ((u64)m_dwDevBlocksOffset + m_blk_bad_max >= m_dev_blocks)
     Raise(EXC_CONFIG, __LINE__, m_file, "device blocks offset leaves no block for the image.");
+  // An image reaching the list block must leave it erased: its data would never be written.
+  if (m_dwDevBlocksOffset == 0) bbcommon::RefuseImageDataIn(*this, NumBlocksProgGet() - 1, __LINE__, m_file);
 }
 
 int SignedListMgr::JudgeSockets(u32 max_listed) {

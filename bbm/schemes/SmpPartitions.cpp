@@ -194,21 +194,18 @@ u16* BuildMarkTable(BadBlockMgr& m, const char* file) {
     bbcommon::Raise(m, EXC_CONFIG, __LINE__, file, "Bad Block Marker Offset out of range.");
     return nullptr;
   }
+  // Each named word reads a mark on its own.
   if (m.m_dev_word_size == 1) {
-    t[0] = 3;
-    if (m.m_page_size == 512) t[5] = 3;
-    if (valid) t[offset] = 3;
+    const u16 code = bbcommon::OwnMarkCode(3);
+    t[0] = code;
+    if (m.m_page_size == 512) t[5] = code;
+    if (valid) t[offset] = code;
   } else if (m.m_dev_word_size == 2) {
     const bool small = m.m_page_size == 256;
-    t[0] = 1;
-    if (small) t[5] = 1;
-    if (valid) {
-      t[offset] = 1;
-      const u16 code = masks == 1 ? 3 : masks == 2 ? 5 : 1;
-      t[offset] = code;
-      t[0] = code;
-      if (small) t[5] = code;
-    }
+    const u16 code = bbcommon::OwnMarkCode(valid && masks == 1 ? 3 : valid && masks == 2 ? 5 : 1);
+    t[0] = code;
+    if (small) t[5] = code;
+    if (valid) t[offset] = code;
   } else {
     bbcommon::MarkTableFree(m, t);
     bbcommon::Raise(m, EXC_CONFIG, __LINE__, file, "device data width specified niether 16 nor 8!?");

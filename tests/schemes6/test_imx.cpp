@@ -237,7 +237,8 @@ TEST(Skip_MX51, StructureCopiesAndDbbtPage) {
   EXPECT_EQ(m->m_dwDBBTBlock, 5u);
   EXPECT_EQ(BBMgr_Skip_MX51::EntryAt(9), 554u);
   const u16* t = kit.scheme->GetSpecialBBmark();
-  for (u32 i = 0; i < 200; ++i) EXPECT_EQ(t[i], i == 0 || i == 7 ? 3 : i == 199 ? 15 : 0) << i;
+  // Each named word reads a mark on its own.
+  for (u32 i = 0; i < 200; ++i) EXPECT_EQ(t[i], i == 0 || i == 7 ? 4 : i == 199 ? 15 : 0) << i;
 
   ASSERT_EQ(kit.PowerUp({{{1, 30, 31}, {}, {63}, {}}}), 0);
   EXPECT_EQ(kit.Translate(63), (std::array<u32, 4>{63, 63, 62, 63}));
@@ -337,4 +338,26 @@ TEST(Skip_MX51, BootBlocksAboveDataAndDbbtFit) {
   EXPECT_EQ(big.host.fail_reports[0].mask, 0x1u);
   EXPECT_EQ(big.host.fail_reports[0].address, 130u);
   EXPECT_EQ(big.host.fail_reports[0].value, 0x4444u);
+}
+
+// The mark table reads word 0 and the further mark word each on its own: even
+// codes on either bus (a mark in word 0 alone makes its block bad).
+TEST(Skip_MX51, MarkTableByBus) {
+  for (u32 bus : {8u, 16u}) {
+    SCOPED_TRACE(bus);
+    BadBlockMgr::BB_SCHEME_PARAMS g = Mx51Geometry();
+    if (bus == 16) {
+      g.bus_width = 16;
+      g.page_main_words = 2048;
+      g.page_spare_words = 112;
+    }
+    SchemeKit kit(g);
+    kit.Set("Special BB Mark Valid", 1);
+    kit.Set("Bad Block Marker Offset", 9);
+    MakeMx51Image(kit, true);
+    kit.Build(0xb1);
+    const u16* t = kit.scheme->GetSpecialBBmark();
+    const u16 code = bus == 8 ? 4 : 2;
+    for (u32 i = 0; i < 200; ++i) EXPECT_EQ(t[i], i == 0 || i == 9 ? code : i == 199 ? 15 : 0) << i;
+  }
 }

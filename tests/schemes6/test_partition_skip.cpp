@@ -156,7 +156,8 @@ TEST(SkipMPF, SettingRefusals) {
   for (const auto& call : kit.host.block_enable_sets) EXPECT_LT(call.block, 64u);
 }
 
-// The special bad-block mark table by bus width, page size and mark settings.
+// The special bad-block mark table by bus width, page size and mark settings;
+// each named word reads a mark on its own (even codes).
 TEST(SkipMPF, SpecialMarkTables) {
   struct Case {
     u8 bus;
@@ -164,12 +165,12 @@ TEST(SkipMPF, SpecialMarkTables) {
     u32 valid, offset, masks;
     std::vector<std::pair<u32, u16>> codes;  // every nonzero code
   } cases[] = {
-      {16, 1024, 1, 2, 2, {{0, 5}, {2, 5}, {63, 15}}},
-      {8, 512, 0, 0, 0, {{0, 3}, {5, 3}, {63, 15}}},
-      {8, 2048, 1, 9, 2, {{0, 3}, {9, 3}, {63, 15}}},
-      {16, 256, 1, 7, 1, {{0, 3}, {5, 3}, {7, 3}, {63, 15}}},
-      {16, 256, 0, 7, 1, {{0, 1}, {5, 1}, {63, 15}}},
-      {16, 1024, 1, 62, 0, {{0, 1}, {62, 1}, {63, 15}}},
+      {16, 1024, 1, 2, 2, {{0, 6}, {2, 6}, {63, 15}}},
+      {8, 512, 0, 0, 0, {{0, 4}, {5, 4}, {63, 15}}},
+      {8, 2048, 1, 9, 2, {{0, 4}, {9, 4}, {63, 15}}},
+      {16, 256, 1, 7, 1, {{0, 4}, {5, 4}, {7, 4}, {63, 15}}},
+      {16, 256, 0, 7, 1, {{0, 2}, {5, 2}, {63, 15}}},
+      {16, 1024, 1, 62, 0, {{0, 2}, {62, 2}, {63, 15}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << (int)c.bus << "/" << c.main_words << " offset " << c.offset);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../schemes8/JobCheck.h"
 #include "HostException.h"
 #include "JobRig.h"
 #include "BchCodes.h"
@@ -153,12 +154,7 @@ std::vector<u8> ListPage(bool mode5, const std::vector<u32>& bad) {
 }
 
 // The good blocks of a device, ascending.
-std::vector<u32> Goods(const std::vector<u32>& bad) {
-  std::vector<u32> v;
-  for (u32 b = 0; b < 1024; ++b)
-    if (std::find(bad.begin(), bad.end(), b) == bad.end()) v.push_back(b);
-  return v;
-}
+std::vector<u32> Goods(const std::vector<u32>& bad) { return GoodBlocks(bad, 0, 1023); }
 
 // Every page of block 0 holds the list page; image block a lies on the
 // (first + a)-th good block counted from 0.
@@ -206,11 +202,13 @@ TEST(SkipJob, Mode4ListBlockPastShortImage) {
 // Mode5 with an image reaching past the list block (C = 1024 - 1000 = 24 image
 // blocks, the list block logical 24 inside the image): a socket with exactly
 // "BB: max allowed" bad blocks has no good block for its last image block and
-// fails at the judgement; the other sockets pass.
+// fails at the judgement; the other sockets pass. The image leaves the list
+// block's slot erased.
 TEST(SkipJob, Mode5SocketWithMaxBadBlocksFailsAtJudgement) {
   Job job(0x48);
   job.Set("BB: max allowed", 1000);
   job.Image(25, 0x48);
+  std::fill(job.host().image.begin() + 24 * kPages * kPageBytes, job.host().image.end(), 0xFF);
   const std::vector<u32> bad[4] = {{}, Range(24, 1023), {5}, {7, 1023}};
   job.Up(bad);
   job.ExpectShortFails({{1, 1000}});
@@ -250,9 +248,49 @@ TEST(SkipJob, Mode4OffsetLayout) {
   EXPECT_EQ(refused.RaiseOf([&] { refused.Up(); }), 553u);
 }
 
+namespace {
+
+// Block 1023 of an MTK6516 socket: re-mark pages 0, 1, 60 and 62, the socket's
+// list (32-bit big-endian) on page 63, FF elsewhere; the image skipped from block 0.
+void ExpectMtkLayout(Job& job, unsigned d, const std::vector<u32>& bad, u32 blocks) {
+  SCOPED_TRACE(d);
+  const std::string mark = "RE-MARK BAD BLOCK MECHANISM IS ENABLED!!";
+  for (u32 p = 0; p < kPages; ++p) {
+    std::vector<u8> want(kPageBytes, 0xFF);
+    if (p == 0 || p == 1 || p == 60 || p == 62) {
+      std::copy(mark.begin(), mark.end(), want.begin());
+      want[40] = 0x00;
+      want[2 * (1024 + 24)] = 0x00;
+    } else if (p == 63) {
+      std::fill(want.begin(), want.end(), 0x00);
+      for (size_t i = 0; i < bad.size(); ++i)
+        for (u32 k = 0; k < 4; ++k) want[4 * i + k] = (u8)(bad[i] >> (24 - 8 * k));
+    }
+    EXPECT_EQ(job.DevicePage(d, 1023, p), want) << p;
+  }
+  const std::vector<u32> goods = Goods(bad);
+  for (u32 a = 0; a < blocks; ++a) EXPECT_TRUE(job.Holds(d, goods[a], a, 0)) << a;
+}
+
+// A device untouched but for its factory marks (word 0 of page 0 of each bad block).
+void ExpectUntouched(Job& job, unsigned d, const std::vector<u32>& bad) {
+  SCOPED_TRACE(d);
+  std::vector<u8> marked(kPageBytes, 0xFF);
+  marked[2048] = marked[2049] = 0x00;
+  for (u32 b = 0; b < 1024; ++b) {
+    if (std::find(bad.begin(), bad.end(), b) == bad.end()) {
+      EXPECT_TRUE(job.board.Dut(d).IsBlockErased(b)) << b;
+      continue;
+    }
+    EXPECT_EQ(job.DevicePage(d, b, 0), marked) << b;
+    for (u32 p = 1; p < kPages; ++p) EXPECT_EQ(job.DevicePage(d, b, p), std::vector<u8>(kPageBytes, 0xFF)) << b;
+  }
+}
+
+}  // namespace
+
 // MTK6516 with a 20-block image: the extra block (logical 1004) goes to block
-// 1023 of every socket: re-mark pages 0, 1, 60 and 62, the socket's list on
-// page 63, FF elsewhere; the image is skipped from block 0.
+// 1023 of every socket; the image is skipped from block 0.
 TEST(SkipJob, Mtk6516ExtraBlockPastShortImage) {
   Job job(0xee);
   job.Image(20, 0xee);
@@ -261,32 +299,33 @@ TEST(SkipJob, Mtk6516ExtraBlockPastShortImage) {
   ASSERT_TRUE(job.host().fail_reports.empty());
   ImagePageInfo w = job.Window();
   job.ProgramVerify(w);
-  const std::string mark = "RE-MARK BAD BLOCK MECHANISM IS ENABLED!!";
-  auto check = [&]() {
-    for (unsigned d = 0; d < 4; ++d) {
-      SCOPED_TRACE(d);
-      for (u32 p = 0; p < kPages; ++p) {
-        std::vector<u8> want(kPageBytes, 0xFF);
-        if (p == 0 || p == 1 || p == 60 || p == 62) {
-          std::copy(mark.begin(), mark.end(), want.begin());
-          want[40] = 0x00;
-          want[2 * (1024 + 24)] = 0x00;
-        } else if (p == 63) {
-          std::fill(want.begin(), want.end(), 0x00);
-          for (size_t i = 0; i < bad[d].size(); ++i)
-            for (u32 k = 0; k < 4; ++k) want[4 * i + k] = (u8)(bad[d][i] >> (24 - 8 * k));
-        }
-        EXPECT_EQ(job.DevicePage(d, 1023, p), want) << p;
-      }
-      const std::vector<u32> goods = Goods(bad[d]);
-      for (u32 a = 0; a < 20; ++a) EXPECT_TRUE(job.Holds(d, goods[a], a, 0)) << a;
-    }
-  };
-  check();
+  for (unsigned d = 0; d < 4; ++d) ExpectMtkLayout(job, d, bad[d], 20);
   job.Again();
   EXPECT_TRUE(job.host().fail_reports.empty());
   EXPECT_EQ(job.e->Verify(w), OP_PASS);
-  check();
+  for (unsigned d = 0; d < 4; ++d) ExpectMtkLayout(job, d, bad[d], 20);
+}
+
+// MTK6516 on a socket whose block 1023 is factory-bad: the extra block has no
+// place there, so that socket fails at the judgement (count, 0x4444) and nothing
+// is written to it; the others go on, in this job and the next.
+TEST(SkipJob, Mtk6516LastBlockFactoryBad) {
+  Job job(0xee);
+  job.Image(20, 0xee6);
+  const std::vector<u32> bad[4] = {{1022, 1023}, {3}, {5, 700}, {}};
+  job.Up(bad);
+  job.ExpectShortFails({{0, 2}});
+  ImagePageInfo w = job.Window();
+  job.ProgramVerify(w);
+  EXPECT_EQ(job.host().fail_reports.size(), 1u);
+  ExpectUntouched(job, 0, bad[0]);
+  for (unsigned d = 1; d < 4; ++d) ExpectMtkLayout(job, d, bad[d], 20);
+
+  job.Again();
+  job.ExpectShortFails({{0, 2}});
+  EXPECT_EQ(job.e->Verify(w), OP_PASS);
+  ExpectUntouched(job, 0, bad[0]);
+  for (unsigned d = 1; d < 4; ++d) ExpectMtkLayout(job, d, bad[d], 20);
 }
 
 namespace {
@@ -538,4 +577,90 @@ TEST(SkipJob, Mtk6516ListThatDoesNotFit) {
   const std::vector<u8> list = job.DevicePage(2, 1023, 63);
   for (u32 i = 0; i < 528; ++i) ASSERT_EQ(list[4 * i] << 24 | list[4 * i + 1] << 16 | list[4 * i + 2] << 8 | list[4 * i + 3], (int)i + 1);
   EXPECT_TRUE(job.Holds(3, 0, 0, 5));
+}
+
+// A structure block inside the image (50 blocks, "BB: max allowed" 1000: the
+// list block or extra block is logical 1024 - 1000 = 24): an image holding data
+// there is refused at Initialize with 41, since that block's data would never be
+// written; the same image with that block erased runs, in this job and the next.
+TEST(SkipJob, StructureSlotInsideImage) {
+  const u32 kBlockBytes = kPages * kPageBytes;
+  for (u32 id : {0xeeu, 0x35u, 0x48u}) {
+    SCOPED_TRACE(id);
+    {
+      Job job(id);
+      job.Set("BB: max allowed", 1000);
+      job.Image(50, id);
+      std::vector<u8>& img = job.host().image;
+      // Blocks 24 and up erased but one byte of page 63 of block 24.
+      std::fill(img.begin() + 24 * kBlockBytes, img.end(), 0xFF);
+      img[24 * kBlockBytes + 63 * kPageBytes + 100] = 0x5A;
+      EXPECT_EQ(job.RaiseOf([&] { job.Up(); }), 41u);
+      ASSERT_FALSE(job.host().raises.empty());
+      EXPECT_EQ(job.host().raises.back().message,
+                "User data image size exceeds maximum available size (" + std::to_string(25 * kBlockBytes) +
+                    " bytes provided, " + std::to_string(24 * kBlockBytes) + " bytes max)");
+    }
+    Job job(id);
+    job.Set("BB: max allowed", 1000);
+    job.Image(50, id + 1);
+    std::fill(job.host().image.begin() + 24 * kBlockBytes, job.host().image.end(), 0xFF);
+    const std::vector<u32> bad[4] = {{}, {3, 700}, Range(100, 120), {5}};
+    job.Up(bad);
+    ASSERT_TRUE(job.host().fail_reports.empty());
+    ImagePageInfo w = job.Window();
+    job.ProgramVerify(w);
+    auto check = [&]() {
+      for (unsigned d = 0; d < 4; ++d) {
+        if (id == 0xee)
+          ExpectMtkLayout(job, d, bad[d], 24);
+        else
+          ExpectSignedLayout(job, d, bad[d], true, id == 0x48, 24, 1);
+      }
+    };
+    check();
+    job.Again();
+    EXPECT_TRUE(job.host().fail_reports.empty());
+    EXPECT_EQ(job.e->Verify(w), OP_PASS);
+    check();
+  }
+}
+
+// Partition skip with "Special BB Mark Valid" 1 and "Bad Block Marker Offset" 7:
+// a fresh device's factory mark in spare word 0 alone makes its block bad, as a
+// block of all 0x00 does; the image is placed past both, and a second job that
+// erases and programs the same devices loses no good block.
+TEST(SkipJob, PartitionSkipSpecialMarkInWordZeroOnly) {
+  for (u32 id : {0x42u, 0x95u}) {
+    SCOPED_TRACE(id);
+    Job job(id);
+    job.Image(24, 0x420 + id);
+    UnmarkImageSpare(job);
+    job.Smp({{0, 9, 6}, {12, 23, 8}});
+    job.Set("Special BB Mark Valid", 1);
+    job.Set("Bad Block Marker Offset", 7);
+    PlantWordZeroMarks(job);
+    const std::vector<u32>(&bad)[4] = kWordZeroBad;
+    job.Up();
+    ImagePageInfo w = job.Window();
+    for (int pass = 0; pass < 2; ++pass) {
+      SCOPED_TRACE(pass);
+      // The second job erases and programs the devices again.
+      if (pass) job.Again();
+      EXPECT_TRUE(job.host().fail_reports.empty());
+      if (pass) {
+        ASSERT_EQ(job.e->Erase(), OP_PASS);
+      }
+      job.ProgramVerify(w);
+      EXPECT_TRUE(job.host().fail_reports.empty());
+      for (unsigned d = 0; d < 4; ++d) {
+        SCOPED_TRACE(d);
+        const std::vector<u32> p1 = GoodBlocks(bad[d], 0, 9), p2 = GoodBlocks(bad[d], 12, 23);
+        for (u32 i = 0; i < 6; ++i) EXPECT_TRUE(job.Holds(d, p1[i], i, 0) && job.Holds(d, p1[i], i, 63)) << i;
+        for (u32 i = 0; i < 8; ++i)
+          EXPECT_TRUE(job.Holds(d, p2[i], 12 + i, 0) && job.Holds(d, p2[i], 12 + i, 63)) << 12 + i;
+      }
+      ExpectWordZeroMarks(job);
+    }
+  }
 }

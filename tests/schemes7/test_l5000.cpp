@@ -157,7 +157,7 @@ TEST(L5000, SettingsAndGeometry) {
   BBMgr_L5000_MPF_BBT* m = Build(ok);
   ASSERT_NE(m, nullptr);
   EXPECT_TRUE(m->HasSpecialBBmark());
-  EXPECT_EQ(Codes(m->GetSpecialBBmark()), Table(64, {{0, 1}}));
+  EXPECT_EQ(Codes(m->GetSpecialBBmark()), Table(64, {{0, 2}}));
   ok.Destroy();
   EXPECT_EQ(ok.host.LiveAllocations(), 0u);
   EXPECT_TRUE(ok.debug.Contains("BBMgr_L5000_MPF_BBT: ctor\n"));

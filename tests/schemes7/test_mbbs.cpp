@@ -140,7 +140,7 @@ TEST(Mbbs, SelectionTableAndOutsideBlocks) {
   OffDown(want, 1, 0);
   EXPECT_EQ(Selection(kit), want);
   EXPECT_TRUE(m->HasSpecialBBmark());
-  EXPECT_EQ(Codes(m->GetSpecialBBmark()), Table(16, {{0, 1}, {5, 1}}));
+  EXPECT_EQ(Codes(m->GetSpecialBBmark()), Table(16, {{0, 2}, {5, 2}}));
   kit.PowerUp();
   EXPECT_EQ(kit.Translate(0)[3], kEmpty);
   kit.MakeImage();

@@ -60,10 +60,10 @@ TEST(MlcBlankSkip, TableSettingsAndShortage) {
     std::vector<u16> codes;
   };
   const Case cases[] = {
-      {Device(), Table(64, {{0, 1}})},
-      {Byte512(), Table(64, {{0, 3}, {5, 3}})},
-      {Small(), Table(64, {{0, 1}, {5, 1}})},
-      {Pages(512, 16), Table(64, {{0, 1}})},  // no page-size check
+      {Device(), Table(64, {{0, 2}})},
+      {Byte512(), Table(64, {{0, 4}, {5, 4}})},
+      {Small(), Table(64, {{0, 2}, {5, 2}})},
+      {Pages(512, 16), Table(64, {{0, 2}})},  // no page-size check
   };
   for (const Case& c : cases) {
     SchemeKit kit(c.geo);

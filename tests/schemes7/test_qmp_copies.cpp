@@ -100,12 +100,13 @@ TEST(QmpCopies, MarkTables) {
       {"Infinion, 1024-word pages", 0x88, Device(), true, Table(29, {{0, 2}, {26, 2}, {27, 2}})},
       {"Infinion, 512-word pages", 0x88, Pages(512, 16), false, Table(29, {{0, 2}, {26, 2}, {27, 2}})},
       {"Infinion, 8-bit 2048", 0x88, Pages(2048, 64, 8), true, Table(55, {{0, 4}, {52, 4}, {53, 4}})},
-      {"Harman, module's device", 0xbe, Device(), true, Table(64, {{0, 1}})},
-      {"Harman, 16 spare bytes", 0xbe, Small(), true, Table(64, {{0, 1}, {5, 1}})},
-      {"Harman V2, 8-bit", 0xdd, Byte512(), true, Table(64, {{0, 3}, {5, 3}})},
-      {"OMAP, 2048 bytes", 0xd9, Device(), true, Table(64, {{0, 1}})},
-      {"OMAP, 4096 bytes", 0xd9, Pages(2048, 112), true, Table(224, {{0, 1}})},
-      {"OMAP, 512 bytes", 0xd9, Small(), true, Table(16, {{0, 1}, {5, 1}})},
+      // The QMP pattern's table reads each word on its own too.
+      {"Harman, module's device", 0xbe, Device(), true, Table(64, {{0, 2}})},
+      {"Harman, 16 spare bytes", 0xbe, Small(), true, Table(64, {{0, 2}, {5, 2}})},
+      {"Harman V2, 8-bit", 0xdd, Byte512(), true, Table(64, {{0, 4}, {5, 4}})},
+      {"OMAP, 2048 bytes", 0xd9, Device(), true, Table(64, {{0, 2}})},
+      {"OMAP, 4096 bytes", 0xd9, Pages(2048, 112), true, Table(224, {{0, 2}})},
+      {"OMAP, 512 bytes", 0xd9, Small(), true, Table(16, {{0, 2}, {5, 2}})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -125,7 +126,7 @@ TEST(QmpCopies, MarkTables) {
   for (u32 id : {0xbeu, 0xd9u}) {
     kit.Destroy();
     ASSERT_NE(kit.Build(id), nullptr);
-    EXPECT_EQ(Codes(kit.scheme->GetSpecialBBmark()), Table(64, {{0, 5}, {6, 5}})) << id;
+    EXPECT_EQ(Codes(kit.scheme->GetSpecialBBmark()), Table(64, {{0, 6}, {6, 6}})) << id;
   }
 }
 

@@ -58,7 +58,7 @@ TEST(QmpSpecialMark, DefaultsOnTheModulesDevice) {
   EXPECT_EQ(std::vector<std::string>(kit.host.evt_log.end() - 4, kit.host.evt_log.end()), lines);
   // The pattern's own mark table is still offered.
   EXPECT_TRUE(m->HasSpecialBBmark());
-  EXPECT_EQ(Codes(m->GetSpecialBBmark()), Table(64, {{0, 1}}));
+  EXPECT_EQ(Codes(m->GetSpecialBBmark()), Table(64, {{0, 2}}));
   const std::string dbg = kit.debug.Text();
   EXPECT_NE(dbg.find("BBMgr_QMP_spBBM construct\n"), std::string::npos);
   EXPECT_NE(dbg.find("BBMgr_QMP_spBBM Initialize()\n"), std::string::npos);
@@ -218,7 +218,7 @@ TEST(QmpVariants, TablesWithoutPageSizeCheck) {
       ASSERT_NE(m, nullptr);
       const u16* t = id == 0x103 ? kit.As<BBMgr_Skip_MixedECC>()->m_pSpecialBBmark : m->GetSpecialBBmark();
       EXPECT_EQ(Codes(t).size(), c.codes);
-      EXPECT_EQ(t[0], c.geo.bus_width == 8 ? 3 : 1);
+      EXPECT_EQ(t[0], c.geo.bus_width == 8 ? 4 : 2);
     }
   }
 }

@@ -180,18 +180,19 @@ TEST(QualcommMPFMarks, TableByBusAndSettings) {
     std::vector<u16> codes;
   };
   const Case cases[] = {
-      {"16-bit 1024 words, no settings", Device(), 0, 0, 0, Table(64, {{0, 1}})},
-      {"16-bit, offset 2, low bytes", Device(), 1, 2, 1, Table(64, {{0, 3}, {2, 3}})},
-      {"16-bit, offset 9, high bytes", Device(), 1, 9, 2, Table(64, {{0, 5}, {9, 5}})},
-      {"16-bit, masks without a valid mark", Device(), 0, 9, 2, Table(64, {{0, 1}})},
-      {"16-bit, masks 3", Device(), 1, 7, 3, Table(64, {{0, 1}, {7, 1}})},
-      {"16-bit 256 words", Small(), 0, 0, 0, Table(16, {{0, 1}, {5, 1}})},
-      {"16-bit 256 words, low bytes", Small(), 1, 3, 1, Table(16, {{0, 3}, {3, 3}, {5, 3}})},
-      {"8-bit 512 bytes", Byte512(), 0, 0, 0, Table(16, {{0, 3}, {5, 3}})},
-      {"8-bit 512 bytes, masks ignored", Byte512(), 1, 14, 2, Table(16, {{0, 3}, {5, 3}, {14, 3}})},
-      {"8-bit 2048 bytes", Pages(2048, 64, 8), 1, 1, 0, Table(64, {{0, 3}, {1, 3}})},
-      {"16-bit 4096 bytes", Pages(2048, 112), 0, 0, 0, Table(224, {{0, 1}})},
-      {"16-bit 8192 bytes", Pages(4096, 224), 0, 0, 0, Table(448, {{0, 1}})},
+      // Each named word reads a mark on its own (even codes).
+      {"16-bit 1024 words, no settings", Device(), 0, 0, 0, Table(64, {{0, 2}})},
+      {"16-bit, offset 2, low bytes", Device(), 1, 2, 1, Table(64, {{0, 4}, {2, 4}})},
+      {"16-bit, offset 9, high bytes", Device(), 1, 9, 2, Table(64, {{0, 6}, {9, 6}})},
+      {"16-bit, masks without a valid mark", Device(), 0, 9, 2, Table(64, {{0, 2}})},
+      {"16-bit, masks 3", Device(), 1, 7, 3, Table(64, {{0, 2}, {7, 2}})},
+      {"16-bit 256 words", Small(), 0, 0, 0, Table(16, {{0, 2}, {5, 2}})},
+      {"16-bit 256 words, low bytes", Small(), 1, 3, 1, Table(16, {{0, 4}, {3, 4}, {5, 4}})},
+      {"8-bit 512 bytes", Byte512(), 0, 0, 0, Table(16, {{0, 4}, {5, 4}})},
+      {"8-bit 512 bytes, masks ignored", Byte512(), 1, 14, 2, Table(16, {{0, 4}, {5, 4}, {14, 4}})},
+      {"8-bit 2048 bytes", Pages(2048, 64, 8), 1, 1, 0, Table(64, {{0, 4}, {1, 4}})},
+      {"16-bit 4096 bytes", Pages(2048, 112), 0, 0, 0, Table(224, {{0, 2}})},
+      {"16-bit 8192 bytes", Pages(4096, 224), 0, 0, 0, Table(448, {{0, 2}})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -219,7 +220,7 @@ TEST(QualcommMPFLifecycle, SecondInitializeKeepsMapsAndTable) {
   kit.host.ClearRecords();
   m->Initialize();
   EXPECT_EQ(m->GetSpecialBBmark(), table);
-  EXPECT_EQ(Codes(table), Table(16, {{0, 1}, {5, 1}}));
+  EXPECT_EQ(Codes(table), Table(16, {{0, 2}, {5, 2}}));
   EXPECT_EQ(m->m_dwBlockMap[0], map0);
   EXPECT_EQ(m->m_dwPartLength[0], 10u);
   std::vector<std::pair<u32, bool>> want;

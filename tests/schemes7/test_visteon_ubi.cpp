@@ -75,7 +75,7 @@ TEST(VisteonUbi, PagesOutsideAndErrors) {
   SetParts(kit, {{0, 99, 90}}, "QMP", 1, 256);
   BadBlockMgr* m = kit.Build(0x114);
   ASSERT_NE(m, nullptr);
-  EXPECT_EQ(Codes(m->GetSpecialBBmark()), Table(16, {{0, 1}, {5, 1}}));
+  EXPECT_EQ(Codes(m->GetSpecialBBmark()), Table(16, {{0, 2}, {5, 2}}));
   kit.PowerUp();
   kit.MakeImage();
   ImagePageInfo w = kit.WholeWindow();

@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,14 @@ inline void SetQmpSlots(JobRig& job, const std::vector<std::vector<u32>>& parts)
     job.Set(n + "End", used ? parts[j][1] : 0xFFFFFFFFu);
     job.Set(n + "Length", used ? parts[j][2] : 0xFFFFFFFFu);
   }
+}
+
+// The blocks of [first, last] not in `bad`, ascending.
+inline std::vector<u32> GoodBlocks(const std::vector<u32>& bad, u32 first, u32 last) {
+  std::vector<u32> v;
+  for (u32 b = first; b <= last; ++b)
+    if (std::find(bad.begin(), bad.end(), b) == bad.end()) v.push_back(b);
+  return v;
 }
 
 // Pages 1 and the last of image block `logical` stand on block `phys` of device d.
@@ -35,6 +44,37 @@ inline void ExpectUnwritten(JobRig& job, unsigned d, u32 phys) {
     EXPECT_EQ(job.DevicePage(d, phys, pg), std::vector<u8>(JobRig::kPageBytes, 0xFF))
         << "device " << d << " block " << phys << " page " << pg << " was written";
 }
+// The image's whole spare area of every page left unmarked.
+inline void UnmarkImageSpare(JobRig& job) {
+  std::vector<u8>& img = job.host().image;
+  for (size_t pg = 0; pg < img.size() / JobRig::kPageBytes; ++pg)
+    std::fill(img.begin() + (long)(pg * JobRig::kPageBytes + 2048), img.begin() + (long)((pg + 1) * JobRig::kPageBytes),
+              (u8)0xFF);
+}
+
+// Fresh devices for the mark-table jobs: a factory mark in spare word 0 of page 0
+// alone (device 0 block 3, device 3 block 1) and blocks whose page 0 is all 0x00
+// (device 1 block 14, device 3 block 13).
+const std::vector<u32> kWordZeroBad[4] = {{3}, {14}, {}, {1, 13}};
+inline void PlantWordZeroMarks(JobRig& job) {
+  job.board.Dut(0).SetBadBlock(3);
+  job.board.Dut(3).SetBadBlock(1);
+  const std::vector<u16> zeros(JobRig::kPageBytes / 2, 0x0000);
+  job.board.Dut(1).ProgramRaw(14, 0, 0, zeros.data(), (u32)zeros.size());
+  job.board.Dut(3).ProgramRaw(13, 0, 0, zeros.data(), (u32)zeros.size());
+}
+// Those blocks as planted: nothing written to them.
+inline void ExpectWordZeroMarks(JobRig& job) {
+  std::vector<u16> marked(JobRig::kPageBytes / 2, 0xFFFF), zeros(JobRig::kPageBytes / 2, 0x0000);
+  marked[1024] = 0x0000;
+  EXPECT_EQ(job.board.Dut(0).PageData(3, 0), marked);
+  EXPECT_EQ(job.board.Dut(3).PageData(1, 0), marked);
+  EXPECT_EQ(job.board.Dut(1).PageData(14, 0), zeros);
+  EXPECT_EQ(job.board.Dut(3).PageData(13, 0), zeros);
+  for (const auto& db : {std::make_pair(0u, 3u), std::make_pair(3u, 1u), std::make_pair(1u, 14u), std::make_pair(3u, 13u)})
+    ExpectUnwritten(job, db.first, db.second);
+}
+
 // Power-up with the given factory bad blocks, then program and verify the
 // whole image: every socket passes.
 inline void UpProgramVerify(JobRig& job, const std::vector<u32> (&bad)[4]) {

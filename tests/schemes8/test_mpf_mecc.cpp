@@ -141,12 +141,13 @@ TEST(MpfMecc, MarkTable) {
     u32 valid, offset, masks;
     std::vector<std::pair<u32, u16>> codes;  // every other code below 63 is 0
   } cases[] = {
-      {TableGeo(1024, 8, 512, 16), 0, 0, 0, {{5, 3}}},
-      {Geo8(), 1, 7, 0, {{0, 3}, {7, 3}}},
-      {TableGeo(), 0, 0, 0, {{0, 1}}},
-      {TableGeo(1024, 16, 256, 8), 1, 2, 1, {{0, 3}, {2, 3}, {5, 3}}},
-      {TableGeo(), 1, 4, 2, {{0, 5}, {4, 5}}},
-      {TableGeo(), 1, 70, 2, {{0, 1}}},  // an offset past the table is ignored
+      // Each named word reads a mark on its own (even codes).
+      {TableGeo(1024, 8, 512, 16), 0, 0, 0, {{5, 4}}},
+      {Geo8(), 1, 7, 0, {{0, 4}, {7, 4}}},
+      {TableGeo(), 0, 0, 0, {{0, 2}}},
+      {TableGeo(1024, 16, 256, 8), 1, 2, 1, {{0, 4}, {2, 4}, {5, 4}}},
+      {TableGeo(), 1, 4, 2, {{0, 6}, {4, 6}}},
+      {TableGeo(), 1, 70, 2, {{0, 2}}},  // an offset past the table is ignored
   };
   for (const Case& c : cases) {
     Mecc m(c.geo);
