@@ -1,9 +1,203 @@
 // The structure pages entries place, worked out from their formats: each
 // function sets a row's `placed` check.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "PlacedCodes.h"
 #include "RegistryRow.h"
 
 namespace rows {
 
-void AddPlacedChecks(std::vector<Row>& rows) { (void)rows; }
+namespace {
+
+const u32 kDevBlocks = 1024, kBadMax = 20, kPageBytes = 2112;
+
+using Page = std::vector<u8>;
+
+Page Blank() { return Page(kPageBytes, 0xFF); }
+
+void Put32Le(Page& p, u32 at, u32 v) {
+  for (u32 i = 0; i < 4; ++i) p[at + i] = (u8)(v >> (8 * i));
+}
+void Put16Be(Page& p, u32 at, u32 v) { p[at] = (u8)(v >> 8), p[at + 1] = (u8)v; }
+
+// The plain skip translation: the logical block moved past every bad block at
+// or below it, until stable.
+u32 Skip(const std::vector<u32>& bad, u32 logical) {
+  u32 p = logical, before = ~0u;
+  while (p != before) {
+    before = p;
+    p = logical + (u32)std::count_if(bad.begin(), bad.end(), [&](u32 b) { return b <= before; });
+  }
+  return p;
+}
+
+// Whether the job's image holds logical block `block` (its pages then carry
+// data; beyond the image they read 0xFF).
+bool ImageReaches(const Devices& d, u32 block) {
+  const Page p = d.ImagePage(block, 0);
+  return !std::all_of(p.begin(), p.begin() + 2048, [](u8 x) { return x == 0xFF; });
+}
+
+// Each listed bad block of a socket in order, as the page lists them.
+std::vector<u32> Listed(const Devices& d, unsigned dut) {
+  std::vector<u32> v = d.FactoryBad()[dut];
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+// A bad-block list page at page 15 of block 0: magic, count, entries, magic,
+// the CRC of the first M bytes at byte M (M = main words, 1024 here).
+void PalmOneList(Devices& d) {
+  const u32 m = 1024;
+  for (unsigned s : d.Live()) {
+    const std::vector<u32> bad = Listed(d, s);
+    Page p = Blank();
+    Put32Le(p, 0, 0xBAADFACE);
+    Put32Le(p, 4, (u32)bad.size());
+    for (size_t i = 0; i < bad.size(); ++i) Put32Le(p, 8 + 4 * (u32)i, bad[i] & 0xFFFF);
+    Put32Le(p, 8 + 4 * (u32)bad.size(), 0xCAFEDEAF);
+    Put32Le(p, m, codes::PalmCrc(p.data(), m));
+    d.ExpectBytes(s, 0, 15, 0, p, "bad-block list page");
+    d.ExpectBytes(s, 0, 14, 0, d.ImagePage(0, 14), "image page before the list page");
+    d.ExpectBytes(s, 0, 16, 0, d.ImagePage(0, 16), "image page after the list page");
+  }
+}
+
+// Block 0 holds each socket's logical-to-physical map, 16-bit entries high
+// byte first; the last entries, one per listed bad block, read 0xFFFF.
+void BlockZeroMap(Devices& d) {
+  const u32 entries = kDevBlocks - kBadMax;  // 1004, all in page 0
+  for (unsigned s : d.Live()) {
+    const std::vector<u32> bad = Listed(d, s);
+    Page p = Blank();
+    for (u32 i = 0; i + bad.size() < entries; ++i) Put16Be(p, 2 * i, Skip(bad, i));
+    d.ExpectBytes(s, 0, 0, 0, p, "block map page");
+    for (u32 pg = 1; pg < 64; ++pg) d.ExpectBytes(s, 0, pg, 0, Blank(), "page after the block map");
+  }
+}
+
+// BTSS: pages 0 to 2 of block 0 a signed list with a CRC-16, page 3 a STAT
+// page; the spare area carries a BCH code per 512-byte sector between 0xFF
+// bytes.
+void BtssPages(Devices& d) {
+  for (unsigned s : d.Live()) {
+    const std::vector<u32> bad = Listed(d, s);
+    const u32 n = (u32)bad.size();
+    Page list = Blank();
+    const u8 sig[4] = {0xBA, 0xDD, 0xB1, 0x0C};
+    std::copy(sig, sig + 4, list.begin());
+    Put16Be(list, 4, n);
+    for (u32 i = 0; i < n; ++i) Put16Be(list, 6 + 2 * i, bad[i]);
+    const u16 crc = codes::BtssCrc(list.data(), 6 + 2 * n);
+    list[6 + 2 * n] = (u8)crc, list[7 + 2 * n] = (u8)(crc >> 8);
+
+    Page stat = Blank();
+    const u8 head[16] = {'S', 'T', 'A', 'T', (u8)(n >> 8), (u8)n, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0};
+    std::copy(head, head + 16, stat.begin());
+    std::fill(stat.begin() + 1266, stat.begin() + 1270, 0x00);
+    const u16 scrc = codes::BtssCrc(stat.data(), 2020);
+    stat[2020] = (u8)scrc, stat[2021] = (u8)(scrc >> 8);
+
+    for (u32 pg = 0; pg < 4; ++pg) {
+      const Page& want = pg < 3 ? list : stat;
+      const std::string what = pg < 3 ? "bad-block list page" : "STAT page";
+      Page full = want;
+      for (u32 k = 0; k < 4; ++k) {
+        const std::vector<u8> code = codes::Bch13T8(want.data() + 512 * k);
+        std::copy(code.begin(), code.end(), full.begin() + 2048 + 4 + 14 * k);
+      }
+      d.ExpectBytes(s, 0, pg, 0, full, what);
+    }
+    d.ExpectBytes(s, 0, 4, 0, d.ImagePage(0, 4), "image page after the STAT page");
+  }
+}
+
+// U-Boot table: primary "Bbt0" at page 0 of the last block, mirror "1tbB" in
+// the block before, four 528-byte sectors each ending in a 9-byte code.
+// The host's window ends with the image, so a short image leaves both blocks
+// erased.
+void UbootTable(Devices& d) {
+  const bool reaches = ImageReaches(d, kDevBlocks - 2);
+  for (unsigned s : d.Live()) {
+    for (u32 copy = 0; copy < 2; ++copy) {
+      const u32 block = kDevBlocks - 1 - copy;
+      if (!reaches) {
+        d.Expect(d.Erased(s, block), "DUT" + std::to_string(s) + " block " + std::to_string(block) +
+                                         ": programmed although the image ends before it");
+        continue;
+      }
+      Page p = Blank();
+      for (u32 b : d.FactoryBad()[s]) p[b / 4] &= (u8)~(3u << (2 * (b % 4)));
+      const char* sig = copy == 0 ? "Bbt0" : "1tbB";
+      std::copy(sig, sig + 4, p.begin() + 512);
+      p[516] = 0x01;
+      for (u32 k = 0; k < 4; ++k) {
+        const Page code = codes::NfcRs9(p.data() + 528 * k);
+        std::copy(code.begin(), code.end(), p.begin() + 528 * k + 519);
+      }
+      d.ExpectBytes(s, block, 0, 0, p, std::string(sig) + " table page");
+      for (u32 pg = 1; pg < 64; ++pg) d.ExpectBytes(s, block, pg, 0, Blank(), "page after the table page");
+    }
+  }
+}
+
+}  // namespace
+
+void AddPlacedChecks(std::vector<Row>& rows) {
+  for (Row& r : rows) {
+    switch (r.id) {
+      case 0x27: r.placed = PalmOneList; break;
+      case 0xf7: r.placed = BlockZeroMap; break;
+      case 0xed: r.placed = BtssPages; break;
+      case 0xb8:
+        r.placed = UbootTable;
+        // The tables are written when the image reaches them; a full image's
+        // partition reserves and its last two blocks carry no image data.
+        r.capacity = kDevBlocks;
+        for (u32 b = 450; b < 500; ++b) r.unplaced.push_back(b);
+        for (u32 b = 980; b < kDevBlocks; ++b) r.unplaced.push_back(b);
+        break;
+      default: break;
+    }
+  }
+}
 
 }  // namespace rows
+
+namespace {
+
+// The independent encoders against the check values of their definitions.
+TEST(PlacedCodes, CheckValues) {
+  using rows::codes::Bch13T8;
+  using rows::codes::BtssCrc;
+  using rows::codes::NfcRs9;
+  using rows::codes::PalmCrc;
+  using Bytes = std::vector<u8>;
+  const u8 four[4] = {0x12, 0x34, 0x56, 0x78};
+  EXPECT_EQ(PalmCrc(four, 4), 0x12345678u);
+  EXPECT_EQ(BtssCrc((const u8*)"abc", 3), 0x6B11);
+  const u8 empty[6] = {0xBA, 0xDD, 0xB1, 0x0C, 0, 0};
+  EXPECT_EQ(BtssCrc(empty, 6), 0xF734);
+
+  Bytes sector(512, 0xFF);
+  EXPECT_EQ(Bch13T8(sector.data()),
+            (Bytes{0x10, 0xAE, 0xD1, 0xF6, 0x12, 0x6C, 0x65, 0x3D, 0x68, 0x86, 0x1A, 0xDB, 0x4A}));
+  std::fill(sector.begin(), sector.end(), 0x00);
+  sector[511] = 0x01;
+  EXPECT_EQ(Bch13T8(sector.data()),
+            (Bytes{0x15, 0xF9, 0x14, 0xE0, 0x7B, 0x0C, 0x13, 0x87, 0x41, 0xC5, 0xC4, 0xFB, 0x23}));
+
+  Bytes nfc(528, 0xFF);
+  EXPECT_EQ(NfcRs9(nfc.data()), Bytes(9, 0xFF));
+  const u8 primary[7] = {0x42, 0x62, 0x74, 0x30, 0x01, 0xFF, 0xFF}, mirror[7] = {0x31, 0x74, 0x62, 0x42, 0x01, 0xFF, 0xFF};
+  std::copy(primary, primary + 7, nfc.begin() + 512);
+  EXPECT_EQ(NfcRs9(nfc.data()), (Bytes{0xC8, 0x7C, 0xA1, 0xAC, 0xF5, 0xD9, 0x62, 0xB7, 0xEB}));
+  std::copy(mirror, mirror + 7, nfc.begin() + 512);
+  EXPECT_EQ(NfcRs9(nfc.data()), (Bytes{0xC8, 0x2B, 0x8B, 0xC6, 0x30, 0x9A, 0xEB, 0x9B, 0x35}));
+  std::fill(nfc.begin(), nfc.begin() + 519, 0x00);
+  EXPECT_EQ(NfcRs9(nfc.data()), (Bytes{0x0F, 0xBD, 0xB0, 0x78, 0xC0, 0x40, 0x41, 0xB5, 0x28}));
+}
+
+}  // namespace

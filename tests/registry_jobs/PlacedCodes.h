@@ -1,0 +1,104 @@
+// Small independent encoders of the codes structure pages carry, written from
+// their definitions, bit by bit (slow and plain on purpose).
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace rows {
+namespace codes {
+
+// CRC-32, polynomial 0x04C11DB7 MSB first, the register preloaded with the
+// complement of the first four bytes, no zero bytes appended, complemented.
+inline uint32_t PalmCrc(const uint8_t* d, size_t n) {
+  uint32_t r = ~((uint32_t)d[0] << 24 | (uint32_t)d[1] << 16 | (uint32_t)d[2] << 8 | d[3]);
+  for (size_t i = 4; i < n; ++i)
+    for (int b = 7; b >= 0; --b) {
+      const bool top = r >> 31;
+      r = r << 1 | ((d[i] >> b) & 1u);
+      if (top) r ^= 0x04C11DB7u;
+    }
+  return ~r;
+}
+
+// CRC-16, polynomial 0x8005 MSB first, initial 0x4F4E, no final inversion.
+inline uint16_t BtssCrc(const uint8_t* d, size_t n) {
+  uint16_t r = 0x4F4E;
+  for (size_t i = 0; i < n; ++i)
+    for (int b = 7; b >= 0; --b) {
+      const bool out = r >> 15, bit = (d[i] >> b) & 1u;
+      r = (uint16_t)(r << 1);
+      if (out != bit) r ^= 0x8005;
+    }
+  return r;
+}
+
+// Binary BCH parity: (m(x) x^deg) mod g(x), message bits MSB first, parity
+// packed MSB first. `g` holds the low `deg` coefficients, MSB first.
+inline std::vector<uint8_t> BchParity(const uint8_t* d, size_t n, const std::vector<uint8_t>& g, unsigned deg) {
+  std::vector<bool> r(deg, false), gb(deg);
+  for (unsigned i = 0; i < deg; ++i) gb[i] = (g[i / 8] >> (7 - i % 8)) & 1u;  // gb[0]: x^(deg-1)
+  for (size_t i = 0; i < n; ++i)
+    for (int b = 7; b >= 0; --b) {
+      const bool fb = r[0] != (bool)((d[i] >> b) & 1u);
+      for (unsigned k = 0; k + 1 < deg; ++k) r[k] = r[k + 1] != (fb && gb[k]);
+      r[deg - 1] = fb && gb[deg - 1];
+    }
+  std::vector<uint8_t> out((deg + 7) / 8, 0);
+  for (unsigned i = 0; i < deg; ++i)
+    if (r[i]) out[i / 8] |= (uint8_t)(0x80u >> (i % 8));
+  return out;
+}
+
+// GF(2^13), t = 8 over a 512-byte sector: 13 parity bytes.
+inline std::vector<uint8_t> Bch13T8(const uint8_t* sector) {
+  static const std::vector<uint8_t> g = {0x15, 0xF9, 0x14, 0xE0, 0x7B, 0x0C, 0x13,
+                                         0x87, 0x41, 0xC5, 0xC4, 0xFB, 0x23};
+  return BchParity(sector, 512, g, 104);
+}
+
+// The i.MX NFC Reed-Solomon code over GF(2^9) (x^9 + x^4 + 1), eight parity
+// symbols, of bytes 0..518 of a 528-byte sector: the nine bytes at 519..527.
+inline std::vector<uint8_t> NfcRs9(const uint8_t* sector) {
+  std::array<uint16_t, 512> exp{}, log{};
+  uint16_t x = 1;
+  for (unsigned i = 0; i < 511; ++i) {
+    exp[i] = x;
+    log[x] = (uint16_t)i;
+    x = (uint16_t)(x << 1);
+    if (x & 0x200) x ^= 0x211;
+  }
+  // g(x) = (x + a)(x + a^2) ... (x + a^8), coefficients g[0..8].
+  std::array<uint16_t, 9> g{};
+  g[0] = 1;
+  for (unsigned root = 1; root <= 8; ++root) {
+    std::array<uint16_t, 9> n{};
+    for (unsigned k = 0; k < 9; ++k) {
+      if (!g[k]) continue;
+      if (k + 1 < 9) n[k + 1] ^= g[k];
+      n[k] ^= exp[(log[g[k]] + root) % 511];
+    }
+    g = n;
+  }
+  auto bit = [&](unsigned i) -> unsigned { return i < 4152 ? (~sector[i / 8] >> (i % 8)) & 1u : 0u; };
+  std::array<uint16_t, 8> r{};
+  for (unsigned s = 0; s < 462; ++s) {
+    uint16_t sym = 0;
+    for (unsigned i = 0; i < 9; ++i) sym = (uint16_t)(sym | bit(9 * s + i) << i);
+    const uint16_t f = (uint16_t)(sym ^ r[7]);
+    for (unsigned k = 7; k > 0; --k) r[k] = (uint16_t)(r[k - 1] ^ (f ? exp[(log[f] + log[g[k]]) % 511] : 0));
+    r[0] = f ? exp[(log[f] + log[g[0]]) % 511] : 0;
+  }
+  // P_7 first in the stream after bit 4152, each symbol low bit first, inverted.
+  std::vector<uint8_t> out(9, 0);
+  for (unsigned k = 0; k < 8; ++k)
+    for (unsigned i = 0; i < 9; ++i) {
+      const unsigned at = 9 * (7 - k) + i;
+      if (!((r[k] >> i) & 1u)) out[at / 8] |= (uint8_t)(1u << (at % 8));
+    }
+  return out;
+}
+
+}  // namespace codes
+}  // namespace rows
