@@ -114,32 +114,64 @@ void BtssPages(Devices& d) {
   }
 }
 
-// U-Boot table: primary "Bbt0" at page 0 of the last block, mirror "1tbB" in
-// the block before, four 528-byte sectors each ending in a 9-byte code.
-// The host's window ends with the image, so a short image leaves both blocks
-// erased.
-void UbootTable(Devices& d) {
+// A flash bad-block table page: two bits a block (00 bad) from byte 0, the
+// signature and version in sector 0's spare bytes, in 528-byte sectors whose
+// last nine bytes hold a Reed-Solomon code. `swapped`: the 16-bit form, whose
+// bytes trade places in pairs (the reference code bytes with them) before the
+// codes of the first `coded` sectors are computed.
+Page NfcTablePage(const std::vector<u32>& bad, bool primary, bool swapped, u32 coded) {
+  static const u8 kRef[2][9] = {{0xC8, 0x7C, 0xA1, 0xAC, 0xF5, 0xD9, 0x62, 0xB7, 0xEB},
+                                {0xC8, 0x2B, 0x8B, 0xC6, 0x30, 0x9A, 0xEB, 0x9B, 0x35}};
+  Page p = Blank();
+  for (u32 b : bad) p[b / 4] &= (u8)~(3u << (2 * (b % 4)));
+  const char* sig = primary ? "Bbt0" : "1tbB";
+  std::copy(sig, sig + 4, p.begin() + 512);
+  p[516] = 0x01;
+  if (swapped) {
+    std::copy(kRef[primary ? 0 : 1], kRef[primary ? 0 : 1] + 9, p.begin() + 519);
+    for (u32 i = 0; i < kPageBytes; i += 2) std::swap(p[i], p[i + 1]);
+  }
+  for (u32 k = 0; k < coded; ++k) {
+    const Page code = codes::NfcRs9(p.data() + 528 * k);
+    std::copy(code.begin(), code.end(), p.begin() + 528 * k + 519);
+  }
+  return p;
+}
+
+// The primary table at page 0 of physical block `at[0]`, the mirror at
+// `at[1]`, the other pages of both blocks 0xFF. The host's window ends with
+// the image, so a short image leaves both blocks erased.
+void NfcTables(Devices& d, unsigned s, const u32 (&at)[2], bool swapped, u32 coded) {
   const bool reaches = ImageReaches(d, kDevBlocks - 2);
-  for (unsigned s : d.Live()) {
-    for (u32 copy = 0; copy < 2; ++copy) {
-      const u32 block = kDevBlocks - 1 - copy;
-      if (!reaches) {
-        d.Expect(d.Erased(s, block), "DUT" + std::to_string(s) + " block " + std::to_string(block) +
-                                         ": programmed although the image ends before it");
-        continue;
-      }
-      Page p = Blank();
-      for (u32 b : d.FactoryBad()[s]) p[b / 4] &= (u8)~(3u << (2 * (b % 4)));
-      const char* sig = copy == 0 ? "Bbt0" : "1tbB";
-      std::copy(sig, sig + 4, p.begin() + 512);
-      p[516] = 0x01;
-      for (u32 k = 0; k < 4; ++k) {
-        const Page code = codes::NfcRs9(p.data() + 528 * k);
-        std::copy(code.begin(), code.end(), p.begin() + 528 * k + 519);
-      }
-      d.ExpectBytes(s, block, 0, 0, p, std::string(sig) + " table page");
-      for (u32 pg = 1; pg < 64; ++pg) d.ExpectBytes(s, block, pg, 0, Blank(), "page after the table page");
+  for (u32 copy = 0; copy < 2; ++copy) {
+    const u32 block = at[copy];
+    if (!reaches) {
+      d.Expect(d.Erased(s, block),
+               "DUT" + std::to_string(s) + " block " + std::to_string(block) + ": programmed although the image ends before it");
+      continue;
     }
+    d.ExpectBytes(s, block, 0, 0, NfcTablePage(d.FactoryBad()[s], copy == 0, swapped, coded),
+                  copy == 0 ? "Bbt0 table page" : "1tbB table page");
+    for (u32 pg = 1; pg < 64; ++pg) d.ExpectBytes(s, block, pg, 0, Blank(), "page after the table page");
+  }
+}
+
+// U-Boot: the tables in the last two blocks unmapped, unswapped, every sector coded.
+void UbootTable(Devices& d) {
+  for (unsigned s : d.Live()) NfcTables(d, s, {kDevBlocks - 1, kDevBlocks - 2}, false, 4);
+}
+
+// i.MX25: the four top logical blocks walk down past the socket's bad blocks
+// from the device end; the canonical 16-bit page, sector 0 coded.
+void Imx25Table(Devices& d) {
+  for (unsigned s : d.Live()) {
+    std::vector<u32> bad = Listed(d, s);
+    u32 c = kDevBlocks - 1, at[2] = {0, 0};
+    for (u32 l = 0; l < 2; ++l, --c) {
+      while (!bad.empty() && bad.back() == c) bad.pop_back(), --c;
+      at[l] = c;
+    }
+    NfcTables(d, s, at, true, 1);
   }
 }
 
@@ -158,6 +190,14 @@ void AddPlacedChecks(std::vector<Row>& rows) {
         r.capacity = kDevBlocks;
         for (u32 b = 450; b < 500; ++b) r.unplaced.push_back(b);
         for (u32 b = 980; b < kDevBlocks; ++b) r.unplaced.push_back(b);
+        break;
+      case 0xfc:
+        r.placed = Imx25Table;
+        // As U-Boot; only the first partition carries data, the second holds the tables.
+        r.capacity = kDevBlocks;
+        for (u32 b = 450; b < kDevBlocks; ++b)
+          if (b < 1020) r.unplaced.push_back(b);
+        r.unplaced.push_back(1022), r.unplaced.push_back(1023);
         break;
       default: break;
     }
