@@ -100,5 +100,47 @@ inline std::vector<uint8_t> NfcRs9(const uint8_t* sector) {
   return out;
 }
 
+// The one-bit Hamming parity set of a block taken in natural order: line
+// parities lp[0..17] (LP00 .. LP17) and column parities cp[0..5].
+struct Parities {
+  std::array<unsigned, 18> lp{};
+  std::array<unsigned, 6> cp{};
+};
+inline unsigned Parity8(unsigned v) {
+  v ^= v >> 4, v ^= v >> 2, v ^= v >> 1;
+  return v & 1u;
+}
+inline Parities HammingParities(const uint8_t* d, size_t n) {
+  Parities r;
+  unsigned x = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const unsigned p = Parity8(d[i]);
+    x ^= d[i];
+    for (unsigned k = 0; k < 9; ++k) r.lp[2 * k + ((i >> k) & 1u)] ^= p;
+  }
+  const unsigned masks[6] = {0x55, 0xAA, 0x33, 0xCC, 0x0F, 0xF0};
+  for (unsigned c = 0; c < 6; ++c) r.cp[c] = Parity8(x & masks[c]);
+  return r;
+}
+
+// The i.MX NFC layout over 512 bytes: bits 0..15 ~LP02..~LP17, 16..21
+// ~CP0..~CP5, 22 ~LP00, 23 ~LP01.
+inline uint32_t ImxEcc512(const uint8_t* d) {
+  const Parities p = HammingParities(d, 512);
+  uint32_t v = 0;
+  for (unsigned j = 0; j < 16; ++j) v |= (uint32_t)p.lp[j + 2] << j;
+  for (unsigned c = 0; c < 6; ++c) v |= (uint32_t)p.cp[c] << (16 + c);
+  v |= (uint32_t)p.lp[0] << 22 | (uint32_t)p.lp[1] << 23;
+  return ~v & 0xFFFFFFu;
+}
+// The same over three bytes: bits 0, 1 ~LP02, ~LP03; 2..7 ~CP0..~CP5; 8, 9 ~LP00, ~LP01.
+inline uint32_t ImxEcc3(const uint8_t* d) {
+  const Parities p = HammingParities(d, 3);
+  uint32_t v = p.lp[2] | p.lp[3] << 1;
+  for (unsigned c = 0; c < 6; ++c) v |= (uint32_t)p.cp[c] << (2 + c);
+  v |= (uint32_t)p.lp[0] << 8 | (uint32_t)p.lp[1] << 9;
+  return ~v & 0x3FFu;
+}
+
 }  // namespace codes
 }  // namespace rows

@@ -114,6 +114,20 @@ void BtssPages(Devices& d) {
   }
 }
 
+// Two bits a block from byte 0, 00 for each bad block, on an 0xFF page;
+// the signature and version 1 at `sig_at`.
+Page BlockStatusMap(const std::vector<u32>& bad, bool primary, u32 sig_at) {
+  Page p = Blank();
+  for (u32 b : bad) p[b / 4] &= (u8)~(3u << (2 * (b % 4)));
+  const char* sig = primary ? "Bbt0" : "1tbB";
+  std::copy(sig, sig + 4, p.begin() + sig_at);
+  p[sig_at + 4] = 0x01;
+  return p;
+}
+void SwapPairs(Page& p) {
+  for (u32 i = 0; i + 1 < p.size(); i += 2) std::swap(p[i], p[i + 1]);
+}
+
 // A flash bad-block table page: two bits a block (00 bad) from byte 0, the
 // signature and version in sector 0's spare bytes, in 528-byte sectors whose
 // last nine bytes hold a Reed-Solomon code. `swapped`: the 16-bit form, whose
@@ -122,14 +136,10 @@ void BtssPages(Devices& d) {
 Page NfcTablePage(const std::vector<u32>& bad, bool primary, bool swapped, u32 coded) {
   static const u8 kRef[2][9] = {{0xC8, 0x7C, 0xA1, 0xAC, 0xF5, 0xD9, 0x62, 0xB7, 0xEB},
                                 {0xC8, 0x2B, 0x8B, 0xC6, 0x30, 0x9A, 0xEB, 0x9B, 0x35}};
-  Page p = Blank();
-  for (u32 b : bad) p[b / 4] &= (u8)~(3u << (2 * (b % 4)));
-  const char* sig = primary ? "Bbt0" : "1tbB";
-  std::copy(sig, sig + 4, p.begin() + 512);
-  p[516] = 0x01;
+  Page p = BlockStatusMap(bad, primary, 512);
   if (swapped) {
     std::copy(kRef[primary ? 0 : 1], kRef[primary ? 0 : 1] + 9, p.begin() + 519);
-    for (u32 i = 0; i < kPageBytes; i += 2) std::swap(p[i], p[i + 1]);
+    SwapPairs(p);
   }
   for (u32 k = 0; k < coded; ++k) {
     const Page code = codes::NfcRs9(p.data() + 528 * k);
@@ -175,6 +185,28 @@ void Imx25Table(Devices& d) {
   }
 }
 
+// i.MX27: the map from byte 0, signature and version at S = 256, the page
+// pair-swapped, then two Hamming codes; the tables on the first two good
+// blocks of the top four, generated ahead of the image, pages 1 on erased.
+void Imx27Table(Devices& d) {
+  const u32 sz = 256;
+  for (unsigned s : d.Live()) {
+    const std::vector<u32> bad = Listed(d, s);
+    u32 at[2] = {0, 0}, taken = 0;
+    for (u32 b = kDevBlocks - 1; taken < 2 && b + 4 >= kDevBlocks; --b)
+      if (!std::count(bad.begin(), bad.end(), b)) at[taken++] = b;
+    for (u32 copy = 0; copy < 2; ++copy) {
+      Page p = BlockStatusMap(bad, copy == 0, sz);
+      SwapPairs(p);
+      const u32 c512 = codes::ImxEcc512(p.data()), c3 = codes::ImxEcc3(p.data() + sz);
+      p[sz + 6] = (u8)c512, p[sz + 7] = (u8)(c512 >> 8), p[sz + 8] = (u8)(c512 >> 16);
+      p[sz + 9] = (u8)c3, p[sz + 10] = (u8)(c3 >> 8);
+      d.ExpectBytes(s, at[copy], 0, 0, p, copy == 0 ? "Bbt0 table page" : "1tbB table page");
+      for (u32 pg = 1; pg < 64; ++pg) d.ExpectBytes(s, at[copy], pg, 0, Blank(), "page after the table page");
+    }
+  }
+}
+
 }  // namespace
 
 void AddPlacedChecks(std::vector<Row>& rows) {
@@ -199,6 +231,7 @@ void AddPlacedChecks(std::vector<Row>& rows) {
           if (b < 1020) r.unplaced.push_back(b);
         r.unplaced.push_back(1022), r.unplaced.push_back(1023);
         break;
+      case 0x10e: r.placed = Imx27Table; break;
       default: break;
     }
   }
@@ -236,6 +269,11 @@ TEST(PlacedCodes, CheckValues) {
   EXPECT_EQ(NfcRs9(nfc.data()), (Bytes{0xC8, 0x7C, 0xA1, 0xAC, 0xF5, 0xD9, 0x62, 0xB7, 0xEB}));
   std::copy(mirror, mirror + 7, nfc.begin() + 512);
   EXPECT_EQ(NfcRs9(nfc.data()), (Bytes{0xC8, 0x2B, 0x8B, 0xC6, 0x30, 0x9A, 0xEB, 0x9B, 0x35}));
+  Bytes zeros(512, 0x00);
+  EXPECT_EQ(rows::codes::ImxEcc512(zeros.data()), 0xFFFFFFu);
+  EXPECT_EQ(rows::codes::ImxEcc3(zeros.data()), 0x3FFu);
+  zeros[0] = 0x01;
+  EXPECT_EQ(rows::codes::ImxEcc512(zeros.data()), 0xAAAAAAu);
   std::fill(nfc.begin(), nfc.begin() + 519, 0x00);
   EXPECT_EQ(NfcRs9(nfc.data()), (Bytes{0x0F, 0xBD, 0xB0, 0x78, 0xC0, 0x40, 0x41, 0xB5, 0x28}));
 }
