@@ -58,6 +58,22 @@ inline std::vector<uint8_t> Bch13T8(const uint8_t* sector) {
   return BchParity(sector, 512, g, 104);
 }
 
+// The i.MX51 NFC code: GF(2^13), t = 4 over 520 bytes taken as inverted
+// 16-bit little-endian words, bit 15 first; the inverted parity padded with 1
+// bits to 64, its bytes exchanged in pairs.
+inline std::vector<uint8_t> Imx51Bch4(const uint8_t* d) {
+  static const std::vector<uint8_t> g = {0x45, 0x23, 0x04, 0x3A, 0xB8, 0x6A, 0xB0};  // G13_T4 low 52 coefficients
+  std::vector<uint8_t> m(520);
+  for (size_t i = 0; i < 520; ++i) m[i] = (uint8_t)~d[i ^ 1];
+  std::vector<uint8_t> p = BchParity(m.data(), m.size(), g, 52);
+  std::vector<uint8_t> s(8, 0xFF);
+  for (size_t i = 0; i < p.size(); ++i) s[i] = (uint8_t)~p[i];
+  s[6] |= 0x0F;
+  std::vector<uint8_t> out(8);
+  for (size_t i = 0; i < 8; ++i) out[i] = s[i ^ 1];
+  return out;
+}
+
 // The i.MX NFC Reed-Solomon code over GF(2^9) (x^9 + x^4 + 1), eight parity
 // symbols, of bytes 0..518 of a 528-byte sector: the nine bytes at 519..527.
 inline std::vector<uint8_t> NfcRs9(const uint8_t* sector) {

@@ -33,13 +33,6 @@ u32 Skip(const std::vector<u32>& bad, u32 logical) {
   return p;
 }
 
-// Whether the job's image holds logical block `block` (its pages then carry
-// data; beyond the image they read 0xFF).
-bool ImageReaches(const Devices& d, u32 block) {
-  const Page p = d.ImagePage(block, 0);
-  return !std::all_of(p.begin(), p.begin() + 2048, [](u8 x) { return x == 0xFF; });
-}
-
 // Each listed bad block of a socket in order, as the page lists them.
 std::vector<u32> Listed(const Devices& d, unsigned dut) {
   std::vector<u32> v = d.FactoryBad()[dut];
@@ -148,21 +141,50 @@ Page NfcTablePage(const std::vector<u32>& bad, bool primary, bool swapped, u32 c
   return p;
 }
 
-// The primary table at page 0 of physical block `at[0]`, the mirror at
-// `at[1]`, the other pages of both blocks 0xFF. The host's window ends with
-// the image, so a short image leaves both blocks erased.
-void NfcTables(Devices& d, unsigned s, const u32 (&at)[2], bool swapped, u32 coded) {
-  const bool reaches = ImageReaches(d, kDevBlocks - 2);
+// The primary table page `pages[0]` at page 0 of physical block `at[0]`, the
+// mirror at `at[1]`; the other pages of both blocks 0xFF, or with
+// `image_rest` the image's pages of logical blocks D - 1 and D - 2 (0xFF
+// beyond a short image). The tables belong on every device whatever the
+// image's length.
+void TableBlocks(Devices& d, unsigned s, const u32 (&at)[2], const Page (&pages)[2], bool image_rest = false) {
   for (u32 copy = 0; copy < 2; ++copy) {
     const u32 block = at[copy];
-    if (!reaches) {
-      d.Expect(d.Erased(s, block),
-               "DUT" + std::to_string(s) + " block " + std::to_string(block) + ": programmed although the image ends before it");
-      continue;
+    d.ExpectBytes(s, block, 0, 0, pages[copy], copy == 0 ? "Bbt0 table page" : "1tbB table page");
+    for (u32 pg = 1; pg < 64; ++pg)
+      d.ExpectBytes(s, block, pg, 0, image_rest ? d.ImagePage(kDevBlocks - 1 - copy, pg) : Blank(),
+                    "page after the table page");
+  }
+}
+void NfcTables(Devices& d, unsigned s, const u32 (&at)[2], bool swapped, u32 coded) {
+  const Page pages[2] = {NfcTablePage(d.FactoryBad()[s], true, swapped, coded),
+                         NfcTablePage(d.FactoryBad()[s], false, swapped, coded)};
+  TableBlocks(d, s, at, pages);
+}
+
+// The two highest good blocks of a socket, highest first.
+void TopGood(const std::vector<u32>& bad, u32 (&at)[2]) {
+  u32 b = kDevBlocks;
+  for (u32& a : at) {
+    do --b;
+    while (std::count(bad.begin(), bad.end(), b));
+    a = b;
+  }
+}
+
+// i.MX51: the map, the signature record at 512 and a BCH code of bytes 0..519
+// at 520, unswapped, on the two highest good blocks; pages 1 on from the image.
+void Imx51Table(Devices& d) {
+  for (unsigned s : d.Live()) {
+    const std::vector<u32> bad = Listed(d, s);
+    Page pages[2];
+    for (u32 copy = 0; copy < 2; ++copy) {
+      Page& p = pages[copy] = BlockStatusMap(bad, copy == 0, 512);
+      const std::vector<u8> code = codes::Imx51Bch4(p.data());
+      std::copy(code.begin(), code.end(), p.begin() + 520);
     }
-    d.ExpectBytes(s, block, 0, 0, NfcTablePage(d.FactoryBad()[s], copy == 0, swapped, coded),
-                  copy == 0 ? "Bbt0 table page" : "1tbB table page");
-    for (u32 pg = 1; pg < 64; ++pg) d.ExpectBytes(s, block, pg, 0, Blank(), "page after the table page");
+    u32 at[2];
+    TopGood(bad, at);
+    TableBlocks(d, s, at, pages, true);
   }
 }
 
@@ -217,21 +239,20 @@ void AddPlacedChecks(std::vector<Row>& rows) {
       case 0xed: r.placed = BtssPages; break;
       case 0xb8:
         r.placed = UbootTable;
-        // The tables are written when the image reaches them; a full image's
-        // partition reserves and its last two blocks carry no image data.
-        r.capacity = kDevBlocks;
-        for (u32 b = 450; b < 500; ++b) r.unplaced.push_back(b);
-        for (u32 b = 980; b < kDevBlocks; ++b) r.unplaced.push_back(b);
+        r.fault = "a short image leaves both table blocks unwritten: they are programmed only when the image reaches them";
         break;
       case 0xfc:
         r.placed = Imx25Table;
-        // As U-Boot; only the first partition carries data, the second holds the tables.
-        r.capacity = kDevBlocks;
-        for (u32 b = 450; b < kDevBlocks; ++b)
-          if (b < 1020) r.unplaced.push_back(b);
-        r.unplaced.push_back(1022), r.unplaced.push_back(1023);
+        r.fault = "a short image leaves both table blocks unwritten: they are programmed only when the image reaches them";
         break;
       case 0x10e: r.placed = Imx27Table; break;
+      case 0xc5:
+        r.placed = Imx51Table;
+        // As U-Boot; blocks between the partitions' data and the tables are left out.
+        r.capacity = kDevBlocks;
+        for (u32 b = 450; b < 499; ++b) r.unplaced.push_back(b);
+        for (u32 b = 980; b < kDevBlocks - 2; ++b) r.unplaced.push_back(b);
+        break;
       default: break;
     }
   }
@@ -269,6 +290,10 @@ TEST(PlacedCodes, CheckValues) {
   EXPECT_EQ(NfcRs9(nfc.data()), (Bytes{0xC8, 0x7C, 0xA1, 0xAC, 0xF5, 0xD9, 0x62, 0xB7, 0xEB}));
   std::copy(mirror, mirror + 7, nfc.begin() + 512);
   EXPECT_EQ(NfcRs9(nfc.data()), (Bytes{0xC8, 0x2B, 0x8B, 0xC6, 0x30, 0x9A, 0xEB, 0x9B, 0x35}));
+  Bytes imx51(520, 0x00);
+  EXPECT_EQ(rows::codes::Imx51Bch4(imx51.data()), (Bytes{0xFB, 0x9B, 0x27, 0xE6, 0x89, 0x1E, 0xFF, 0xCF}));
+  std::fill(imx51.begin(), imx51.end(), 0xFF);
+  EXPECT_EQ(rows::codes::Imx51Bch4(imx51.data()), Bytes(8, 0xFF));
   Bytes zeros(512, 0x00);
   EXPECT_EQ(rows::codes::ImxEcc512(zeros.data()), 0xFFFFFFu);
   EXPECT_EQ(rows::codes::ImxEcc3(zeros.data()), 0x3FFu);
