@@ -126,17 +126,29 @@ inline unsigned Parity8(unsigned v) {
   v ^= v >> 4, v ^= v >> 2, v ^= v >> 1;
   return v & 1u;
 }
-inline Parities HammingParities(const uint8_t* d, size_t n) {
+// `order`: 0 natural, 3 for 32-bit little-endian words (index = offset ^ 3).
+inline Parities HammingParities(const uint8_t* d, size_t n, size_t order = 0) {
   Parities r;
   unsigned x = 0;
-  for (size_t i = 0; i < n; ++i) {
-    const unsigned p = Parity8(d[i]);
-    x ^= d[i];
+  for (size_t o = 0; o < n; ++o) {
+    const size_t i = o ^ order;
+    const unsigned p = Parity8(d[o]);
+    x ^= d[o];
     for (unsigned k = 0; k < 9; ++k) r.lp[2 * k + ((i >> k) & 1u)] ^= p;
   }
   const unsigned masks[6] = {0x55, 0xAA, 0x33, 0xCC, 0x0F, 0xF0};
   for (unsigned c = 0; c < 6; ++c) r.cp[c] = Parity8(x & masks[c]);
   return r;
+}
+
+// The three-byte SmartMedia packing, bit 7 first: LP07..LP00, LP15..LP08,
+// CP5..CP0 LP17 LP16; not inverted.
+inline std::array<uint8_t, 3> SmartMedia(const Parities& p) {
+  std::array<uint8_t, 3> out{};
+  for (unsigned j = 0; j < 8; ++j) out[0] |= (uint8_t)(p.lp[j] << j), out[1] |= (uint8_t)(p.lp[8 + j] << j);
+  out[2] = (uint8_t)(p.lp[16] | p.lp[17] << 1);
+  for (unsigned c = 0; c < 6; ++c) out[2] |= (uint8_t)(p.cp[c] << (2 + c));
+  return out;
 }
 
 // The i.MX NFC layout over 512 bytes: bits 0..15 ~LP02..~LP17, 16..21

@@ -229,6 +229,45 @@ void Imx27Table(Devices& d) {
   }
 }
 
+// WinCE: the BBFI table block, logical D - 21, on the highest good block:
+// page 0 the image's first page, then one 16-bit entry a block (low byte
+// first) after the bad-block count, each full page's spare the image's first
+// spare with a Hamming code at bytes 8..10. A short image never reaches it.
+void WinCeTable(Devices& d) {
+  const u32 logical = kDevBlocks - kBadMax - 1;
+  const Page first = d.ImagePage(0, 0);
+  const Page at_table = d.ImagePage(logical, 0);
+  const bool reaches = !std::all_of(at_table.begin(), at_table.begin() + 2048, [](u8 x) { return x == 0xFF; });
+  for (unsigned s : d.Live()) {
+    const std::vector<u32> bad = Listed(d, s);
+    auto listed = [&](u32 b) { return std::count(bad.begin(), bad.end(), b) != 0; };
+    u32 block = kDevBlocks - 1, count = 0;
+    while (listed(block)) ++count, --block;
+    if (!reaches) {
+      d.Expect(d.Erased(s, block), "DUT" + std::to_string(s) + " table block " + std::to_string(block) +
+                                       " programmed although the image ends before it");
+      continue;
+    }
+    std::vector<u16> words(63 * 1056, 0xFFFF);
+    u32 k = block - 1;
+    for (u32 j = 0; j < kDevBlocks; ++j) {
+      if (!listed(j)) continue;
+      ++count;
+      while (listed(k) && count <= kBadMax) --k, ++count;
+      words[(j + 1) + (j + 1) / 1024 * 32] = (u16)k--;
+    }
+    words[0] = (u16)count;
+    std::vector<Page> pages(63, Blank());
+    for (u32 w = 0; w < words.size(); ++w) pages[w / 1056][2 * (w % 1056)] = (u8)words[w],
+                                           pages[w / 1056][2 * (w % 1056) + 1] = (u8)(words[w] >> 8);
+    std::copy(first.begin() + 2048, first.end(), pages[0].begin() + 2048);
+    const std::array<u8, 3> code = codes::SmartMedia(codes::HammingParities(pages[0].data(), 512, 3));
+    std::copy(code.begin(), code.end(), pages[0].begin() + 2048 + 8);
+    d.ExpectBytes(s, block, 0, 0, first, "image's first page in the table block");
+    for (u32 pg = 1; pg < 64; ++pg) d.ExpectBytes(s, block, pg, 0, pages[pg - 1], "BBFI table page");
+  }
+}
+
 }  // namespace
 
 void AddPlacedChecks(std::vector<Row>& rows) {
@@ -246,6 +285,12 @@ void AddPlacedChecks(std::vector<Row>& rows) {
         r.fault = "a short image leaves both table blocks unwritten: they are programmed only when the image reaches them";
         break;
       case 0x10e: r.placed = Imx27Table; break;
+      case 0x10:
+        r.placed = WinCeTable;
+        // A full image reaches the table block; its own image block is not placed.
+        r.capacity = kDevBlocks - kBadMax;
+        r.unplaced.push_back(kDevBlocks - kBadMax - 1);
+        break;
       case 0xc5:
         r.placed = Imx51Table;
         // As U-Boot; blocks between the partitions' data and the tables are left out.
@@ -295,6 +340,7 @@ TEST(PlacedCodes, CheckValues) {
   std::fill(imx51.begin(), imx51.end(), 0xFF);
   EXPECT_EQ(rows::codes::Imx51Bch4(imx51.data()), Bytes(8, 0xFF));
   Bytes zeros(512, 0x00);
+  EXPECT_EQ(rows::codes::SmartMedia(rows::codes::HammingParities(zeros.data(), 512, 3)), (std::array<u8, 3>{0, 0, 0}));
   EXPECT_EQ(rows::codes::ImxEcc512(zeros.data()), 0xFFFFFFu);
   EXPECT_EQ(rows::codes::ImxEcc3(zeros.data()), 0x3FFu);
   zeros[0] = 0x01;
