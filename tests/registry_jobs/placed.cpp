@@ -141,18 +141,16 @@ Page NfcTablePage(const std::vector<u32>& bad, bool primary, bool swapped, u32 c
   return p;
 }
 
-// The primary table page `pages[0]` at page 0 of physical block `at[0]`, the
-// mirror at `at[1]`; the other pages of both blocks 0xFF, or with
-// `image_rest` the image's pages of logical blocks D - 1 and D - 2 (0xFF
-// beyond a short image). The tables belong on every device whatever the
-// image's length.
-void TableBlocks(Devices& d, unsigned s, const u32 (&at)[2], const Page (&pages)[2], bool image_rest = false) {
+// Table page `pages[i]` at page 0 of physical block `at[i]`; the other pages
+// of those blocks 0xFF, or, with `image_of`, the image's pages of logical
+// blocks image_of[i] (0xFF beyond a short image). The tables belong on every
+// device whatever the image's length.
+void TableBlocks(Devices& d, unsigned s, const u32 (&at)[2], const Page (&pages)[2], const u32* image_of = nullptr) {
   for (u32 copy = 0; copy < 2; ++copy) {
     const u32 block = at[copy];
-    d.ExpectBytes(s, block, 0, 0, pages[copy], copy == 0 ? "Bbt0 table page" : "1tbB table page");
+    d.ExpectBytes(s, block, 0, 0, pages[copy], copy == 0 ? "first table page" : "second table page");
     for (u32 pg = 1; pg < 64; ++pg)
-      d.ExpectBytes(s, block, pg, 0, image_rest ? d.ImagePage(kDevBlocks - 1 - copy, pg) : Blank(),
-                    "page after the table page");
+      d.ExpectBytes(s, block, pg, 0, image_of ? d.ImagePage(image_of[copy], pg) : Blank(), "page after the table page");
   }
 }
 void NfcTables(Devices& d, unsigned s, const u32 (&at)[2], bool swapped, u32 coded) {
@@ -184,7 +182,8 @@ void Imx51Table(Devices& d) {
     }
     u32 at[2];
     TopGood(bad, at);
-    TableBlocks(d, s, at, pages, true);
+    const u32 logical[2] = {kDevBlocks - 1, kDevBlocks - 2};
+    TableBlocks(d, s, at, pages, logical);
   }
 }
 
@@ -268,7 +267,42 @@ void WinCeTable(Devices& d) {
   }
 }
 
+void Put16Le(Page& p, u32 at, u32 v) { p[at] = (u8)v, p[at + 1] = (u8)(v >> 8); }
+
+// HYUNDAI: the remap table in page 0 of the last two blocks: 81 7E, the count
+// and {bad, replacement} pairs, 16-bit low byte first; replacements from
+// N - 3 down; the Hamming code of the first 512 bytes at spare bytes 6..8.
+void HyundaiTable(Devices& d) {
+  const u32 rba_start = kDevBlocks - 20 - 2;
+  for (unsigned s : d.Live()) {
+    const std::vector<u32> bad = Listed(d, s);
+    auto listed = [&](u32 b) { return std::count(bad.begin(), bad.end(), b) != 0; };
+    std::vector<u32> repl(bad.size(), 0);
+    u32 j = kDevBlocks - 3, cnt = 0;
+    for (size_t k = 0; k < bad.size() && j > rba_start; ++k) {
+      if (bad[k] > rba_start) continue;
+      while (listed(j)) --j, ++cnt;
+      repl[k] = j--, ++cnt;
+    }
+    Page p = Blank();
+    p[0] = 0x81, p[1] = 0x7E;
+    Put16Le(p, 2, cnt);
+    u32 pos = 4;
+    for (size_t k = 0; k < bad.size(); ++k)
+      if (bad[k] < kDevBlocks - 2) Put16Le(p, pos, bad[k]), Put16Le(p, pos + 2, repl[k]), pos += 4;
+    std::array<u8, 3> code = codes::SmartMedia(codes::HammingParities(p.data(), 512));
+    for (u8& c : code) c = (u8)~c;
+    std::copy(code.begin(), code.end(), p.begin() + 2048 + 6);
+    const Page pages[2] = {p, p};
+    const u32 at[2] = {kDevBlocks - 2, kDevBlocks - 1};
+    TableBlocks(d, s, at, pages, at);
+  }
+}
+
 }  // namespace
+
+const char* const kTablesOnlyInWindow =
+    "an image that ends before the table blocks leaves them unwritten: they are programmed only inside the image window";
 
 void AddPlacedChecks(std::vector<Row>& rows) {
   for (Row& r : rows) {
@@ -278,13 +312,17 @@ void AddPlacedChecks(std::vector<Row>& rows) {
       case 0xed: r.placed = BtssPages; break;
       case 0xb8:
         r.placed = UbootTable;
-        r.fault = "a short image leaves both table blocks unwritten: they are programmed only when the image reaches them";
+        r.fault = kTablesOnlyInWindow;
         break;
       case 0xfc:
         r.placed = Imx25Table;
-        r.fault = "a short image leaves both table blocks unwritten: they are programmed only when the image reaches them";
+        r.fault = kTablesOnlyInWindow;
         break;
       case 0x10e: r.placed = Imx27Table; break;
+      case 0xda:
+        r.placed = HyundaiTable;
+        r.fault = kTablesOnlyInWindow;
+        break;
       case 0x10:
         r.placed = WinCeTable;
         // A full image reaches the table block; its own image block is not placed.
