@@ -36,15 +36,17 @@ inline uint16_t BtssCrc(const uint8_t* d, size_t n) {
 
 // Binary BCH parity: (m(x) x^deg) mod g(x), message bits MSB first, parity
 // packed MSB first. `g` holds the low `deg` coefficients, MSB first.
-inline std::vector<uint8_t> BchParity(const uint8_t* d, size_t n, const std::vector<uint8_t>& g, unsigned deg) {
+// `fill` zero message bits follow the bytes.
+inline std::vector<uint8_t> BchParity(const uint8_t* d, size_t n, const std::vector<uint8_t>& g, unsigned deg,
+                                      unsigned fill = 0) {
   std::vector<bool> r(deg, false), gb(deg);
   for (unsigned i = 0; i < deg; ++i) gb[i] = (g[i / 8] >> (7 - i % 8)) & 1u;  // gb[0]: x^(deg-1)
-  for (size_t i = 0; i < n; ++i)
-    for (int b = 7; b >= 0; --b) {
-      const bool fb = r[0] != (bool)((d[i] >> b) & 1u);
-      for (unsigned k = 0; k + 1 < deg; ++k) r[k] = r[k + 1] != (fb && gb[k]);
-      r[deg - 1] = fb && gb[deg - 1];
-    }
+  for (size_t i = 0; i < 8 * n + fill; ++i) {
+    const bool bit = i < 8 * n && ((d[i / 8] >> (7 - i % 8)) & 1u);
+    const bool fb = r[0] != bit;
+    for (unsigned k = 0; k + 1 < deg; ++k) r[k] = r[k + 1] != (fb && gb[k]);
+    r[deg - 1] = fb && gb[deg - 1];
+  }
   std::vector<uint8_t> out((deg + 7) / 8, 0);
   for (unsigned i = 0; i < deg; ++i)
     if (r[i]) out[i / 8] |= (uint8_t)(0x80u >> (i % 8));
@@ -58,14 +60,26 @@ inline std::vector<uint8_t> Bch13T8(const uint8_t* sector) {
   return BchParity(sector, 512, g, 104);
 }
 
+static const std::vector<uint8_t> kG13T4 = {0x45, 0x23, 0x04, 0x3A, 0xB8, 0x6A, 0xB0};  // low 52 coefficients
+
+// GF(2^13), t = 4 over a 512-byte sector and nine 0xFF bytes in a 4172-bit
+// field: the codeword's last seven bytes, four zero bits then the parity.
+inline std::vector<uint8_t> Bcm7(const uint8_t* sector) {
+  std::vector<uint8_t> m(sector, sector + 512);
+  m.insert(m.end(), 9, 0xFF);
+  const std::vector<uint8_t> p = BchParity(m.data(), m.size(), kG13T4, 52, 4);
+  std::vector<uint8_t> out(7, 0);
+  for (size_t i = 0; i < 7; ++i) out[i] = (uint8_t)((i ? p[i - 1] << 4 : 0) | p[i] >> 4);
+  return out;
+}
+
 // The i.MX51 NFC code: GF(2^13), t = 4 over 520 bytes taken as inverted
 // 16-bit little-endian words, bit 15 first; the inverted parity padded with 1
 // bits to 64, its bytes exchanged in pairs.
 inline std::vector<uint8_t> Imx51Bch4(const uint8_t* d) {
-  static const std::vector<uint8_t> g = {0x45, 0x23, 0x04, 0x3A, 0xB8, 0x6A, 0xB0};  // G13_T4 low 52 coefficients
   std::vector<uint8_t> m(520);
   for (size_t i = 0; i < 520; ++i) m[i] = (uint8_t)~d[i ^ 1];
-  std::vector<uint8_t> p = BchParity(m.data(), m.size(), g, 52);
+  std::vector<uint8_t> p = BchParity(m.data(), m.size(), kG13T4, 52);
   std::vector<uint8_t> s(8, 0xFF);
   for (size_t i = 0; i < p.size(); ++i) s[i] = (uint8_t)~p[i];
   s[6] |= 0x0F;

@@ -21,6 +21,7 @@ void Put32Le(Page& p, u32 at, u32 v) {
   for (u32 i = 0; i < 4; ++i) p[at + i] = (u8)(v >> (8 * i));
 }
 void Put16Be(Page& p, u32 at, u32 v) { p[at] = (u8)(v >> 8), p[at + 1] = (u8)v; }
+void Put32Be(Page& p, u32 at, u32 v) { Put16Be(p, at, v >> 16), Put16Be(p, at + 2, v); }
 
 // The plain skip translation: the logical block moved past every bad block at
 // or below it, until stable.
@@ -299,6 +300,34 @@ void HyundaiTable(Devices& d) {
   }
 }
 
+// BCM: the RBA remap table (32-bit fields high byte first, 0x00 behind) in
+// page 0 of blocks 960 and 991; replacements from the device end down for the
+// listed blocks below 960; a BCH code a sector at spare bytes 16i+9..16i+15.
+void BcmTable(Devices& d) {
+  const u32 first = 960, second = 991, rba_start = 992;
+  for (unsigned s : d.Live()) {
+    const std::vector<u32> bad = Listed(d, s);
+    auto listed = [&](u32 b) { return std::count(bad.begin(), bad.end(), b) != 0; };
+    Page p(kPageBytes, 0x00);
+    std::fill(p.begin() + 2048, p.end(), 0xFF);
+    u32 j = kDevBlocks - 1, cnt = 0, pos = 12;
+    for (size_t k = 0; k < bad.size() && j > rba_start; ++k) {
+      if (bad[k] > first) break;  // the list is ascending: no later entry gets one
+      while (listed(j)) --j, ++cnt;
+      Put32Be(p, pos, bad[k]), Put32Be(p, pos + 4, j), pos += 8;
+      --j, ++cnt;
+    }
+    Put32Be(p, 0, 0x8192A5A7), Put32Be(p, 4, cnt), Put32Be(p, 8, j);
+    for (u32 i = 0; i < 4; ++i) {
+      const std::vector<u8> code = codes::Bcm7(p.data() + 512 * i);
+      std::copy(code.begin(), code.end(), p.begin() + 2048 + 16 * i + 9);
+    }
+    const u32 at[2] = {first, second};
+    const Page pages[2] = {p, p};
+    TableBlocks(d, s, at, pages, at);
+  }
+}
+
 }  // namespace
 
 const char* const kTablesOnlyInWindow =
@@ -319,6 +348,10 @@ void AddPlacedChecks(std::vector<Row>& rows) {
         r.fault = kTablesOnlyInWindow;
         break;
       case 0x10e: r.placed = Imx27Table; break;
+      case 0xc1:
+        r.placed = BcmTable;
+        r.fault = kTablesOnlyInWindow;
+        break;
       case 0xda:
         r.placed = HyundaiTable;
         r.fault = kTablesOnlyInWindow;
