@@ -328,6 +328,32 @@ void BcmTable(Devices& d) {
   }
 }
 
+// Monahans: the NR relocation table on the last page of block 0, 16-bit
+// values high byte first: 'R' 'N', the count, {bad, replacement} pairs
+// (0xFFFF for a bad pool block); 0xFF to 4R + 4, then the image's bytes.
+void MonahansTable(Devices& d) {
+  const u32 reserved = 20, top = kDevBlocks;
+  for (unsigned s : d.Live()) {
+    const std::vector<u32> bad = Listed(d, s);
+    Page p = d.ImagePage(0, 63);
+    std::fill(p.begin(), p.begin() + 4 * reserved + 4, 0xFF);
+    p[0] = 0x52, p[1] = 0x4E;
+    Put16Be(p, 2, (u32)bad.size());
+    for (size_t j = 0; j < bad.size(); ++j) {
+      const u32 c = (u32)std::count_if(bad.begin(), bad.end(), [&](u32 b) { return b <= bad[j]; });
+      u32 r = top - c, again = 0;
+      while (r != again) {
+        again = r;
+        const u32 k = (u32)std::count_if(bad.begin(), bad.end(), [&](u32 b) { return b >= again && b < top; });
+        r = top - c - k;
+      }
+      Put16Be(p, 4 + 4 * (u32)j, bad[j]);
+      Put16Be(p, 6 + 4 * (u32)j, bad[j] >= top - reserved ? 0xFFFF : r);
+    }
+    d.ExpectBytes(s, 0, 63, 0, p, "relocation table page");
+  }
+}
+
 }  // namespace
 
 const char* const kTablesOnlyInWindow =
@@ -348,6 +374,7 @@ void AddPlacedChecks(std::vector<Row>& rows) {
         r.fault = kTablesOnlyInWindow;
         break;
       case 0x10e: r.placed = Imx27Table; break;
+      case 0x6c: r.placed = MonahansTable; break;
       case 0xc1:
         r.placed = BcmTable;
         r.fault = kTablesOnlyInWindow;
