@@ -60,6 +60,60 @@ inline std::vector<uint8_t> Bch13T8(const uint8_t* sector) {
   return BchParity(sector, 512, g, 104);
 }
 
+// The narrow-sense binary BCH generator over GF(2^m) (primitive polynomial
+// `poly`) correcting t bits: its coefficients g[0..deg], g[deg] = 1.
+inline std::vector<uint8_t> BchGenerator(unsigned m, uint32_t poly, unsigned t) {
+  const uint32_t order = (1u << m) - 1;
+  std::vector<uint32_t> exp(order), log(order + 1, 0);
+  uint32_t x = 1;
+  for (uint32_t i = 0; i < order; ++i) {
+    exp[i] = x, log[x] = i;
+    x <<= 1;
+    if (x >> m) x ^= poly;
+  }
+  std::vector<bool> root(order, false);
+  for (uint32_t i = 1; i <= 2 * t; ++i)
+    for (uint32_t r = i, j = 0; j < m; ++j, r = (uint32_t)((2ull * r) % order)) root[r] = true;
+  std::vector<uint32_t> g(1, 1);  // field elements, index = power of x
+  for (uint32_t r = 0; r < order; ++r) {
+    if (!root[r]) continue;
+    std::vector<uint32_t> n(g.size() + 1, 0);
+    for (size_t k = 0; k < g.size(); ++k) {
+      n[k + 1] ^= g[k];
+      if (g[k]) n[k] ^= exp[(log[g[k]] + r) % order];
+    }
+    g = n;
+  }
+  std::vector<uint8_t> bits(g.size());
+  for (size_t k = 0; k < g.size(); ++k) bits[k] = (uint8_t)g[k];  // every coefficient is 0 or 1
+  return bits;
+}
+// The low `deg` coefficients of a generator packed MSB first, as BchParity takes them.
+inline std::vector<uint8_t> PackLow(const std::vector<uint8_t>& g) {
+  const unsigned deg = (unsigned)g.size() - 1;
+  std::vector<uint8_t> out((deg + 7) / 8, 0);
+  for (unsigned i = 0; i < deg; ++i)
+    if (g[deg - 1 - i]) out[i / 8] |= (uint8_t)(0x80u >> (i % 8));
+  return out;
+}
+
+// The boot-ROM code: GF(2^15) (x^15 + x + 1), t = 16 over 2080 bytes taken
+// bit 0 first; 30 bytes of parity from x^0 up, each byte from bit 7.
+inline std::vector<uint8_t> BootRom30(const uint8_t* d) {
+  static const std::vector<uint8_t> g = PackLow(BchGenerator(15, 0x8003, 16));
+  std::vector<uint8_t> m(2080);
+  for (size_t i = 0; i < 2080; ++i) {
+    uint8_t r = 0;
+    for (unsigned b = 0; b < 8; ++b) r = (uint8_t)(r | ((d[i] >> b) & 1u) << (7 - b));
+    m[i] = r;
+  }
+  const std::vector<uint8_t> p = BchParity(m.data(), m.size(), g, 240);  // P_239 first
+  std::vector<uint8_t> out(30, 0);
+  for (unsigned q = 0; q < 240; ++q)
+    if ((p[(239 - q) / 8] >> (7 - (239 - q) % 8)) & 1u) out[q / 8] |= (uint8_t)(0x80u >> (q % 8));
+  return out;
+}
+
 static const std::vector<uint8_t> kG13T4 = {0x45, 0x23, 0x04, 0x3A, 0xB8, 0x6A, 0xB0};  // low 52 coefficients
 
 // GF(2^13), t = 4 over a 512-byte sector and nine 0xFF bytes in a 4172-bit

@@ -328,28 +328,43 @@ void BcmTable(Devices& d) {
   }
 }
 
-// Monahans: the NR relocation table on the last page of block 0, 16-bit
-// values high byte first: 'R' 'N', the count, {bad, replacement} pairs
-// (0xFFFF for a bad pool block); 0xFF to 4R + 4, then the image's bytes.
-void MonahansTable(Devices& d) {
-  const u32 reserved = 20, top = kDevBlocks;
-  for (unsigned s : d.Live()) {
-    const std::vector<u32> bad = Listed(d, s);
-    Page p = d.ImagePage(0, 63);
-    std::fill(p.begin(), p.begin() + 4 * reserved + 4, 0xFF);
-    p[0] = 0x52, p[1] = 0x4E;
-    Put16Be(p, 2, (u32)bad.size());
-    for (size_t j = 0; j < bad.size(); ++j) {
-      const u32 c = (u32)std::count_if(bad.begin(), bad.end(), [&](u32 b) { return b <= bad[j]; });
-      u32 r = top - c, again = 0;
-      while (r != again) {
-        again = r;
-        const u32 k = (u32)std::count_if(bad.begin(), bad.end(), [&](u32 b) { return b >= again && b < top; });
-        r = top - c - k;
-      }
-      Put16Be(p, 4 + 4 * (u32)j, bad[j]);
-      Put16Be(p, 6 + 4 * (u32)j, bad[j] >= top - reserved ? 0xFFFF : r);
+// The NR relocation table on the last page of block 0, 16-bit values high
+// byte first: 'R' 'N', the count, {bad, replacement} pairs (replacements
+// down from the device end past bad pool blocks; 0xFFFF for a bad pool
+// block); 0xFF to 4R + 4, then the image's bytes.
+Page NrTable(const Devices& d, unsigned s, u32 reserved) {
+  const u32 top = kDevBlocks;
+  const std::vector<u32> bad = Listed(d, s);
+  Page p = d.ImagePage(0, 63);
+  std::fill(p.begin(), p.begin() + 4 * reserved + 4, 0xFF);
+  p[0] = 0x52, p[1] = 0x4E;
+  Put16Be(p, 2, (u32)bad.size());
+  for (size_t j = 0; j < bad.size(); ++j) {
+    const u32 c = (u32)std::count_if(bad.begin(), bad.end(), [&](u32 b) { return b <= bad[j]; });
+    u32 r = top - c, again = 0;
+    while (r != again) {
+      again = r;
+      const u32 k = (u32)std::count_if(bad.begin(), bad.end(), [&](u32 b) { return b >= again && b < top; });
+      r = top - c - k;
     }
+    Put16Be(p, 4 + 4 * (u32)j, bad[j]);
+    Put16Be(p, 6 + 4 * (u32)j, bad[j] >= top - reserved ? 0xFFFF : r);
+  }
+  return p;
+}
+
+// Monahans, 20 reserved blocks, no spare code.
+void MonahansTable(Devices& d) {
+  for (unsigned s : d.Live()) d.ExpectBytes(s, 0, 63, 0, NrTable(d, s, 20), "relocation table page");
+}
+
+// Boot Rom, 24 reserved blocks: the boot-ROM BCH code of the first 2080 bytes
+// reversed, pairs exchanged, at spare bytes 32..61.
+void BootRomTable(Devices& d) {
+  for (unsigned s : d.Live()) {
+    Page p = NrTable(d, s, 24);
+    const std::vector<u8> code = codes::BootRom30(p.data());
+    for (u32 m = 0; m < 15; ++m) p[2080 + 2 * m] = code[28 - 2 * m], p[2081 + 2 * m] = code[29 - 2 * m];
     d.ExpectBytes(s, 0, 63, 0, p, "relocation table page");
   }
 }
@@ -375,6 +390,7 @@ void AddPlacedChecks(std::vector<Row>& rows) {
         break;
       case 0x10e: r.placed = Imx27Table; break;
       case 0x6c: r.placed = MonahansTable; break;
+      case 0xe1: r.placed = BootRomTable; break;
       case 0xc1:
         r.placed = BcmTable;
         r.fault = kTablesOnlyInWindow;
@@ -437,6 +453,10 @@ TEST(PlacedCodes, CheckValues) {
   EXPECT_EQ(rows::codes::Imx51Bch4(imx51.data()), (Bytes{0xFB, 0x9B, 0x27, 0xE6, 0x89, 0x1E, 0xFF, 0xCF}));
   std::fill(imx51.begin(), imx51.end(), 0xFF);
   EXPECT_EQ(rows::codes::Imx51Bch4(imx51.data()), Bytes(8, 0xFF));
+  EXPECT_EQ(rows::codes::PackLow(rows::codes::BchGenerator(13, 0x201B, 8)),
+            (Bytes{0x15, 0xF9, 0x14, 0xE0, 0x7B, 0x0C, 0x13, 0x87, 0x41, 0xC5, 0xC4, 0xFB, 0x23}));
+  EXPECT_EQ(rows::codes::PackLow(rows::codes::BchGenerator(13, 0x201B, 4)),
+            (Bytes{0x45, 0x23, 0x04, 0x3A, 0xB8, 0x6A, 0xB0}));
   Bytes zeros(512, 0x00);
   EXPECT_EQ(rows::codes::SmartMedia(rows::codes::HammingParities(zeros.data(), 512, 3)), (std::array<u8, 3>{0, 0, 0}));
   EXPECT_EQ(rows::codes::ImxEcc512(zeros.data()), 0xFFFFFFu);
