@@ -9,6 +9,11 @@
 namespace rows {
 namespace codes {
 
+inline unsigned Parity8(unsigned v) {
+  v ^= v >> 4, v ^= v >> 2, v ^= v >> 1;
+  return v & 1u;
+}
+
 // CRC-32, polynomial 0x04C11DB7 MSB first, the register preloaded with the
 // complement of the first four bytes, no zero bytes appended, complemented.
 inline uint32_t PalmCrc(const uint8_t* d, size_t n) {
@@ -114,6 +119,29 @@ inline std::vector<uint8_t> BootRom30(const uint8_t* d) {
   return out;
 }
 
+// ICERA header checksum: per whole group of four bytes add b1 << 16 | b0 << 8 | b2,
+// fold to 16 bits, complement.
+inline uint32_t IceraChecksum(const uint8_t* d, size_t n) {
+  uint32_t sum = 0;
+  for (size_t g = 0; g + 4 <= n; g += 4) sum += (uint32_t)d[g + 1] << 16 | (uint32_t)d[g] << 8 | d[g + 2];
+  while (sum >> 16) sum = (sum & 0xFFFF) | (sum >> 16);
+  return ~sum;
+}
+// ICERA spare code: (L << 4) | C, L the XOR of the indices of the bytes of odd
+// parity, C a 4-bit check of the bytes' XOR.
+inline uint32_t IceraEcc(const uint8_t* d, size_t n) {
+  uint32_t l = 0;
+  unsigned x = 0;
+  for (size_t i = 0; i < n / 4 * 4; ++i) {
+    x ^= d[i];
+    if (Parity8(d[i])) l ^= (uint32_t)i;
+  }
+  auto b = [&](unsigned k) { return (x >> k) & 1u; };
+  const uint32_t c = (b(0) ^ b(1) ^ b(5) ^ b(6) ^ b(7)) | (b(1) ^ b(3) ^ b(4) ^ b(7)) << 1 |
+                     (b(0) ^ b(1) ^ b(2) ^ b(4) ^ b(6)) << 2 | (b(0) ^ b(2) ^ b(3) ^ b(5)) << 3;
+  return l << 4 | c;
+}
+
 static const std::vector<uint8_t> kG13T4 = {0x45, 0x23, 0x04, 0x3A, 0xB8, 0x6A, 0xB0};  // low 52 coefficients
 
 // GF(2^13), t = 4 over a 512-byte sector and nine 0xFF bytes in a 4172-bit
@@ -190,10 +218,6 @@ struct Parities {
   std::array<unsigned, 18> lp{};
   std::array<unsigned, 6> cp{};
 };
-inline unsigned Parity8(unsigned v) {
-  v ^= v >> 4, v ^= v >> 2, v ^= v >> 1;
-  return v & 1u;
-}
 // `order`: 0 natural, 3 for 32-bit little-endian words (index = offset ^ 3).
 inline Parities HammingParities(const uint8_t* d, size_t n, size_t order = 0) {
   Parities r;

@@ -35,6 +35,14 @@ u32 Skip(const std::vector<u32>& bad, u32 logical) {
 }
 
 // Each listed bad block of a socket in order, as the page lists them.
+// The skip translation from first block `from`: the bad blocks at or above it count.
+u32 SkipFrom(const std::vector<u32>& bad, u32 from, u32 logical) {
+  std::vector<u32> above;
+  for (u32 b : bad)
+    if (b >= from) above.push_back(b);
+  return Skip(above, logical);
+}
+
 std::vector<u32> Listed(const Devices& d, unsigned dut) {
   std::vector<u32> v = d.FactoryBad()[dut];
   std::sort(v.begin(), v.end());
@@ -369,6 +377,42 @@ void BootRomTable(Devices& d) {
   }
 }
 
+// ICERA: each header copy n (blocks 0..3) carries a header page (device
+// size, copy number, the socket's four boot-code blocks, a checksum) over the
+// image's page 0 and a bad-block bitmap page 1; both built in the target's
+// byte order, with a code per 528-byte unit in the spare area, then handed
+// over with every 16-bit word's bytes exchanged.
+void IceraPages(Devices& d) {
+  auto coded = [](Page natural) {
+    for (u32 c = 0; c < 4; ++c) {
+      const u32 at = 2048 + 8 + 16 * c;
+      natural[at] = natural[at + 1] = 0;
+      const u32 e = codes::IceraEcc(natural.data() + 528 * c, 528);
+      natural[at] = (u8)e, natural[at + 1] = (u8)(e >> 8);
+    }
+    SwapPairs(natural);
+    return natural;
+  };
+  for (unsigned s : d.Live()) {
+    const std::vector<u32> bad = Listed(d, s);
+    Page bitmap(kPageBytes, 0x00);
+    std::fill(bitmap.begin() + 2048, bitmap.end(), 0xFF);
+    for (u32 b : bad) bitmap[b / 8] |= (u8)(1u << (b % 8));
+    const Page bitmap_page = coded(bitmap);
+    for (u32 n = 0; n < 4; ++n) {
+      Page h = d.ImagePage(n, 0);
+      SwapPairs(h);
+      Put32Le(h, 16, kDevBlocks);
+      h[20] = (u8)n, h[21] = h[22] = h[23] = 0;
+      for (u32 k = 0; k < 4; ++k) Put32Le(h, 24 + 4 * k, SkipFrom(bad, 4, 4 + k));
+      Put32Le(h, 0, codes::IceraChecksum(h.data() + 4, 56));
+      d.ExpectBytes(s, n, 0, 0, coded(h), "header page");
+      d.ExpectBytes(s, n, 1, 0, bitmap_page, "bad-block bitmap page");
+      d.ExpectBytes(s, n, 2, 0, d.ImagePage(n, 2), "image page after the bitmap");
+    }
+  }
+}
+
 }  // namespace
 
 const char* const kTablesOnlyInWindow =
@@ -390,6 +434,7 @@ void AddPlacedChecks(std::vector<Row>& rows) {
         break;
       case 0x10e: r.placed = Imx27Table; break;
       case 0x6c: r.placed = MonahansTable; break;
+      case 0x98: r.placed = IceraPages; break;
       case 0xe1: r.placed = BootRomTable; break;
       case 0xc1:
         r.placed = BcmTable;
