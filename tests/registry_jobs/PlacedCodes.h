@@ -142,6 +142,24 @@ inline uint32_t IceraEcc(const uint8_t* d, size_t n) {
   return l << 4 | c;
 }
 
+// Reflected CRC-32 (0xEDB88320) from `crc`, no final inversion.
+inline uint32_t Crc32Reflected(uint32_t crc, const uint8_t* d, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    crc ^= d[i];
+    for (int b = 0; b < 8; ++b) crc = (crc >> 1) ^ ((crc & 1u) ? 0xEDB88320u : 0u);
+  }
+  return crc;
+}
+
+// GF(2^14), t = 4 (G14_T4) over a 512-byte sector and nine 0xFF bytes: seven
+// parity bytes, most significant first.
+inline std::vector<uint8_t> Humax7(const uint8_t* sector) {
+  static const std::vector<uint8_t> g = {0xB9, 0x8B, 0x3A, 0x06, 0x37, 0x5B, 0x75};  // low 56 coefficients
+  std::vector<uint8_t> m(sector, sector + 512);
+  m.insert(m.end(), 9, 0xFF);
+  return BchParity(m.data(), m.size(), g, 56);
+}
+
 static const std::vector<uint8_t> kG13T4 = {0x45, 0x23, 0x04, 0x3A, 0xB8, 0x6A, 0xB0};  // low 52 coefficients
 
 // GF(2^13), t = 4 over a 512-byte sector and nine 0xFF bytes in a 4172-bit

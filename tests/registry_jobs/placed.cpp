@@ -413,6 +413,41 @@ void IceraPages(Devices& d) {
   }
 }
 
+// UBI partitions from the image's table: the UBI partition (entry 1: data at
+// logical 5..7 on physical 200 up, 50 blocks) owns 47 free blocks, image
+// blocks 8..54, each programmed with only the partition's header page in
+// page 0, on physical 203..249 (no socket has a bad block there).
+void UbiFreeBlocks(Devices& d, const Page& header) {
+  for (unsigned s : d.Live())
+    for (u32 b = 203; b < 250; ++b) {
+      d.ExpectBytes(s, b, 0, 0, header, "UBI header page of a free block");
+      for (u32 pg = 1; pg < 64; ++pg) d.ExpectBytes(s, b, pg, 0, Blank(), "page after a free block's header");
+    }
+}
+
+// The header page copied from the table block: page i + 1 for entry i.
+void UbiCopiedHeaders(Devices& d) { UbiFreeBlocks(d, d.ImagePage(0, 2)); }
+
+// HUMAX: the generated UBI erase-counter header, little-endian fields, CRC
+// over the big-endian view; spare BCH codes; then 16-bit words exchanged.
+void UbiGeneratedHeaders(Devices& d) {
+  Page p = Blank();
+  const u8 head[24] = {0x23, 0x49, 0x42, 0x55, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x08, 0, 0, 0, 0x10, 0, 0};
+  std::copy(head, head + 24, p.begin());
+  const Page first = d.ImagePage(5, 0);
+  std::copy(first.begin() + 24, first.begin() + 28, p.begin() + 24);
+  std::fill(p.begin() + 28, p.begin() + 60, 0x00);
+  Page be(p.begin(), p.begin() + 60);
+  for (u32 g = 0; g < 60; g += 4) std::reverse(be.begin() + g, be.begin() + g + 4);
+  Put32Le(p, 60, codes::Crc32Reflected(0xFFFFFFFFu, be.data(), 60));
+  for (u32 k = 0; k < 4; ++k) {
+    const std::vector<u8> code = codes::Humax7(p.data() + 512 * k);
+    std::copy(code.begin(), code.end(), p.begin() + 2048 + 16 * k + 9);
+  }
+  SwapPairs(p);
+  UbiFreeBlocks(d, p);
+}
+
 }  // namespace
 
 const char* const kTablesOnlyInWindow =
@@ -435,6 +470,9 @@ void AddPlacedChecks(std::vector<Row>& rows) {
       case 0x10e: r.placed = Imx27Table; break;
       case 0x6c: r.placed = MonahansTable; break;
       case 0x98: r.placed = IceraPages; break;
+      case 0xfa: r.placed = UbiGeneratedHeaders; break;
+      case 0x104:
+      case 0x11a: r.placed = UbiCopiedHeaders; break;
       case 0xe1: r.placed = BootRomTable; break;
       case 0xc1:
         r.placed = BcmTable;
@@ -502,6 +540,10 @@ TEST(PlacedCodes, CheckValues) {
             (Bytes{0x15, 0xF9, 0x14, 0xE0, 0x7B, 0x0C, 0x13, 0x87, 0x41, 0xC5, 0xC4, 0xFB, 0x23}));
   EXPECT_EQ(rows::codes::PackLow(rows::codes::BchGenerator(13, 0x201B, 4)),
             (Bytes{0x45, 0x23, 0x04, 0x3A, 0xB8, 0x6A, 0xB0}));
+  const u8 ubi[60] = {0x55, 0x42, 0x49, 0x23, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x08, 0, 0, 0, 0x10, 0};
+  EXPECT_EQ(rows::codes::Crc32Reflected(0xFFFFFFFFu, ubi, 60), 0xDCCE7B55u);
+  Bytes ubi_sector(512, 0xFF);
+  EXPECT_EQ(rows::codes::Humax7(ubi_sector.data()), (Bytes{0x5A, 0x5C, 0xA9, 0x0D, 0x3F, 0x49, 0xC0}));
   Bytes zeros(512, 0x00);
   EXPECT_EQ(rows::codes::SmartMedia(rows::codes::HammingParities(zeros.data(), 512, 3)), (std::array<u8, 3>{0, 0, 0}));
   EXPECT_EQ(rows::codes::ImxEcc512(zeros.data()), 0xFFFFFFu);
