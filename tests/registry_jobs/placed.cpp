@@ -448,6 +448,64 @@ void UbiGeneratedHeaders(Devices& d) {
   UbiFreeBlocks(d, p);
 }
 
+// WSP: both table blocks (the two highest good blocks) carry the image's pages
+// of logical blocks 1023 and 1022 with, in the target's byte order, the next
+// replacement block at bytes 12..13 of page 0, the bit-mask table on page 3,
+// the bad-block table on page 4, and a line-parity code a 256-byte chunk in
+// those pages' spare areas.
+Page WspPage(Page natural_image_swapped, const std::vector<std::pair<u32, Page>>& at) {
+  Page p = std::move(natural_image_swapped);
+  SwapPairs(p);
+  for (const auto& f : at) std::copy(f.second.begin(), f.second.end(), p.begin() + f.first);
+  for (u32 c = 0; c < 8; ++c) {
+    u32 e1 = 0, e2 = 0;
+    for (u32 j = 0; j < 11; ++j) {
+      unsigned set = 0, clear = 0;
+      for (u32 bit = 0; bit < 2048; ++bit) {
+        const unsigned v = (p[256 * c + bit / 8] >> (bit % 8)) & 1u;
+        ((bit >> j) & 1u ? set : clear) ^= v;
+      }
+      e1 |= set << j, e2 |= clear << j;
+    }
+    const u32 o = 2048 + 8 + 16 * (c / 2) + 4 * (c % 2);
+    p[o] = (u8)e1, p[o + 1] = (u8)(e1 >> 8), p[o + 2] = (u8)e2, p[o + 3] = (u8)(e2 >> 8);
+  }
+  SwapPairs(p);
+  return p;
+}
+
+void WspTables(Devices& d) {
+  const u32 rba = kDevBlocks - 22;
+  for (unsigned s : d.Live()) {
+    const std::vector<u32> bad = Listed(d, s);
+    auto listed = [&](u32 b) { return std::count(bad.begin(), bad.end(), b) != 0; };
+    u32 cursor = rba;
+    Page mask(128, 0xFF), table(20, 0xFF);
+    u32 entries = 0;
+    for (u32 b : bad) {
+      if (b >= rba) continue;
+      while (listed(cursor)) ++cursor;
+      ++cursor;
+      mask[b / 8] &= (u8)~(1u << (b % 8));
+      table[2 * entries] = (u8)b, table[2 * entries + 1] = (u8)(b >> 8), ++entries;
+    }
+    Page next(2);
+    next[0] = (u8)cursor, next[1] = (u8)(cursor >> 8);
+    u32 at[2];
+    TopGood(bad, at);
+    for (u32 copy = 0; copy < 2; ++copy) {
+      const u32 logical = kDevBlocks - 1 - copy;
+      for (u32 pg = 0; pg < 64; ++pg) {
+        Page want = d.ImagePage(logical, pg);
+        if (pg == 0) want = WspPage(want, {{12, next}});
+        if (pg == 3) want = WspPage(want, {{0, mask}});
+        if (pg == 4) want = WspPage(want, {{0, table}});
+        d.ExpectBytes(s, at[copy], pg, 0, want, "WSP table block page " + std::to_string(pg));
+      }
+    }
+  }
+}
+
 }  // namespace
 
 const char* const kTablesOnlyInWindow =
@@ -470,6 +528,10 @@ void AddPlacedChecks(std::vector<Row>& rows) {
       case 0x10e: r.placed = Imx27Table; break;
       case 0x6c: r.placed = MonahansTable; break;
       case 0x98: r.placed = IceraPages; break;
+      case 0x94:
+        r.placed = WspTables;
+        r.fault = kTablesOnlyInWindow;
+        break;
       case 0xfa: r.placed = UbiGeneratedHeaders; break;
       case 0x104:
       case 0x11a: r.placed = UbiCopiedHeaders; break;
