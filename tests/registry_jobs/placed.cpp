@@ -506,6 +506,68 @@ void WspTables(Devices& d) {
   }
 }
 
+// GBBM2 (R = 1000, 24 RBA blocks, unlocked part from 100): the PCB pages and
+// replacement maps in the RBA's special blocks (logical 1000..1002), built as
+// 512-byte pages with 16 spare bytes, byte pairs exchanged, and packed twice
+// into each large page.
+void Gbbm2Pages(Devices& d) {
+  const u32 rba = 1000, unlocked = 100, special = rba;
+  auto small = [](Page main) {  // main area, then the large-page spare mark, exchanged
+    const u8 mark[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF};
+    std::copy(mark, mark + 8, main.begin() + 2048);
+    SwapPairs(main);
+    return main;
+  };
+  auto put = [](Page& p, const Page& src, u32 sector, u32 from_sector, u32 piece, u32 from_piece) {
+    std::copy(src.begin() + 512 * from_sector, src.begin() + 512 * from_sector + 512, p.begin() + 512 * sector);
+    std::copy(src.begin() + 2048 + 16 * from_piece, src.begin() + 2048 + 16 * from_piece + 16, p.begin() + 2048 + 16 * piece);
+  };
+  for (unsigned s : d.Live()) {
+    const std::vector<u32> bad = Listed(d, s);
+    auto listed = [&](u32 b) { return std::count(bad.begin(), bad.end(), b) != 0; };
+    u32 lpcb = kDevBlocks - 1, upcb1 = rba;
+    while (listed(lpcb)) --lpcb;
+    while (listed(upcb1)) ++upcb1;
+    u32 upcb2 = upcb1 + 1;
+    while (listed(upcb2)) ++upcb2;
+    u32 down = lpcb - 1, up = upcb2 + 1;
+    Page maps[2] = {Blank(), Blank()};  // unlocked, locked
+    u32 count[2] = {0, 0};
+    for (u32 b : bad) {
+      if (b >= rba) continue;
+      const u32 m = b < unlocked ? 1 : 0;
+      u32& cur = m ? down : up;
+      while (listed(cur)) m ? --cur : ++cur;
+      Put16Le(maps[m], 4 + 4 * count[m], b), Put16Le(maps[m], 6 + 4 * count[m], cur - rba), ++count[m];
+      m ? --cur : ++cur;
+    }
+    Page pcb[2] = {Blank(), Blank()};
+    const char* sig[2] = {"ULOCKPCH", "LOCKPCHD"};
+    for (u32 k = 0; k < 2; ++k) {
+      std::copy(sig[k], sig[k] + 8, pcb[k].begin());
+      pcb[k][8] = 0x01, pcb[k][9] = 0x00;
+      Put16Le(pcb[k], 10, k == 0 ? upcb2 : lpcb);
+      std::fill(pcb[k].begin() + 12, pcb[k].begin() + 20, 0x00);
+      pcb[k] = small(pcb[k]);
+      const u8 head[4] = {0xFE, 0xFC, 0x01, 0x00};
+      std::copy(head, head + 4, maps[k].begin());
+      maps[k] = small(maps[k]);
+    }
+    for (u32 k = 0; k < 2; ++k) {  // UPCB#1 with the unlocked map, LPCB with the locked one
+      const u32 block = k == 0 ? upcb1 : lpcb;
+      Page first = k == 0 ? Blank() : d.ImagePage(special + 2, 0);
+      put(first, pcb[k], 0, 0, 0, 0), put(first, pcb[k], 1, 0, 1, 0);
+      Page second = Blank();
+      for (u32 j = 0; j < 4; ++j) put(second, maps[k], j, 0, j, 0);
+      for (u32 j = 2; j < 4; ++j) std::fill(second.begin() + 512 * j + 4, second.begin() + 512 * j + 512, 0xFF);
+      d.ExpectBytes(s, block, 0, 0, first, k == 0 ? "ULOCKPCH page" : "LOCKPCHD page");
+      d.ExpectBytes(s, block, 1, 0, second, k == 0 ? "unlocked map page" : "locked map page");
+      for (u32 pg = 2; pg < 64; ++pg) d.ExpectBytes(s, block, pg, 0, Blank(), "blank special-block page");
+    }
+    for (u32 pg = 0; pg < 64; ++pg) d.ExpectBytes(s, upcb2, pg, 0, Blank(), "UPCB#2 page");
+  }
+}
+
 }  // namespace
 
 const char* const kTablesOnlyInWindow =
@@ -528,6 +590,10 @@ void AddPlacedChecks(std::vector<Row>& rows) {
       case 0x10e: r.placed = Imx27Table; break;
       case 0x6c: r.placed = MonahansTable; break;
       case 0x98: r.placed = IceraPages; break;
+      case 0x21:
+        r.placed = Gbbm2Pages;
+        r.fault = kTablesOnlyInWindow;
+        break;
       case 0x94:
         r.placed = WspTables;
         r.fault = kTablesOnlyInWindow;
