@@ -510,7 +510,7 @@ void WspTables(Devices& d) {
 // replacement maps in the RBA's special blocks (logical 1000..1002), built as
 // 512-byte pages with 16 spare bytes, byte pairs exchanged, and packed twice
 // into each large page.
-void Gbbm2Pages(Devices& d) {
+void Gbbm2Special(Devices& d, bool image_upcb) {
   const u32 rba = 1000, unlocked = 100, special = rba;
   auto small = [](Page main) {  // main area, then the large-page spare mark, exchanged
     const u8 mark[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF};
@@ -553,20 +553,32 @@ void Gbbm2Pages(Devices& d) {
       std::copy(head, head + 4, maps[k].begin());
       maps[k] = small(maps[k]);
     }
-    for (u32 k = 0; k < 2; ++k) {  // UPCB#1 with the unlocked map, LPCB with the locked one
-      const u32 block = k == 0 ? upcb1 : lpcb;
-      Page first = k == 0 ? Blank() : d.ImagePage(special + 2, 0);
-      put(first, pcb[k], 0, 0, 0, 0), put(first, pcb[k], 1, 0, 1, 0);
+    // A special block's page 0: a PCB in sectors 0 and 1 over `under`; page 1
+    // its map twice, the map header alone in sectors 2 and 3.
+    auto expect = [&](u32 block, Page first, const Page& pcb_page, const Page& map, const std::string& what) {
+      put(first, pcb_page, 0, 0, 0, 0), put(first, pcb_page, 1, 0, 1, 0);
       Page second = Blank();
-      for (u32 j = 0; j < 4; ++j) put(second, maps[k], j, 0, j, 0);
+      for (u32 j = 0; j < 4; ++j) put(second, map, j, 0, j, 0);
       for (u32 j = 2; j < 4; ++j) std::fill(second.begin() + 512 * j + 4, second.begin() + 512 * j + 512, 0xFF);
-      d.ExpectBytes(s, block, 0, 0, first, k == 0 ? "ULOCKPCH page" : "LOCKPCHD page");
-      d.ExpectBytes(s, block, 1, 0, second, k == 0 ? "unlocked map page" : "locked map page");
-      for (u32 pg = 2; pg < 64; ++pg) d.ExpectBytes(s, block, pg, 0, Blank(), "blank special-block page");
+      d.ExpectBytes(s, block, 0, 0, first, what + " PCB page");
+      d.ExpectBytes(s, block, 1, 0, second, what + " map page");
+      for (u32 pg = 2; pg < 64; ++pg) d.ExpectBytes(s, block, pg, 0, Blank(), what + " blank page");
+    };
+    expect(lpcb, d.ImagePage(special + 2, 0), pcb[1], maps[1], "LPCB");
+    if (!image_upcb) {
+      expect(upcb1, Blank(), pcb[0], maps[0], "UPCB#1");
+      for (u32 pg = 0; pg < 64; ++pg) d.ExpectBytes(s, upcb2, pg, 0, Blank(), "UPCB#2 page");
+      continue;
     }
-    for (u32 pg = 0; pg < 64; ++pg) d.ExpectBytes(s, upcb2, pg, 0, Blank(), "UPCB#2 page");
+    expect(upcb1, d.ImagePage(special, 0), pcb[0], maps[0], "UPCB#1");
+    Page second_pcb = pcb[0];  // UPCB#2 names UPCB#1, the field's bytes exchanged
+    second_pcb[10] = (u8)(upcb1 >> 8), second_pcb[11] = (u8)upcb1;
+    expect(upcb2, d.ImagePage(special + 1, 0), second_pcb, maps[0], "UPCB#2");
   }
 }
+void Gbbm2Pages(Devices& d) { Gbbm2Special(d, false); }
+// The UPCB form keeps the image's pages under both UPCBs too.
+void Gbbm2UpcbPages(Devices& d) { Gbbm2Special(d, true); }
 
 }  // namespace
 
@@ -590,6 +602,10 @@ void AddPlacedChecks(std::vector<Row>& rows) {
       case 0x10e: r.placed = Imx27Table; break;
       case 0x6c: r.placed = MonahansTable; break;
       case 0x98: r.placed = IceraPages; break;
+      case 0x1c:
+        r.placed = Gbbm2UpcbPages;
+        r.fault = kTablesOnlyInWindow;
+        break;
       case 0x21:
         r.placed = Gbbm2Pages;
         r.fault = kTablesOnlyInWindow;
