@@ -13,11 +13,12 @@ namespace {
 
 const u32 kPageBytes = 2112, kBlockBytes = 64 * kPageBytes, kMain = 2048;
 
+// A little-endian 32-bit field as the device words show it.
+std::vector<u8> Field(u32 v) { return {(u8)(v >> 8), (u8)v, (u8)(v >> 24), (u8)(v >> 16)}; }
+
 void PutWord(std::vector<u8>& img, size_t at, u32 x) {
-  img[at] = (u8)(x >> 8);
-  img[at + 1] = (u8)x;
-  img[at + 2] = (u8)(x >> 24);
-  img[at + 3] = (u8)(x >> 16);
+  const std::vector<u8> f = Field(x);
+  std::copy(f.begin(), f.end(), img.begin() + (long)at);
 }
 
 // A 16-bit little-endian value as the device word shows it, high byte first.
@@ -64,8 +65,13 @@ void WctImage(std::vector<u8>& img) {
   for (u32 i = 0; i < 10; ++i) PutWord(img, rec + 48 + 4 * i, kRegion[i][0] << 8 | kRegion[i][1]);
 }
 
-// A little-endian 32-bit field as the device words show it.
-std::vector<u8> Field(u32 v) { return {(u8)(v >> 8), (u8)v, (u8)(v >> 24), (u8)(v >> 16)}; }
+// The 32-bit sum of the 67 little-endian fields at bytes 0..267 of a device page.
+u32 SpaceSum(const std::vector<u8>& page) {
+  u32 sum = 0;
+  for (u32 i = 0; i < 268; i += 4)
+    sum += (u32)page[i + 1] | (u32)page[i] << 8 | (u32)page[i + 3] << 16 | (u32)page[i + 2] << 24;
+  return sum;
+}
 
 // Where the blocks go with the default bad blocks. Partition 0 takes the good
 // blocks from 0; later code blocks take map-table entries after the one naming
@@ -107,11 +113,7 @@ void WctPlaced(Devices& d) {
     space.resize(space.size() + 16, 0xFF);  // no U-Image
     space.resize(268 - 4, 0x00);
     d.ExpectBytes(s, w.list, 1, 4, space, "space page");
-    const std::vector<u8> got = d.Page(s, w.list, 1);
-    u32 sum = 0;
-    for (u32 i = 0; i < 268; i += 4)
-      sum += (u32)got[i + 1] | (u32)got[i] << 8 | (u32)got[i + 3] << 16 | (u32)got[i + 2] << 24;
-    d.ExpectBytes(s, w.list, 1, 268, Field(sum), "space page checksum");
+    d.ExpectBytes(s, w.list, 1, 268, Field(SpaceSum(d.Page(s, w.list, 1))), "space page checksum");
     d.ExpectBytes(s, w.list, 2, 8, Field(0), "list entry 0");
     d.ExpectBytes(s, w.list, 2, 24, Field(w.part3), "list entry of partition 3");
     d.ExpectBytes(s, w.list, 2, 40, Field(w.part4[0]), "list entry of partition 4");
@@ -181,22 +183,52 @@ std::vector<u8> Sectors(const std::vector<u8>& page) {
   return out;
 }
 
+// Where the V310 maps go with the default bad blocks. Boot area 0 from physical
+// 0; boot area 1 at control index 3 (DUT1: 3 is bad, 4); the CBR from the next
+// index after boot area 1's room (DUT3: its normal slot 5 is bad and is
+// replaced from the first slot past the normal and backup ones, 7); the code
+// image after the CBR's room; the FS blocks from the region table; logical 0
+// on the last good block.
+struct V310Places {
+  u32 boot1, cbr[2], code[2], boot_page1, boot_end, last_good;
+};
+const V310Places kV310[4] = {
+    {3, {5, 6}, {8, 9}, 192, 320, 1023},
+    {4, {6, 7}, {9, 10}, 256, 384, 1023},
+    {3, {5, 6}, {8, 9}, 192, 320, 1021},
+    {3, {7, 6}, {8, 9}, 192, 320, 1023},
+};
+
 void V310Placed(Devices& d) {
-  // Physical blocks of image blocks 9, 10 (code image), 14, 15 (FS data).
-  // DUT1: boot area 1 skips its bad 3 and takes 4, so the code slots move on
-  // by one. DUT3: the CBR's normal slot 5 is bad and is replaced from 7.
-  const u32 at[4][4] = {{8, 9, 20, 21}, {9, 10, 20, 21}, {8, 9, 20, 21}, {8, 9, 20, 21}};
-  const u32 blocks[4] = {9, 10, 14, 15};
-  const u32 last_good[4] = {1023, 1023, 1021, 1023};
   const char text[] = "REMARKED BLOCK";
   std::vector<u8> remark;
   for (u32 i = 0; i < 14; i += 2) remark.push_back((u8)text[i + 1]), remark.push_back((u8)text[i]);
   for (unsigned s : d.Live()) {
-    for (u32 k = 0; k < 4; ++k)
+    const V310Places& w = kV310[s];
+    // Image pages in sector layout where the maps put them.
+    const u32 blocks[10] = {1, 2, 4, 6, 7, 9, 10, 13, 14, 15};
+    const u32 at[10] = {0, 1, w.boot1, w.cbr[0], w.cbr[1], w.code[0], w.code[1], 27, 20, 21};
+    for (u32 k = 0; k < 10; ++k)
       for (u32 p : {10u, 63u})
-        d.ExpectBytes(s, at[s][k], p, 0, Sectors(d.ImagePage(blocks[k], p)), "image block " + std::to_string(blocks[k]));
-    d.ExpectBytes(s, last_good[s], 0, 0, remark, "re-mark text");
-    d.ExpectBytes(s, last_good[s], 0, 512, {0x12, 0x34}, "re-mark BI");
+        d.ExpectBytes(s, at[k], p, 0, Sectors(d.ImagePage(blocks[k], p)), "image block " + std::to_string(blocks[k]));
+    // Boot layout page: boot area 1's pages and the end of the boot areas.
+    d.ExpectBytes(s, 0, 1, 12, Field(w.boot_page1), "boot page 1");
+    d.ExpectBytes(s, 0, 1, 16, Field(w.boot_end), "boot end page");
+    d.ExpectBytes(s, 0, 1, 28, Field(w.boot_page1), "boot area 1 first page");
+    d.ExpectBytes(s, 0, 1, 32, Field(w.boot_end), "boot area 1 end page");
+    // CBR, list and space pages in the CBR's first block.
+    const u32 q = w.boot_end / 64, code_first = (q + 3) * 64, code_last = (q + 5) * 64 - 1;
+    d.ExpectBytes(s, w.cbr[0], 0, 64, Field(q), "CBR start index");
+    for (u32 k = 0; k < 3; ++k) d.ExpectBytes(s, w.cbr[0], 2, 20 + 4 * k, Field(q - 1 + k + (k == 2)), "CBR indexes");
+    d.ExpectBytes(s, w.cbr[0], 2, 52, Field(code_first), "code image first page");
+    d.ExpectBytes(s, w.cbr[0], 2, 56, Field(code_last), "code image end page");
+    for (u32 k = 0; k < 3; ++k) d.ExpectBytes(s, w.cbr[0], 3, 8 + 4 * k, Field(w.code[k != 0]), "space entry");
+    d.ExpectBytes(s, w.cbr[0], 3, 128, std::vector<u8>(16, 0xFF), "no U-Image, no B-Image");
+    d.ExpectBytes(s, w.cbr[0], 3, 268, Field(SpaceSum(d.Page(s, w.cbr[0], 3))), "space checksum");
+    // The code image's mapping table: the control index of its second block.
+    d.ExpectBytes(s, w.code[0], 0, 0, Field(w.code[1]), "code mapping table");
+    d.ExpectBytes(s, w.last_good, 0, 0, remark, "re-mark text");
+    d.ExpectBytes(s, w.last_good, 0, 512, {0x12, 0x34}, "re-mark BI");
   }
 }
 
