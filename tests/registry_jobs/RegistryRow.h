@@ -114,5 +114,7 @@ Outcome Run(const Row& r, SimBoard::Variant v, bool full = false);
 std::vector<Row> AllRows();
 // Sets the structure checks of the rows whose entries place structure pages.
 void AddPlacedChecks(std::vector<Row>& rows);
+// Replaces the MTK WCT rows by ones with their images and structure checks.
+void AddMtkWctRows(std::vector<Row>& rows);
 
 }  // namespace rows

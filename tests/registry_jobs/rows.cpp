@@ -402,6 +402,7 @@ std::vector<Row> AllRows() {
   r.push_back(Row{0x126, "Harman Multiple Partition v4.1", Qmp(), {}});
   r.push_back(Row{0x127, "Skip With 3ByteSAMECC", Qmp(), {}});
   r.push_back(Row{0x128, "MP with MX6 BCH ECC", Qmp(), {}});
+  AddMtkWctRows(r);
   AddPlacedChecks(r);
   return r;
 }
