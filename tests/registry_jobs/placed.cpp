@@ -240,22 +240,15 @@ void Imx27Table(Devices& d) {
 // WinCE: the BBFI table block, logical D - 21, on the highest good block:
 // page 0 the image's first page, then one 16-bit entry a block (low byte
 // first) after the bad-block count, each full page's spare the image's first
-// spare with a Hamming code at bytes 8..10. A short image never reaches it.
+// spare with a Hamming code at bytes 8..10. Programmed ahead of a short image
+// too (else the image's first page would be lost).
 void WinCeTable(Devices& d) {
-  const u32 logical = kDevBlocks - kBadMax - 1;
   const Page first = d.ImagePage(0, 0);
-  const Page at_table = d.ImagePage(logical, 0);
-  const bool reaches = !std::all_of(at_table.begin(), at_table.begin() + 2048, [](u8 x) { return x == 0xFF; });
   for (unsigned s : d.Live()) {
     const std::vector<u32> bad = Listed(d, s);
     auto listed = [&](u32 b) { return std::count(bad.begin(), bad.end(), b) != 0; };
     u32 block = kDevBlocks - 1, count = 0;
     while (listed(block)) ++count, --block;
-    if (!reaches) {
-      d.Expect(d.Erased(s, block), "DUT" + std::to_string(s) + " table block " + std::to_string(block) +
-                                       " programmed although the image ends before it");
-      continue;
-    }
     std::vector<u16> words(63 * 1056, 0xFFFF);
     u32 k = block - 1;
     for (u32 j = 0; j < kDevBlocks; ++j) {
@@ -602,36 +595,16 @@ void AddPlacedChecks(std::vector<Row>& rows) {
       case 0x10e: r.placed = Imx27Table; break;
       case 0x6c: r.placed = MonahansTable; break;
       case 0x98: r.placed = IceraPages; break;
-      case 0x1c:
-        r.placed = Gbbm2UpcbPages;
-        r.fault = kTablesOnlyInWindow;
-        break;
-      case 0x21:
-        r.placed = Gbbm2Pages;
-        r.fault = kTablesOnlyInWindow;
-        break;
-      case 0x94:
-        r.placed = WspTables;
-        r.fault = kTablesOnlyInWindow;
-        break;
+      case 0x1c: r.placed = Gbbm2UpcbPages; break;
+      case 0x21: r.placed = Gbbm2Pages; break;
+      case 0x94: r.placed = WspTables; break;
       case 0xfa: r.placed = UbiGeneratedHeaders; break;
       case 0x104:
       case 0x11a: r.placed = UbiCopiedHeaders; break;
       case 0xe1: r.placed = BootRomTable; break;
-      case 0xc1:
-        r.placed = BcmTable;
-        r.fault = kTablesOnlyInWindow;
-        break;
-      case 0xda:
-        r.placed = HyundaiTable;
-        r.fault = kTablesOnlyInWindow;
-        break;
-      case 0x10:
-        r.placed = WinCeTable;
-        // A full image reaches the table block; its own image block is not placed.
-        r.capacity = kDevBlocks - kBadMax;
-        r.unplaced.push_back(kDevBlocks - kBadMax - 1);
-        break;
+      case 0xc1: r.placed = BcmTable; break;
+      case 0xda: r.placed = HyundaiTable; break;
+      case 0x10: r.placed = WinCeTable; break;
       case 0xc5:
         r.placed = Imx51Table;
         // As U-Boot; blocks between the partitions' data and the tables are left out.
