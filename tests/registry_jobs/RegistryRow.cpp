@@ -268,6 +268,21 @@ class RowJob {
     row.placed(devices);
   }
 
+  // What would have damaged a real device, on every socket, but the row's
+  // deliberate kinds.
+  void NoDamage() {
+    for (unsigned d = 0; d < 4; ++d) {
+      int shown = 0;
+      for (const SimDamage& x : rig.board.Damage(d)) {
+        const bool bad_block = x.kind == SimDamage::BAD_BLOCK_PROGRAM_E || x.kind == SimDamage::BAD_BLOCK_ERASE_E;
+        if (bad_block && (row.allow & kTouchesBadBlocks)) continue;
+        if (x.kind == SimDamage::BAD_BLOCK_PROGRAM_E && (row.allow & kZeroFillsBadBlocks)) continue;
+        if (x.kind == SimDamage::MARK_READS_BAD_E && (row.allow & kTablesReplaceMarks)) continue;
+        if (shown++ < 3) Problem("DUT" + std::to_string(d) + " damage: " + x.Describe());
+      }
+    }
+  }
+
   void NoLaterFailures(const char* job, size_t reports_at_up) {
     if (row.allow & kTouchesBadBlocks) return;  // its power-down finds the erased marks
     const auto& f = rig.host().fail_reports;
@@ -308,6 +323,7 @@ void RunJobs(RowJob& j, Outcome& o) {
   j.DevicesAreSound("second job");
   j.ImageIsOnDevices("second job");
   j.StructuresArePlaced("second job");
+  j.NoDamage();
   o.ran = true;
 }
 

@@ -280,7 +280,8 @@ std::vector<Row> AllRows() {
   r.push_back(Row{0xea, "MPF MECC", Qmp(), {}});
   r.push_back(Row{0xec, "Monahans_FX41_MIX", Monahans(), {}});
   r.push_back(Row{0xed, "Skip MPF BTSS", PartGroup("QMP", TwoParts(), 1, 16, true), {}});
-  r.push_back(Row{0xee, "MTK Android Nand Writer 6516", {}, {}, 8, DefaultBad(), 0, kNone, nullptr, "the extra block is programmed into a factory-bad last block"});
+  // The extra block goes to block 1023: a socket where that block is bad fails.
+  r.push_back(Row{0xee, "MTK Android Nand Writer 6516", {}, {}, 8, DefaultBad(), 0x4});
   r.push_back(Row{0xf0, "BBM ICERA 4bit ECC", {}, {}, 8, DefaultBad(), 0x2});
   r.push_back(Row{0xf2, "Skip With ReedSolomonECC", {}, {}});
   {
