@@ -197,11 +197,16 @@ class RowJob {
   // What the devices hold: factory-bad blocks as they came, good blocks whose
   // mark words read good under the row's mark mask (else the next scan takes
   // them for bad).
-  void DevicesAreSound(const char* job) {
-    // "BB: mark mask" names the mark word's bits the scan ignores.
+  // The mark-word bits the target's scan ignores ("BB: mark mask" and the row's own).
+  u16 MarkIgnored() const {
     u16 ignored = row.mark_ignored;
     for (const auto& kv : row.values)
-      if (kv.first == "BB: mark mask" && kv.second != 0xFFFF) ignored = (u16)kv.second;
+      if (kv.first == "BB: mark mask" && kv.second != 0xFFFF) ignored |= (u16)kv.second;
+    return ignored;
+  }
+
+  void DevicesAreSound(const char* job) {
+    const u16 ignored = MarkIgnored();
     for (unsigned d = 0; d < 4; ++d) {
       if (row.failed_duts & (1u << d)) continue;
       SimNandDevice& dut = rig.board.Dut(d);
@@ -277,7 +282,9 @@ class RowJob {
         const bool bad_block = x.kind == SimDamage::BAD_BLOCK_PROGRAM_E || x.kind == SimDamage::BAD_BLOCK_ERASE_E;
         if (bad_block && (row.allow & kTouchesBadBlocks)) continue;
         if (x.kind == SimDamage::BAD_BLOCK_PROGRAM_E && (row.allow & kZeroFillsBadBlocks)) continue;
-        if (x.kind == SimDamage::MARK_READS_BAD_E && (row.allow & kTablesReplaceMarks)) continue;
+        if (x.kind == SimDamage::MARK_READS_BAD_E &&
+            ((row.allow & kTablesReplaceMarks) || (x.new_word | MarkIgnored()) == 0xFFFF))
+          continue;
         if (shown++ < 3) Problem("DUT" + std::to_string(d) + " damage: " + x.Describe());
       }
     }
