@@ -4,6 +4,7 @@
 #pragma once
 #include "BBMgr_MPF_Table.h"
 #include "RsCodes.h"
+#include "PreProgBlocks.h"
 
 class BBMgr_GMPF_NFC_IMX25_BBT : public BBMgr_MPF_Table {
  public:
@@ -16,7 +17,12 @@ class BBMgr_GMPF_NFC_IMX25_BBT : public BBMgr_MPF_Table {
   void PageDataGet(u32 block_num, u32 page, DATA_MODE_E& mode, u8* page_p[MAX_SOCKET_NUM],
                    ImagePageInfo& req) override;
   int BadBlocksReadNotify() override;
-  int GetNumBlocksPreProg() override { return 0; }
+  // The two table pages' blocks may lie past the image: they are programmed ahead of the window.
+  int GetNumBlocksPreProg() override { return m_dwUsedParts ? 2 : 0; }
+  u32 GetPreProgBlock(u32 index, u32 translated_block_nums[MAX_SOCKET_NUM]) override {
+    if (index == 0) return BBMgr_MPF_Table::GetPreProgBlock(0, translated_block_nums);
+    return preprog::Top(*this, 2, index, translated_block_nums);
+  }
   int BB_TableAnalyzeResult(int index, u16* page_bufs[MAX_SOCKET_NUM]) override;
   ~BBMgr_GMPF_NFC_IMX25_BBT() override;
 

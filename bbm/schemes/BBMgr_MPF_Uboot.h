@@ -5,6 +5,7 @@
 #pragma once
 #include "BBMgr_GenericMPF.h"
 #include "RsCodes.h"
+#include "PreProgBlocks.h"
 
 class BBMgr_MPF_Uboot : public BBMgr_GenericMPF {
  public:
@@ -16,6 +17,11 @@ class BBMgr_MPF_Uboot : public BBMgr_GenericMPF {
   void PageDataGet(u32 block_num, u32 page, DATA_MODE_E& mode, u8* page_p[MAX_SOCKET_NUM],
                    ImagePageInfo& req) override;
   int BadBlocksReadNotify() override;
+  // The two table blocks may lie past the image: they are programmed ahead of the window.
+  int GetNumBlocksPreProg() override { return 2; }
+  u32 GetPreProgBlock(u32 index, u32 translated_block_nums[MAX_SOCKET_NUM]) override {
+    return preprog::Top(*this, 2, index, translated_block_nums);
+  }
   BBMARK_STYLE_E BB_QueryStyle() override { return BBMARK_PAGECHECK; }
   int BB_InitialHandleBBMark() override;
   int BB_MarkQueryPage(int index, int block, int& page, u16* data, u16* mask) override;

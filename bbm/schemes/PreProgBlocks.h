@@ -20,4 +20,11 @@ inline u32 Run(BadBlockMgr& m, u32 first, u32 count, u32 index, u32 translated[M
   return first + index;
 }
 
+// The same for the device's top `count` blocks, from the last block down.
+inline u32 Top(BadBlockMgr& m, u32 count, u32 index, u32 translated[MAX_SOCKET_NUM]) {
+  if (index >= count || index >= m.m_dev_blocks) return 0xFFFFFFFFu;
+  m.BlockNumTranslate(m.m_dev_blocks - 1 - index, translated);
+  return m.m_dev_blocks - 1 - index;
+}
+
 }  // namespace preprog

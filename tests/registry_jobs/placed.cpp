@@ -575,23 +575,14 @@ void Gbbm2UpcbPages(Devices& d) { Gbbm2Special(d, true); }
 
 }  // namespace
 
-const char* const kTablesOnlyInWindow =
-    "an image that ends before the table blocks leaves them unwritten: they are programmed only inside the image window";
-
 void AddPlacedChecks(std::vector<Row>& rows) {
   for (Row& r : rows) {
     switch (r.id) {
       case 0x27: r.placed = PalmOneList; break;
       case 0xf7: r.placed = BlockZeroMap; break;
       case 0xed: r.placed = BtssPages; break;
-      case 0xb8:
-        r.placed = UbootTable;
-        r.fault = kTablesOnlyInWindow;
-        break;
-      case 0xfc:
-        r.placed = Imx25Table;
-        r.fault = kTablesOnlyInWindow;
-        break;
+      case 0xb8: r.placed = UbootTable; break;
+      case 0xfc: r.placed = Imx25Table; break;
       case 0x10e: r.placed = Imx27Table; break;
       case 0x6c: r.placed = MonahansTable; break;
       case 0x98: r.placed = IceraPages; break;

@@ -33,8 +33,15 @@ TEST(Imx25, TableBlocksSkipDownwardOnTheirSocket) {
   m.Build();
   for (u32 b : {0u, 899u, 1020u, 1023u}) EXPECT_TRUE(m.kit.host.BlockSelected(1, b)) << b;
   for (u32 b : {900u, 1016u, 1019u}) EXPECT_FALSE(m.kit.host.BlockSelected(1, b)) << b;
-  EXPECT_EQ(m.kit.scheme->GetNumBlocksPreProg(), 0);
+  // Both table pages' blocks are programmed ahead of the image window.
+  EXPECT_EQ(m.kit.scheme->GetNumBlocksPreProg(), 2);
   m.kit.PowerUp({{{1022, 1023}, {}, {}, {}}});
+  u32 pre[4];
+  EXPECT_EQ(m.kit.scheme->GetPreProgBlock(0, pre), 1023u);
+  EXPECT_EQ(pre[0], 1021u);
+  EXPECT_EQ(m.kit.scheme->GetPreProgBlock(1, pre), 1022u);
+  EXPECT_EQ(pre[0], 1020u);
+  EXPECT_EQ(pre[1], 1022u);
   for (u32 l = 1020; l <= 1023; ++l) {
     EXPECT_EQ(m.kit.Translate(l)[0], l - 2) << l;
     EXPECT_EQ(m.kit.Translate(l)[1], l) << l;
