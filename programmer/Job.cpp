@@ -374,6 +374,17 @@ JobOutcome RunJob(const JobSpec& job) {
       if (!asked(f.first)) out.warnings.push_back("the module never asked for the setting \"" + f.first + "\"");
   }
 
+  // What would have damaged a real device, per socket, after the other warnings.
+  const size_t kDamageLines = 16;
+  for (unsigned s = 1; s <= job.sockets; ++s) {
+    const std::vector<SimDamage>& damage = board.Socket(s).Damage();
+    for (size_t i = 0; i < damage.size() && i < kDamageLines; ++i)
+      out.warnings.push_back("socket " + std::to_string(s) + ": " + damage[i].Describe());
+    if (damage.size() > kDamageLines)
+      out.warnings.push_back("socket " + std::to_string(s) + ": " + std::to_string(damage.size() - kDamageLines) +
+                             " more");
+  }
+
   if (!job.dump_dir.empty() && !out.refused && out.output_error.empty()) Dump(board, job, &out.output_error);
   return out;
 }

@@ -191,6 +191,18 @@ TEST_F(Nandprog, OperationAndSocketLinesAgreeAndStrayInputIsWarned) {
   EXPECT_EQ(r.err, "");
 }
 
+// Scheme "None" erases and programs every block: the factory-bad block of
+// socket 2 is warned as damage after the socket lines; socket 1 has none.
+TEST_F(Nandprog, DamageToTheDevicesIsWarnedPerSocket) {
+  WriteFile(image, MakeImage(2));
+  Outcome r = RunNandprog("run " + image + " --feature \"Bad block handling type=0\" --op erase --op program --bad 2:1",
+                          dir);
+  EXPECT_NE(r.out.find("  socket 4: pass\nWarning: socket 2: erase of factory-bad block 1\n"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("Warning: socket 2: program of factory-bad block 1, page 0\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("Warning: socket 1:"), std::string::npos) << r.out;
+}
+
 // The mark word (spare word 0) of page 1, a mark page, reads bad in the image: the module stops the program.
 TEST_F(Nandprog, AModuleErrorDuringTheJobStopsItWithOneLineAndStatus2) {
   std::vector<unsigned char> img = MakeImage(2);
