@@ -9,7 +9,7 @@
 
 #include "HostRaise.h"
 #include "JobRig.h"
-#include "../schemes10a/ShortJob.h"
+#include "../reserved_area_pcb/ShortJob.h"
 #include "LM_Phapi.h"
 #include "SimBoard.h"
 #include "StdNand.h"

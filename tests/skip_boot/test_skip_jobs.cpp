@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../schemes8/JobCheck.h"
+#include "../flash_tables/JobCheck.h"
 #include "HostException.h"
 #include "JobRig.h"
 #include "BchCodes.h"

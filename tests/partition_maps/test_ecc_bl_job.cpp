@@ -3,7 +3,7 @@
 // is refused at its start.
 #include <gtest/gtest.h>
 
-#include "../schemes8/JobCheck.h"
+#include "../flash_tables/JobCheck.h"
 #include "HostRaise.h"
 #include "JobRig.h"
 

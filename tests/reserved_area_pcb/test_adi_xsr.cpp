@@ -4,7 +4,7 @@
 
 #include "BBMgr_ADI_XSR.h"
 #include "Gbbm.h"
-#include "../schemes11/XsrCode.h"
+#include "../fs_headers/XsrCode.h"
 
 namespace {
 

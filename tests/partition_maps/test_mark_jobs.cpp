@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "../schemes8/JobCheck.h"
+#include "../flash_tables/JobCheck.h"
 #include "JobRig.h"
 
 TEST(QmpMarkJob, FactoryMarkInWordZeroOnlyAndZeroBlocks) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "JobRig.h"
-#include "../schemes11/XsrCode.h"
+#include "../fs_headers/XsrCode.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "../schemes8/JobCheck.h"
+#include "../flash_tables/JobCheck.h"
 #include "HostRaise.h"
 #include "JobRig.h"
 
