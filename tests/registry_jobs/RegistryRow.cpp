@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <set>
 
 #include "HostException.h"
@@ -152,11 +153,12 @@ class RowJob {
     }
   }
 
-  bool Op(const char* job, const char* name, OP_RESULT_E (StdNand::*op)(ImagePageInfo&)) {
-    ImagePageInfo w = rig.Window();
+  // One device operation: a raise or a result other than pass is a problem
+  // (the row's own refusal at the first program excepted).
+  bool Op(const char* job, const char* name, const std::function<OP_RESULT_E()>& op) {
     OP_RESULT_E res = OP_PASS;
     try {
-      res = (rig.e->*op)(w);
+      res = op();
     } catch (const HostException&) {
       const SimHost::Raise& x = rig.host().raises.back();
       if (row.refused && std::string(name) == "program" && x.message == row.refused) {
@@ -169,18 +171,14 @@ class RowJob {
     if (res != OP_PASS) Problem(std::string(job) + ": " + name + " returned " + std::to_string(res));
     return res == OP_PASS;
   }
-
   bool Erase(const char* job) {
-    OP_RESULT_E res = OP_PASS;
-    try {
-      res = rig.e->Erase();
-    } catch (const HostException&) {
-      const SimHost::Raise& x = rig.host().raises.back();
-      Problem(std::string(job) + ": erase raised " + std::to_string(x.code) + ": " + x.message);
-      return false;
-    }
-    if (res != OP_PASS) Problem(std::string(job) + ": erase returned " + std::to_string(res));
-    return res == OP_PASS;
+    return Op(job, "erase", [&] { return rig.e->Erase(); });
+  }
+  bool Window(const char* job, const char* name, OP_RESULT_E (StdNand::*op)(ImagePageInfo&)) {
+    return Op(job, name, [&] {
+      ImagePageInfo w = rig.Window();
+      return (rig.e->*op)(w);
+    });
   }
 
   bool Down(const char* job) {
@@ -310,8 +308,8 @@ void RunJobs(RowJob& j, Outcome& o) {
   if (!j.Up("first job")) return;
   j.BadBlocksAreFactory("first job");
   size_t at_up = j.rig.host().fail_reports.size();
-  if (!j.Erase("first job") || !j.Op("first job", "program", &StdNand::Program) ||
-      !j.Op("first job", "verify", &StdNand::Verify) || !j.Down("first job"))
+  if (!j.Erase("first job") || !j.Window("first job", "program", &StdNand::Program) ||
+      !j.Window("first job", "verify", &StdNand::Verify) || !j.Down("first job"))
     return;
   j.NoLaterFailures("first job", at_up);
   j.DevicesAreSound("first job");
@@ -322,8 +320,8 @@ void RunJobs(RowJob& j, Outcome& o) {
   if (!j.Up("second job")) return;
   j.BadBlocksAreFactory("second job");
   at_up = j.rig.host().fail_reports.size();
-  if (!j.Erase("second job") || !j.Op("second job", "program", &StdNand::Program) ||
-      !j.Op("second job", "verify", &StdNand::Verify) ||
+  if (!j.Erase("second job") || !j.Window("second job", "program", &StdNand::Program) ||
+      !j.Window("second job", "verify", &StdNand::Verify) ||
       !j.Down("second job"))
     return;
   j.NoLaterFailures("second job", at_up);
