@@ -142,6 +142,10 @@ Row WctRow(u32 id, const char* about) {
   Row x{id, about, WctSettings(), {}, 17};
   x.structures = WctImage;
   x.unplaced = {0, 1, 11, 12};  // header blocks, the gap before the FS, the region record
+  // A full image runs past the FS partition (it ends at block 16): those
+  // blocks lie in no partition and are not programmed.
+  x.capacity = 1004;
+  for (u32 b = 17; b < x.capacity; ++b) x.unplaced.push_back(b);
   x.placed = WctPlaced;
   return x;
 }

@@ -374,8 +374,11 @@ void BBMgr_MTK_WCT::MakeFSData() {
   WCT_TRACE("disk_loop = %d\n", (int)disk_loop);
   FlashProgAPI* api = m_api_p;
   u32 regions = 0;
+  u64 span_first[MTK_WCT_PARTITIONS], span_end[MTK_WCT_PARTITIONS];
+  u32 spans = 0;
   for (int pass = 0; pass < 2; ++pass) {
     if (pass == 1) {
+      DeselectUnheld(span_first, span_end, spans);
       WCT_TRACE("m_region_num = %d \n", (int)regions);
       m_region_num = (u16)regions;
       if (m_logical_remap_blk) api->MemFree(m_logical_remap_blk);
@@ -391,7 +394,8 @@ void BBMgr_MTK_WCT::MakeFSData() {
       const u32 disk_num_blks = ex_mode ? (part < MTK_WCT_PARTITIONS ? m_dwPartitionSize[part] : 0) : m_logical_blk_num;
       WCT_TRACE("disk_start = %d, disk_num_blks = %d, \n", (int)disk_start, (int)disk_num_blks);
       if (disk_start >= m_dev_blocks) continue;
-      for (u64 idx = 0; idx < disk_num_blks;) {
+      u64 idx = 0;
+      while (idx < disk_num_blks) {
         const u64 first = (u64)disk_start + idx;
         if (first >= m_dev_blocks) break;
         const u64 rec = first * m_pages_per_block * m_page_sz_bytes;
@@ -414,8 +418,32 @@ void BBMgr_MTK_WCT::MakeFSData() {
         idx += (u64)w0 + w3 + 1;
         WCT_TRACE("logical_blk_idx = %d \n", (int)idx);
       }
+      if (pass == 0 && spans < MTK_WCT_PARTITIONS) {
+        span_first[spans] = disk_start;
+        span_end[spans++] = (u64)disk_start + idx;
+      }
     }
   }
+}
+
+// From the first FS block on, a block that no region and no code partition
+// holds has no place on the devices: it is not programmed.
+void BBMgr_MTK_WCT::DeselectUnheld(const u64* first, const u64* end, u32 spans) {
+  u64 from = m_dev_blocks;
+  for (u32 d = 0; d < spans; ++d)
+    if (first[d] < from) from = first[d];
+  const u32 ncp = m_num_code_partitions < MTK_WCT_PARTITIONS ? m_num_code_partitions : MTK_WCT_PARTITIONS;
+  bool changed = false;
+  for (u64 b = from; b < m_dev_blocks; ++b) {
+    bool held = false;
+    for (u32 d = 0; d < spans && !held; ++d) held = b >= first[d] && b < end[d];
+    for (u32 i = 0; i < ncp && !held; ++i)
+      held = b >= m_dwPartitionStartBlock[i] && b < (u64)m_dwPartitionStartBlock[i] + m_dwPartitionSize[i];
+    if (held) continue;
+    m_api_p->BlockEnableSet(1, (u32)b, false);
+    changed = true;
+  }
+  if (changed) m_api_p->BlockEnableUpdate();
 }
 
 int BBMgr_MTK_WCT::FMD5MapBlocks() {

@@ -106,6 +106,7 @@ class BBMgr_MTK_WCT : public BBMgr_Qualcomm {
   void ExHeaderPlacementV306(u8* page, int s, u32 page_num, bool& generated);
   void ExHeaderSlot(u8* page, u32 at, u32 part, int s);
   void PatternPage(u8* page, int s, u32 region);
+  void DeselectUnheld(const u64* first, const u64* end, u32 spans);
   bool Fail(int s, const char* line);
   u32 LastCodeAttr() const;
   void FreeBuffers();
