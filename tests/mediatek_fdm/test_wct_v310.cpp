@@ -251,20 +251,70 @@ TEST(MtkWctV310, RemarkedDevicesReadBack) {
   EXPECT_EQ(j.kit.host.fail_reports[0].mask, 2u);
   EXPECT_EQ(j.kit.host.evt_log.back(), "BYTE 2 will to disable re-program ones\n");
 
-  // Socket 1 alone: its re-marked block counts good, the block above stays bad.
-  for (u32 n : {4u, 2u, 1u}) j.kit.host.SocketStateSet(0, n);
-  j.kit.host.SocketStateSet(1, 3);  // the report above took it out
-  for (u32 b = 0; b < 64; ++b) {
-    res[512] = res[513] = b >= 62 ? 0x2 : 0x0;
-    m->BB_MarkAnalyzePageResult(0, (int)b, res.data());
-    res[512] = res[513] = b == 62 ? 0x0 : 0x3;
-    m->BB_MarkAnalyzePageResult(1, (int)b, res.data());
-  }
-  ASSERT_TRUE(m->BB_GetBadBlockInfo(map.data()));
-  EXPECT_EQ(map[63], 0x2);
-  EXPECT_EQ(map[62], 0x0);
-  EXPECT_EQ(map[10], 0x0);
   EXPECT_EQ(SchemeKit::RaiseCode([&] { m->BB_MarkAnalyzePageResult(0, 64, res.data()); }), 553u);
+}
+
+// The page checks of one block: BI word against 0xFFFF and the re-mark value
+// (bits of the sockets whose word differs), factory mark of pages 0 and 1.
+void Checks(BadBlockMgr* m, u32 block, u16 not_ffff, u16 not_remark, u16 mark_bad) {
+  std::vector<u16> res(kPage, 0);
+  const u16 v[4] = {not_ffff, not_remark, mark_bad, 0};
+  for (int q = 0; q < 4; ++q) {
+    std::vector<u16> data(kPage, 0), mask(kPage, 0);
+    int page = -1;
+    m->BB_MarkQueryPage(q, (int)block, page, data.data(), mask.data());
+    const u32 w = q < 2 ? 512 : kMain;
+    res[w] = res[w + 1] = v[q];
+    m->BB_MarkAnalyzePageResult(q, (int)block, res.data());
+    res[w] = res[w + 1] = 0;
+  }
+}
+
+// The factory mark is read with the BI word: a factory-bad top block is passed
+// over, so a programmed device under it is still found. A programmed device
+// keeps no readable factory marks (its pages put sector data on the mark
+// word), so a job of programmed devices is refused; next to a fresh device the
+// programmed ones are failed and the engine scans the fresh one.
+TEST(MtkWctV310, ProgrammedDevicesAreNotReprogrammed) {
+  V310Job j;
+  j.kit.Build(0xe8);
+  BadBlockMgr* m = j.kit.scheme;
+  EXPECT_EQ(m->BB_MarkGetNumPages(7), 4);
+  std::vector<u16> data(kPage, 0), mask(kPage, 0xAAAA);
+  int page = -1;
+  m->BB_MarkQueryPage(3, 7, page, data.data(), mask.data());
+  EXPECT_EQ(page, 1);
+  EXPECT_EQ(data[kMain], 0xFF);
+  EXPECT_EQ(mask[kMain], 0xFF00);
+  EXPECT_EQ(mask[kMain + 1], 0xAAAA);  // one byte on an 8-bit bus
+
+  // Sockets 0 and 1 fresh, socket 0 with factory-bad blocks 62 and 63 (BI
+  // erased); sockets 2 and 3 programmed with the re-mark on 61, socket 3 with
+  // factory-bad 62 and 63 above it (BI erased, mark bad) and programmed blocks
+  // below whose mark words hold data.
+  auto scan = [&] {
+    for (u32 b = 0; b < 64; ++b) {
+      const u16 remark = b == 61 ? 0xC : 0x0;
+      const u16 top = b >= 62 ? 0x9 : 0x0;
+      Checks(m, b, (u16)(b == 61 ? 0xC : b >= 62 ? 0x4 : 0x0), (u16)(0xF & ~remark),
+             (u16)(top | (b < 61 ? 0xC : 0x0)));
+    }
+  };
+  scan();
+  std::vector<u8> map(64, 0xEE);
+  EXPECT_FALSE(m->BB_GetBadBlockInfo(map.data()));
+  ASSERT_EQ(j.kit.host.fail_reports.size(), 1u);
+  EXPECT_EQ(j.kit.host.fail_reports[0].mask, 0xCu);
+  EXPECT_EQ(map[10], 0xEE);  // the engine's own scan fills it
+
+  // The programmed sockets alone: refused.
+  for (u32 n : {4u, 3u}) j.kit.host.SocketStateSet(0, n);
+  for (u32 n : {2u, 1u}) j.kit.host.SocketStateSet(1, n);
+  scan();
+  std::string message;
+  EXPECT_EQ(SchemeKit::RaiseCode([&] { m->BB_GetBadBlockInfo(map.data()); }, &message), 553u);
+  EXPECT_EQ(message, "Re-programming not supported: the factory bad-block marks lie under programmed data");
+  EXPECT_EQ(j.kit.host.fail_reports.size(), 1u);
 }
 
 TEST(MtkWctV310, SixteenBitDeviceIsTheSameLayoutInWordOrder) {

@@ -98,42 +98,53 @@ TEST(MtkWctV310Job, NothingLeftAfterTheEngineGoes) {
   }
 }
 
-// A job on fresh devices ("Check BB Marker In DataFile" 0: the sector layout
-// puts main bytes on the mark word), then a re-programming job ("bad block
-// detection" 1) on the same devices: the page checks find each device's re-mark
-// page on its last block (BI 0x1234 at byte 512), list no bad block and place
-// the image as the first job did.
-TEST(MtkWctV310Job, SecondJobReadsTheRemarkPage) {
+// A job on fresh devices with their own factory bad blocks ("Check BB Marker
+// In DataFile" 0: the sector layout puts main bytes on the mark word) leaves
+// each device's re-mark page on its last good block. A second job on the same
+// devices finds those pages (under DUT2's factory-bad 1022 and 1023 as well),
+// but the factory marks of the programmed blocks now hold sector data: the job
+// is refused at power-up and no device is touched.
+TEST(MtkWctV310Job, SecondJobOnProgrammedDevicesIsRefused) {
   V310Job job(4, 8, 32);
   job.Set("Check BB Marker In DataFile", 0);
-  job.Up();
-  ASSERT_TRUE(job.host().raises.empty());
+  job.Set("bad block detection", 2);
+  const std::vector<u32> bad[4] = {{}, {3}, {1022, 1023}, {5, 700}};
+  job.Up(bad);
+  ASSERT_TRUE(job.host().raises.empty()) << job.host().raises[0].message;
+  for (unsigned d = 0; d < 4; ++d) EXPECT_EQ(job.e->m_bb_mgr_p->m_bb_listed[d], (u32)bad[d].size()) << d;
   ImagePageInfo w = job.Window();
   ASSERT_EQ(job.e->Program(w), OP_PASS);
   ASSERT_EQ(job.e->Verify(w), OP_PASS);
   ASSERT_TRUE(job.host().fail_reports.empty());
-  std::vector<std::vector<u8>> first;
+  const u32 last_good[4] = {1023, 1023, 1021, 1023};
+  std::vector<std::vector<u16>> first;
   for (unsigned d = 0; d < 4; ++d) {
-    const std::vector<u8> remark = job.DevicePage(d, 1023, 0);
+    const std::vector<u8> remark = job.DevicePage(d, last_good[d], 0);
     // "REMARKED BLOCK", bytes exchanged in each 16-bit unit; 0x1234 high byte first.
-    EXPECT_EQ(std::string(remark.begin(), remark.begin() + 15), "ERAMKRDEB OLKC\xFF");
+    EXPECT_EQ(std::string(remark.begin(), remark.begin() + 15), "ERAMKRDEB OLKC\xFF") << d;
     EXPECT_EQ(remark[512], 0x12);
     EXPECT_EQ(remark[513], 0x34);
-    for (u32 b : {0u, 1u, 20u, 21u}) first.push_back(job.DevicePage(d, b, 1));
+    for (u32 b = 0; b < 24; ++b) first.push_back(job.board.Dut(d).PageData(b, 1));
   }
   job.Down();
-  job.Set("bad block detection", 1);
-  job.Up();
-  ASSERT_TRUE(job.host().raises.empty()) << job.host().raises[0].message;
-  ASSERT_TRUE(job.host().fail_reports.empty());
-  for (int s = 0; s < MAX_SOCKET_NUM; ++s) EXPECT_EQ(job.e->m_bb_mgr_p->m_bb_listed[s], 0u);
-  ASSERT_EQ(job.e->Erase(), OP_PASS);
-  ASSERT_EQ(job.e->Program(w), OP_PASS);
-  ASSERT_EQ(job.e->Verify(w), OP_PASS);
-  EXPECT_TRUE(job.host().fail_reports.empty());
+  for (u32 s = 1; s <= 4; ++s) job.host().SocketStateSet(1, s);
+  for (u32 b = 0; b < 1024; ++b) job.host().SetBlockSelected(0, b, true), job.host().SetBlockSelected(1, b, true);
+  const SimHost::Raise r = RaiseOf(job.host(), [&] { job.Up(); });
+  EXPECT_EQ(r.code, 553u);
+  EXPECT_EQ(r.message, "Re-programming not supported: the factory bad-block marks lie under programmed data");
   size_t i = 0;
-  for (unsigned d = 0; d < 4; ++d)
-    for (u32 b : {0u, 1u, 20u, 21u}) EXPECT_EQ(job.DevicePage(d, b, 1), first[i++]) << d << ":" << b;
+  const std::vector<u16> erased(1056, 0xFFFF);
+  for (unsigned d = 0; d < 4; ++d) {
+    SimNandDevice& dut = job.board.Dut(d);
+    for (u32 b = 0; b < 24; ++b) EXPECT_EQ(dut.PageData(b, 1), first[i++]) << d << ":" << b;
+    for (u32 b : bad[d]) {
+      EXPECT_EQ(dut.ReadWord(b, 0, 1024), 0x0000) << d << ":" << b;
+      for (u32 p = 1; p < 64; ++p) EXPECT_EQ(dut.PageData(b, p), erased) << d << ":" << b;
+    }
+    // The power-up reads the mark words of programmed pages; nothing else.
+    for (const SimDamage& x : dut.Damage())
+      if (x.kind != SimDamage::MARK_READS_BAD_E) ADD_FAILURE() << "DUT" << d << " damage: " << x.Describe();
+  }
 }
 
 }  // namespace

@@ -238,11 +238,12 @@ void V310Placed(Devices& d) {
 
 Row V310Row() {
   // The sector layout puts main bytes on the mark word: no mark check of the
-  // image; the second power-up reads the scheme's BI words instead.
+  // image. The second power-up finds the scheme's re-mark pages, but the
+  // programmed blocks' mark words hold data: the factory bad blocks cannot be
+  // told, and the job is refused.
   Row x{0xe8, "MTK WCT/SE2/CS5 Style V310", {{"Check BB Marker In DataFile", 0}, {"bad block detection", 2}}, {}, 17,
-        DefaultBad(), 0, kTablesReplaceMarks, nullptr,
-        "the second power-up reads only the BI word at byte 512, which a factory-bad block leaves erased: a bad top "
-        "block makes its socket fresh, the others are failed as re-programmed, and factory bad blocks are forgotten"};
+        DefaultBad(), 0, kTablesReplaceMarks,
+        "Re-programming not supported: the factory bad-block marks lie under programmed data"};
   x.structures = V310Image;
   // Pages go out in sector layout, so no main area lands whole: the placed
   // check finds them. Blocks 3, 5, 8, 11 are outside every table; 12 is the

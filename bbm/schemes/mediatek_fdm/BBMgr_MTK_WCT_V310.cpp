@@ -21,6 +21,7 @@ namespace {
 const u32 kNone = 0xFFFFFFFFu;
 const u32 kChunk = 528;
 const u32 kCells = 8 * kChunk;
+const char kReprogramRefused[] = "Re-programming not supported: the factory bad-block marks lie under programmed data";
 void SwapPairs(u8* p, u32 n) {
   for (u32 i = 0; i + 1 < n; i += 2) {
     const u8 t = p[i];
@@ -49,6 +50,7 @@ BBMgr_MTK_WCT_V310::BBMgr_MTK_WCT_V310(BB_SCHEME_CTOR_ARGS)
       m_cells(nullptr),
       m_fs_alloc(0) {
   m_BIResult[0] = m_BIResult[1] = nullptr;
+  m_MarkResult = nullptr;
   m_ctrlInfo.size = 0;
   m_ctrlInfo.phyBlkIdx = nullptr;
   for (u32 i = 0; i < 12; ++i) m_header[i] = 0;
@@ -111,6 +113,7 @@ BBMgr_MTK_WCT_V310::~BBMgr_MTK_WCT_V310() {
   }
   Free(m_BIResult[0]);
   Free(m_BIResult[1]);
+  Free(m_MarkResult);
   Free(m_pCommonPage);
   Free(mBootImage);
   Free(mImage);
@@ -183,6 +186,7 @@ void BBMgr_MTK_WCT_V310::Initialize() {
   BadBlockMgr::Initialize();
   for (int i = 0; i < 2; ++i)
     if (!m_BIResult[i]) m_BIResult[i] = static_cast<u8*>(Alloc(m_dev_blocks, -1));
+  if (!m_MarkResult) m_MarkResult = static_cast<u8*>(Alloc(m_dev_blocks, 0));
   DisableBlocks(0, NumBlocksProgGet());
 
   GetImageWords(0, m_header, 12, true);
@@ -820,8 +824,24 @@ void BBMgr_MTK_WCT_V310::PageDataGet(u32 block_num, u32 page, DATA_MODE_E& mode,
 
 // ---- Re-marked devices ----
 
+// Queries 0 and 1: the BI word of page 0 against 0xFFFF and the re-mark
+// value; queries 2 and 3: the factory mark (spare word 0) of pages 0 and 1.
 int BBMgr_MTK_WCT_V310::BB_MarkQueryPage(int index, int block, int& page, u16* data, u16* mask) {
   (void)block;
+  if (index >= 2) {
+    page = index - 2;
+    const u32 w = m_mainarea_sz_bytes / m_dev_word_size;
+    if (m_bus_width == 8) {
+      data[w] = 0xFF;
+      mask[w] = 0xFF00;
+    } else if (m_bus_width == 16) {
+      data[w] = 0xFFFF;
+      mask[w] = 0;
+    } else {
+      Raise(EXC_CONFIG, __LINE__, V310_FILE, "Unsupported data width");
+    }
+    return 1;
+  }
   page = index / 2;
   const u32 q = (u32)index % 2;
   const u32 w = BI_OFFSET[q] / m_dev_word_size;
@@ -840,6 +860,11 @@ int BBMgr_MTK_WCT_V310::BB_MarkQueryPage(int index, int block, int& page, u16* d
 
 int BBMgr_MTK_WCT_V310::BB_MarkAnalyzePageResult(int index, int block, u16* result) {
   if (block < 0 || (u32)block >= m_dev_blocks) Raise(EXC_CONFIG, __LINE__, V310_FILE, "Parament Error");
+  if (index >= 2) {
+    const u16 v = result[m_mainarea_sz_bytes / m_dev_word_size];
+    if (m_MarkResult) m_MarkResult[block] = (u8)(index == 2 ? v : (m_MarkResult[block] | v));
+    return v;
+  }
   const u32 q = (u32)index % 2;
   const u32 w = BI_OFFSET[q] / m_dev_word_size;
   u16 v = 0;
@@ -867,6 +892,8 @@ bool BBMgr_MTK_WCT_V310::BB_GetBadBlockInfo(u8* scan) {
     const u8 bit = (u8)(1u << s);
     bool ended = false;
     for (u32 b = m_dev_blocks; b-- > 0;) {
+      // A factory-marked block is bad on a fresh and on a programmed device.
+      if (m_MarkResult && (m_MarkResult[b] & bit)) continue;
       if (!(m_BIResult[0][b] & bit)) {
         state[s] = 3;
         failed = true;
@@ -888,7 +915,6 @@ bool BBMgr_MTK_WCT_V310::BB_GetBadBlockInfo(u8* scan) {
       failed = true;
     }
   }
-  if (!failed && scan) std::memcpy(scan, m_BIResult[0], m_dev_blocks);
   u32 mask4 = 0;
   bool any3 = false;
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
@@ -897,6 +923,10 @@ bool BBMgr_MTK_WCT_V310::BB_GetBadBlockInfo(u8* scan) {
     if (state[s] == 4) mask4 |= 1u << s;
     if (state[s] == 3) any3 = true;
   }
+  // Programmed pages put sector data on the factory mark word, so the factory
+  // bad blocks of a programmed device cannot be read back.
+  if (mask4 && !any3) Raise(EXC_CONFIG, __LINE__, V310_FILE, kReprogramRefused);
+  if (!failed && scan) std::memcpy(scan, m_BIResult[0], m_dev_blocks);
   if (any3 && mask4) {
     char line[64];
     std::snprintf(line, sizeof line, "BYTE %d will to disable re-program ones\n", (int)mask4);

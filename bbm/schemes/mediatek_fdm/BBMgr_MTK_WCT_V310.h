@@ -35,7 +35,7 @@ class BBMgr_MTK_WCT_V310 : public BBMgr_Qualcomm {
   int BB_MarkAnalyzePageResult(int index, int block, u16* result) override;
   int BB_MarkGetNumPages(int block) override {
     (void)block;
-    return 2;
+    return 4;
   }
   bool BB_GetBadBlockInfo(u8* scan) override;
   ~BBMgr_MTK_WCT_V310() override;
@@ -62,6 +62,7 @@ class BBMgr_MTK_WCT_V310 : public BBMgr_Qualcomm {
   static const char REMARK_PATTERN[15];
 
   u8* m_BIResult[2];
+  u8* m_MarkResult;  // per block: sockets whose factory mark reads bad on page 0 or 1
   char* m_pRemarkPattern;
   u32* m_dwBlockMap[MAX_SOCKET_NUM];
   u32* m_dwCtrlIdxMap[MAX_SOCKET_NUM];
