@@ -4,6 +4,7 @@
 
 #include "BBMgr_MTK_WCT.h"
 #include "MtkKit.h"
+#include "WctKit.h"
 
 using namespace mtktest;
 
@@ -255,40 +256,7 @@ TEST(MtkWct, NoFileSystem) {
   EXPECT_EQ(j.kit.Translate(11)[0], 9u);
 }
 
-// Ex-header mode under FMD5: header blocks 0..1 with the map table in block 1,
-// boot 2..3, partition 1 at 4..5 (the ex-header blocks), list block 6,
-// partition 3 at 7..8, block-address partition 9..10, and one FS region at
-// image blocks 12..16 (record, mapping-table block 13, data 14..16).
-struct Fmd5Job {
-  SchemeKit kit{Geometry(20)};
-  Fmd5Job() {
-    kit.Set("FMD Version", 0x500);
-    kit.Set("Feature set", 1);
-    kit.Set("Map Table Offset", 4 * kMain);
-    kit.Set("Ex-Header Block", 4 | (5u << 16));
-    kit.Set("Ex-Header Addr", 448);
-    kit.Set("Max Partitions", 6);
-    const u32 parts[6][3] = {{2, 2, 0}, {4, 2, 0}, {6, 1, 0}, {7, 2, 0}, {9, 2, 1}, {12, 5, 4}};
-    for (u32 i = 0; i < 6; ++i) {
-      const std::string pre = "MTK Partition " + std::to_string(i) + " ";
-      kit.Set(pre + "Start", parts[i][0]);
-      kit.Set(pre + "Size", parts[i][1]);
-      kit.Set(pre + "Attribute", parts[i][2]);
-      kit.Set(pre + "Max Blks", 0);
-    }
-    kit.MakeImage();
-    std::vector<u8>& img = kit.host.image;
-    // Map table: entries 0, 1, then 10, 11, ...
-    for (u32 j = 0; j < 40; ++j) Put32(img, kBlockBytes + 4 + 4 * j, j < 2 ? j : j + 8);
-    // Region record and table.
-    const size_t rec = (size_t)12 * kBlockBytes;
-    const u32 words[12] = {1, 2, 8, 3, 0, 5, 0, 64, 0, 0, 0, 0};
-    for (u32 w = 0; w < 12; ++w) Put32(img, rec + 4 * w, words[w]);
-    const u32 table[8] = {100 << 8, 101 << 8 | 1, 102 << 8, 103 << 8 | 1,
-                          104 << 8, 105 << 8 | 1, 106 << 8, 107 << 8};
-    for (u32 i = 0; i < 8; ++i) Put32(img, rec + 48 + 4 * i, table[i]);
-  }
-};
+using Fmd5Job = WctFmd5Job;
 
 const SocketBlocks kBad5 = {{{}, {11, 101}, {107}, {}}};
 

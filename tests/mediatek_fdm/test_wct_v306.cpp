@@ -5,6 +5,7 @@
 
 #include "BBMgr_MTK_WCT_V306.h"
 #include "MtkKit.h"
+#include "WctKit.h"
 
 using namespace mtktest;
 
@@ -14,37 +15,8 @@ void Put32(std::vector<u8>& v, size_t at, u32 x) {
   for (int b = 0; b < 4; ++b) v[at + b] = (u8)(x >> (8 * b));
 }
 
-// The ex-header FMD5 job of the 0xb2 tests: header blocks 0..1 (map table in
-// block 1), boot 2..3, partition 1 at 4..5 (ex-header blocks), list block 6,
-// partition 3 at 7..8, partition 4 at 9..10, FS region at 12..16.
-struct V306Job {
-  SchemeKit kit{Geometry(20)};
-  explicit V306Job(u32 attr3 = 0, u32 attr4 = 1, u32 ex_addr = 448) {
-    kit.Set("FMD Version", 0x500);
-    kit.Set("Feature set", 1);
-    kit.Set("Map Table Offset", 4 * kMain);
-    kit.Set("Ex-Header Block", 4 | (5u << 16));
-    kit.Set("Ex-Header Addr", ex_addr);
-    kit.Set("Max Partitions", 6);
-    const u32 parts[6][3] = {{2, 2, 0}, {4, 2, 0}, {6, 1, 0}, {7, 2, attr3}, {9, 2, attr4}, {12, 5, 4}};
-    for (u32 i = 0; i < 6; ++i) {
-      const std::string pre = "MTK Partition " + std::to_string(i) + " ";
-      kit.Set(pre + "Start", parts[i][0]);
-      kit.Set(pre + "Size", parts[i][1]);
-      kit.Set(pre + "Attribute", parts[i][2]);
-      kit.Set(pre + "Max Blks", 0);
-    }
-    kit.MakeImage();
-    std::vector<u8>& img = kit.host.image;
-    for (u32 j = 0; j < 40; ++j) Put32(img, kBlockBytes + 4 + 4 * j, j < 2 ? j : j + 8);
-    const size_t rec = (size_t)12 * kBlockBytes;
-    const u32 words[12] = {1, 2, 8, 3, 0, 5, 0, 64, 0, 0, 0, 0};
-    for (u32 w = 0; w < 12; ++w) Put32(img, rec + 4 * w, words[w]);
-    const u32 table[8] = {100 << 8, 101 << 8 | 1, 102 << 8, 103 << 8 | 1,
-                          104 << 8, 105 << 8 | 1, 106 << 8, 107 << 8};
-    for (u32 i = 0; i < 8; ++i) Put32(img, rec + 48 + 4 * i, table[i]);
-  }
-};
+// The ex-header FMD5 job of the 0xb2 tests.
+using V306Job = WctFmd5Job;
 
 TEST(MtkWctV306, UImageBeforeBImage) {
   V306Job j(0x10, 0x81);
