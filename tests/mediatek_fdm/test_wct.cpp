@@ -277,6 +277,33 @@ TEST(MtkWct, Fmd5Maps) {
   EXPECT_TRUE(j.kit.host.fail_reports.empty());
 }
 
+// Blocks from the FS start on that no region and no code partition holds are
+// not programmed: the gap 17 between two FS partitions and everything after
+// the second (record 18, mapping-table block 19, no data), code partition
+// blocks excepted; nothing maps them.
+TEST(MtkWct, Fmd5BlocksOutsideThePartitionsAreNotProgrammed) {
+  for (u32 scheme : {0xb2u, 0xb9u}) {
+    SCOPED_TRACE(scheme);
+    Fmd5Job j;
+    j.kit.Set("Max Partitions", 7);
+    j.kit.Set("MTK Partition 6 Start", 18);
+    j.kit.Set("MTK Partition 6 Size", 2);
+    j.kit.Set("MTK Partition 6 Attribute", 4);
+    j.kit.Set("MTK Partition 6 Max Blks", 0);
+    const size_t rec = (size_t)18 * kBlockBytes;
+    const u32 words[12] = {1, 1, 2, 0, 0, 0, 0, 64, 0, 0, 0, 0};
+    for (u32 w = 0; w < 12; ++w) j.Put(rec + 4 * w, words[w]);
+    j.Put(rec + 48, 110 << 8);
+    j.Put(rec + 52, 111 << 8);
+    j.kit.Build(scheme);
+    for (u32 b : {9u, 10u, 13u, 14u, 16u, 19u}) EXPECT_TRUE(j.kit.host.BlockSelected(1, b)) << b;
+    for (u32 b : {11u, 12u, 17u, 18u, 20u, 650u, 699u}) EXPECT_FALSE(j.kit.host.BlockSelected(1, b)) << b;
+    ASSERT_EQ(j.kit.PowerUp(), 0);
+    EXPECT_EQ(j.kit.Translate(19)[0], 111u);
+    EXPECT_EQ(j.kit.Translate(16)[0], 102u);
+  }
+}
+
 TEST(MtkWct, Fmd5ExHeaderPages) {
   Fmd5Job j;
   j.kit.Build(0xb2);
