@@ -5,49 +5,14 @@
 #include <string>
 
 #include "PlacedCodes.h"
+#include "PlacedKit.h"
 #include "RegistryRow.h"
 
 namespace rows {
 
 namespace {
 
-const u32 kDevBlocks = 1024, kBadMax = 20, kPageBytes = 2112;
-
-using Page = std::vector<u8>;
-
-Page Blank() { return Page(kPageBytes, 0xFF); }
-
-void Put32Le(Page& p, u32 at, u32 v) {
-  for (u32 i = 0; i < 4; ++i) p[at + i] = (u8)(v >> (8 * i));
-}
-void Put16Be(Page& p, u32 at, u32 v) { p[at] = (u8)(v >> 8), p[at + 1] = (u8)v; }
-void Put32Be(Page& p, u32 at, u32 v) { Put16Be(p, at, v >> 16), Put16Be(p, at + 2, v); }
-
-// The plain skip translation: the logical block moved past every bad block at
-// or below it, until stable.
-u32 Skip(const std::vector<u32>& bad, u32 logical) {
-  u32 p = logical, before = ~0u;
-  while (p != before) {
-    before = p;
-    p = logical + (u32)std::count_if(bad.begin(), bad.end(), [&](u32 b) { return b <= before; });
-  }
-  return p;
-}
-
-// Each listed bad block of a socket in order, as the page lists them.
-// The skip translation from first block `from`: the bad blocks at or above it count.
-u32 SkipFrom(const std::vector<u32>& bad, u32 from, u32 logical) {
-  std::vector<u32> above;
-  for (u32 b : bad)
-    if (b >= from) above.push_back(b);
-  return Skip(above, logical);
-}
-
-std::vector<u32> Listed(const Devices& d, unsigned dut) {
-  std::vector<u32> v = d.FactoryBad()[dut];
-  std::sort(v.begin(), v.end());
-  return v;
-}
+const u32 kBadMax = 20;
 
 // A bad-block list page at page 15 of block 0: magic, count, entries, magic,
 // the CRC of the first M bytes at byte M (M = main words, 1024 here).
@@ -126,9 +91,6 @@ Page BlockStatusMap(const std::vector<u32>& bad, bool primary, u32 sig_at) {
   p[sig_at + 4] = 0x01;
   return p;
 }
-void SwapPairs(Page& p) {
-  for (u32 i = 0; i + 1 < p.size(); i += 2) std::swap(p[i], p[i + 1]);
-}
 
 // A flash bad-block table page: two bits a block (00 bad) from byte 0, the
 // signature and version in sector 0's spare bytes, in 528-byte sectors whose
@@ -168,15 +130,6 @@ void NfcTables(Devices& d, unsigned s, const u32 (&at)[2], bool swapped, u32 cod
   TableBlocks(d, s, at, pages);
 }
 
-// The two highest good blocks of a socket, highest first.
-void TopGood(const std::vector<u32>& bad, u32 (&at)[2]) {
-  u32 b = kDevBlocks;
-  for (u32& a : at) {
-    do --b;
-    while (std::count(bad.begin(), bad.end(), b));
-    a = b;
-  }
-}
 
 // i.MX51: the map, the signature record at 512 and a BCH code of bytes 0..519
 // at 520, unswapped, on the two highest good blocks; pages 1 on from the image.
@@ -269,7 +222,6 @@ void WinCeTable(Devices& d) {
   }
 }
 
-void Put16Le(Page& p, u32 at, u32 v) { p[at] = (u8)v, p[at + 1] = (u8)(v >> 8); }
 
 // HYUNDAI: the remap table in page 0 of the last two blocks: 81 7E, the count
 // and {bad, replacement} pairs, 16-bit low byte first; replacements from
@@ -606,6 +558,8 @@ void AddPlacedChecks(std::vector<Row>& rows) {
       default: break;
     }
   }
+  AddPlacedChecksSkipMapsTables(rows);
+  AddPlacedChecksMtkRbaFs(rows);
 }
 
 }  // namespace rows
