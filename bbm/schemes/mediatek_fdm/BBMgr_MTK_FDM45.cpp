@@ -23,21 +23,22 @@ mtkfdm::Scheme View(BBMgr_MTK_FDM45& b) {
 
 BBMgr_MTK_FDM45::BBMgr_MTK_FDM45(BB_SCHEME_CTOR_ARGS)
     : BBMgr_Qualcomm(BB_SCHEME_CTOR_PASS),
+      m_PartStart(),
+      m_PartSize(),
+      m_PartCodeFlag(),
+      m_PartMRFlag(),
+      m_PartMaxBlocks(),
       m_Version(0),
       m_FeatureSet(0),
+      m_dwBlockMap(),
+      m_pPageBuf(),
       m_Codepart_num(0),
       m_FS_Start(0),
       m_region_num(0),
       m_logical_blk_num(0),
+      m_BadBlksInRegion(),
       m_bFSArea(0),
       m_failed(0) {
-  for (u32 i = 0; i < MTK_FDM45_PARTITIONS; ++i)
-    m_PartStart[i] = m_PartSize[i] = m_PartCodeFlag[i] = m_PartMRFlag[i] = m_PartMaxBlocks[i] = 0;
-  for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
-    m_dwBlockMap[s] = nullptr;
-    m_pPageBuf[s] = nullptr;
-    m_BadBlksInRegion[s] = nullptr;
-  }
   dbgprintf("BBMgr_MTK_FDM45: ctor\n");
 }
 
