@@ -44,7 +44,4 @@ class BBMgr_MTK : public BBMgr_Qualcomm {
   u32* m_BadBlksInRegion[MAX_SOCKET_NUM];
   u8 m_bFSArea;
   u32 m_failed;  // sockets failed by the file-system check
-
- private:
-  u8* PageCopy(int s, const u8* image_page);
 };

@@ -48,7 +48,6 @@ class BBMgr_MTK_FDM45 : public BBMgr_Qualcomm {
   u32 m_failed;  // sockets failed by the file-system check
 
  private:
-  u8* PageCopy(int s, const u8* image_page);
   void Spare(u8* page, bool fs_page, u32 value);
   u32 Loc(int s, u32 block) const;
   void MapPacked(int s);
