@@ -97,9 +97,10 @@ TEST(Imx25, MarkTableFromTheByteOffset) {
     u32 offset;
     std::vector<std::pair<u32, u16>> codes;
   } cases[] = {
-      {TableGeo(), true, 10, {{0, 1}, {5, 1}}},
-      {TableGeo(1024, 8, 512, 16), false, 0, {{5, 3}}},
-      {Geo8(), true, 2, {{0, 3}, {2, 3}}},
+      // Each word reads a mark on its own (even codes).
+      {TableGeo(), true, 10, {{0, 2}, {5, 2}}},
+      {TableGeo(1024, 8, 512, 16), false, 0, {{5, 4}}},
+      {Geo8(), true, 2, {{0, 4}, {2, 4}}},
   };
   for (const Case& c : cases) {
     Imx m(0xfc, kImx25, c.geo);

@@ -1,5 +1,5 @@
-// A whole job of the table-partition scheme with a further mark word ("Special
-// BB Mark Valid" 1, "Bad Block Marker Offset" 7): a fresh device marked in spare
+// A whole job of the table-partition schemes with a further mark word ("Special
+// BB Mark Valid" 1, "Bad Block Marker Offset" on word 7): a fresh device marked in spare
 // word 0 alone, or with a block of all 0x00, has those blocks skipped; the next
 // power-ups of the programmed devices, by marks and by the tables on flash, lose
 // no good block.
@@ -10,14 +10,19 @@
 #include "JobCheck.h"
 #include "JobRig.h"
 
-TEST(MpfTableMarkJob, FactoryMarkInWordZeroOnlyAndZeroBlocks) {
+// The i.MX25 table scheme (0xfc) counts its offset in bytes: 14 names word 7.
+class MpfTableMarkJob : public ::testing::TestWithParam<u32> {};
+INSTANTIATE_TEST_SUITE_P(Schemes, MpfTableMarkJob, ::testing::Values(0xeau, 0xfcu));
+
+TEST_P(MpfTableMarkJob, FactoryMarkInWordZeroOnlyAndZeroBlocks) {
+  const u32 id = GetParam();
   JobRig job;
-  job.Set("Bad block handling type", 0xea);
+  job.Set("Bad block handling type", id);
   job.Set("bad block detection", 2);
   SetQmpSlots(job, {{0, 99, 90}, {100, 1023, 4}});
   job.Set("Special BB Mark Valid", 1);
-  job.Set("Bad Block Marker Offset", 7);
-  job.MakeImage(100, 0xea7);
+  job.Set("Bad Block Marker Offset", id == 0xfc ? 14 : 7);
+  job.MakeImage(100, id * 16 + 7);
   UnmarkImageSpare(job);
   PlantWordZeroMarks(job);
   const std::vector<u32>(&bad)[4] = kWordZeroBad;

@@ -99,7 +99,56 @@ TEST(Uboot, MarkTestByBusWidth) {
     std::vector<u8> scan(1024, 0xAA);
     EXPECT_TRUE(s->BB_GetBadBlockInfo(scan.data()));
     EXPECT_EQ(scan[7], 3);
-    EXPECT_EQ(scan[8], 0);
+    // On a byte-wide bus byte 2048 alone decides: block 8 is bad on socket 0.
+    EXPECT_EQ(scan[8], bus == 8 ? 1 : 0);
+  }
+}
+
+// Byte-wide bus: page 0 of every block compared as the engine does (each byte
+// against the expected value under the scheme's mask), the result handed back.
+// The device's own mark byte decides alone: the first spare byte of a 2048-byte
+// page, spare byte 5 of a 512-byte page. Factory marks and blocks of 0x00 read
+// bad; the table pages and image pages as programmed read good, so a second job
+// loses no good block.
+TEST(Uboot, ByteBusReadsTheDevicesOwnMarkByte) {
+  struct Case {
+    const char* what;
+    u32 main, spare, mark;
+  } cases[] = {{"2048-byte pages", 2048, 64, 2048}, {"512-byte pages", 512, 16, 517}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const u32 P = c.main + c.spare;
+    Uboot m(TableGeo(1024, 8, c.main, c.spare));
+    BadBlockMgr* s = m.kit.Build(0xb8);
+    m.kit.PowerUp({{{}, {}, {}, {}}});
+    std::vector<u16> data(P), mask(P);
+    int page = -1;
+    ASSERT_TRUE(s->BB_MarkQueryPage(0, 0, page, data.data(), mask.data()));
+    // Page 0 of each block on sockets 0 to 3.
+    const std::vector<u8> erased(P, 0xFF), zeros(P, 0x00);
+    std::vector<u8> factory = erased, in_main = erased;
+    factory[c.mark] = 0x00;
+    if (c.main > 512) in_main[512] = in_main[517] = 0x00;  // image data in the main area
+    const PageOut table = GetPage(m.kit, 1023, 0);
+    const std::vector<u8> table0 = Bytes(table.p[0], P), table2 = Bytes(table.p[2], P);
+    const std::vector<u8>* pages[4][4] = {
+        {&factory, &erased, &erased, &zeros},     // block 0
+        {&erased, &in_main, &table0, &table2},    // block 1
+        {&zeros, &factory, &in_main, &erased},    // block 2
+    };
+    s->BB_InitialHandleBBMark();
+    for (u32 b = 0; b < 3; ++b) {
+      std::vector<u16> result(P, 0);
+      for (u32 i = 0; i < P; ++i)
+        for (int k = 0; k < 4; ++k)
+          if (((*pages[b][k])[i] ^ data[i]) & ~mask[i] & 0xFF) result[i] |= (u16)(1u << k);
+      s->BB_MarkAnalyzePageResult(0, (int)b, result.data());
+    }
+    std::vector<u8> scan(1024, 0xAA);
+    EXPECT_TRUE(s->BB_GetBadBlockInfo(scan.data()));
+    EXPECT_EQ(scan[0], 0x9);
+    EXPECT_EQ(scan[1], 0x0);
+    EXPECT_EQ(scan[2], 0x3);
   }
 }
 

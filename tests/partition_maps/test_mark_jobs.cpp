@@ -4,17 +4,26 @@
 // erases, programs and verifies the same devices and loses no good block.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
 #include <vector>
 
 #include "../flash_tables/JobCheck.h"
 #include "JobRig.h"
 
 TEST(QmpMarkJob, FactoryMarkInWordZeroOnlyAndZeroBlocks) {
-  for (u32 id : {0x1au, 0xbeu, 0xddu, 0xd9u}) {
+  // MarvellMPF (0x11b) reads the same slots as "MMP" settings and no mark
+  // settings; its second mark word (45) lies past this device's spare area.
+  for (u32 id : {0x1au, 0xbeu, 0xddu, 0xd9u, 0x11bu}) {
     SCOPED_TRACE(id);
     JobRig job;
     job.Set("Bad block handling type", id);
     SetQmpSlots(job, {{0, 9, 6}, {12, 23, 8}});
+    if (id == 0x11b) {
+      const std::map<std::string, u32> qmp = job.host().sf_values;
+      for (const auto& kv : qmp)
+        if (kv.first.rfind("QMP Partition ", 0) == 0) job.Set("MMP" + kv.first.substr(3), kv.second);
+    }
     job.Set("Special BB Mark Valid", 1);
     job.Set("Bad Block Marker Offset", 7);
     job.MakeImage(24, 0x700 + id);

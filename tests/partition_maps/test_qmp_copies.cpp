@@ -92,11 +92,11 @@ TEST(QmpCopies, MarkTables) {
     std::vector<u16> codes;
   };
   const Case cases[] = {
-      // Marvell and Infinion read each of their words on their own (even codes).
+      // Marvell, MarvellMPF and Infinion read each of their words on their own (even codes).
       {"Marvell, 16-bit", 0x69, Device(), true, {2, 0, 0, 0, 0, 2, 15}},
       {"Marvell, 8-bit", 0x69, Byte512(), true, {4, 0, 0, 0, 0, 4, 15}},
-      {"MarvellMPF, 16-bit", 0x11b, Device(), true, Table(113, {{0, 1}, {45, 1}})},
-      {"MarvellMPF, 8-bit", 0x11b, Byte512(), true, Table(225, {{0, 3}, {90, 3}})},
+      {"MarvellMPF, 16-bit", 0x11b, Device(), true, Table(113, {{0, 2}, {45, 2}})},
+      {"MarvellMPF, 8-bit", 0x11b, Byte512(), true, Table(225, {{0, 4}, {90, 4}})},
       {"Infinion, 1024-word pages", 0x88, Device(), true, Table(29, {{0, 2}, {26, 2}, {27, 2}})},
       {"Infinion, 512-word pages", 0x88, Pages(512, 16), false, Table(29, {{0, 2}, {26, 2}, {27, 2}})},
       {"Infinion, 8-bit 2048", 0x88, Pages(2048, 64, 8), true, Table(55, {{0, 4}, {52, 4}, {53, 4}})},

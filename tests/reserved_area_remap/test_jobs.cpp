@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../flash_tables/JobCheck.h"
 #include "HostRaise.h"
 #include "JobRig.h"
 #include "../reserved_area_pcb/ShortJob.h"
@@ -224,6 +225,20 @@ TEST(BootRomJob, UpwardPoolOffTheDeviceFailsOneSocket) {
   for (u32 l = 0; l < kBlocks; ++l) EXPECT_EQ(job.DevicePage(1, l, 9), job.ImagePage(l, 9)) << l;
 }
 
+// "Motorola NAND" jobs: erase, then program and verify logical 0..7 and the
+// table blocks 999..1003 (image blocks 8..12).
+namespace {
+void MotorolaWindows(JobRig& job) {
+  ASSERT_EQ(job.e->Erase(), OP_PASS);
+  ImagePageInfo head = job.Window(0, 8, 0), top = job.Window(8, 5, 999);
+  ASSERT_EQ(job.e->Program(head), OP_PASS);
+  ASSERT_EQ(job.e->Program(top), OP_PASS);
+  ASSERT_EQ(job.e->Verify(head), OP_PASS);
+  ASSERT_EQ(job.e->Verify(top), OP_PASS);
+  ASSERT_TRUE(job.host().raises.empty());
+}
+}  // namespace
+
 // "Motorola NAND" on this 16-bit device. Page 0 of each table block carries
 // spare byte 1 = 0x00, the low byte of the mark word; a target that reads the
 // mark by its high byte ("Special BB Mark Valid" 1, "Bad Block Mark Masks" 2:
@@ -252,13 +267,7 @@ TEST(MotorolaJob, HighByteMarksReadTheTablesBackAsGood) {
       {}, {{0, 0x3F}, {254, 0xCF}}, {{0, 0x3F}, {248, 0x3F}}, {{1, 0x3F}}};
   for (int pass = 0; pass < 2; ++pass) {
     SCOPED_TRACE(pass);
-    ASSERT_EQ(job.e->Erase(), OP_PASS);
-    ImagePageInfo head = job.Window(0, 8, 0), top = job.Window(8, 5, 999);
-    ASSERT_EQ(job.e->Program(head), OP_PASS);
-    ASSERT_EQ(job.e->Program(top), OP_PASS);
-    ASSERT_EQ(job.e->Verify(head), OP_PASS);
-    ASSERT_EQ(job.e->Verify(top), OP_PASS);
-    ASSERT_TRUE(job.host().raises.empty());
+    ASSERT_NO_FATAL_FAILURE(MotorolaWindows(job));
     for (unsigned d = 0; d < 4; ++d) {
       SCOPED_TRACE(d);
       for (u32 i = 0; i < 5; ++i) {
@@ -285,6 +294,41 @@ TEST(MotorolaJob, HighByteMarksReadTheTablesBackAsGood) {
     job.Up();
     ASSERT_TRUE(job.host().raises.empty());
     ASSERT_TRUE(job.host().fail_reports.empty());
+  }
+}
+
+// "Motorola NAND" with a further mark word ("Special BB Mark Valid" 1, "Bad
+// Block Marker Offset" 7, "Bad Block Mark Masks" 2: the high bytes of spare words
+// 0 and 7): a fresh device marked in spare word 0 alone, or with a block of all
+// 0x00, has those blocks listed and replaced; the next job on the programmed
+// devices finds the same blocks and no more.
+TEST(MotorolaJob, FactoryMarkInWordZeroOnlyAndZeroBlocks) {
+  Job job(0xae, 13);
+  job.Set("Special BB Mark Valid", 1);
+  job.Set("Bad Block Marker Offset", 7);
+  job.Set("Bad Block Mark Masks", 2);
+  UnmarkImageSpare(job);
+  PlantWordZeroMarks(job);
+  const std::vector<u32>(&bad)[4] = kWordZeroBad;
+  // Listed blocks take the good blocks from 999 upward, in list order.
+  const u32 replaced[4][2] = {{3, 999}, {14, 999}, {99, 99}, {1, 999}};
+  job.Up();
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    ASSERT_TRUE(job.host().raises.empty());
+    ASSERT_TRUE(job.host().fail_reports.empty());
+    ASSERT_NO_FATAL_FAILURE(MotorolaWindows(job));
+    for (unsigned d = 0; d < 4; ++d) {
+      SCOPED_TRACE(d);
+      std::vector<u32> listed;
+      for (u32 i = 0; i < job.e->m_bb_mgr_p->m_bb_listed[d]; ++i) listed.push_back(job.e->m_bb_mgr_p->m_bb_list[d][i].dwBlock);
+      EXPECT_EQ(listed, bad[d]);
+      for (u32 l = 0; l < 8; ++l) ExpectImageBlock(job, d, l == replaced[d][0] ? replaced[d][1] : l, l);
+    }
+    ExpectWordZeroMarks(job);
+    job.Down();
+    job.host().fail_reports.clear();
+    job.Up();
   }
 }
 

@@ -125,10 +125,11 @@ TEST(MotorolaNand, SpecialMarkTable) {
     Settings settings;
     std::vector<std::pair<u32, u16>> words;  // besides word 63 = 15
   } cases[] = {
-      {16, {{"Special BB Mark Valid", 1}, {"Bad Block Marker Offset", 2}, {"Bad Block Mark Masks", 1}}, {{0, 3}, {2, 3}}},
-      {16, {{"Special BB Mark Valid", 1}, {"Bad Block Marker Offset", 2}, {"Bad Block Mark Masks", 2}}, {{0, 5}, {2, 5}}},
-      {16, {{"Bad Block Marker Offset", 2}, {"Bad Block Mark Masks", 2}}, {{0, 1}}},
-      {8, {{"Special BB Mark Valid", 1}, {"Bad Block Marker Offset", 7}}, {{0, 3}, {7, 3}}},
+      // Each word reads a mark on its own (even codes).
+      {16, {{"Special BB Mark Valid", 1}, {"Bad Block Marker Offset", 2}, {"Bad Block Mark Masks", 1}}, {{0, 4}, {2, 4}}},
+      {16, {{"Special BB Mark Valid", 1}, {"Bad Block Marker Offset", 2}, {"Bad Block Mark Masks", 2}}, {{0, 6}, {2, 6}}},
+      {16, {{"Bad Block Marker Offset", 2}, {"Bad Block Mark Masks", 2}}, {{0, 2}}},
+      {8, {{"Special BB Mark Valid", 1}, {"Bad Block Marker Offset", 7}}, {{0, 4}, {7, 4}}},
   };
   for (const Case& c : cases) {
     SchemeKit kit(Large(c.bus, 64, 2));

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "BBSchemeCommon.h"
 #include "BBSchemeRegistry.h"
 #include "LM_Phapi.h"
 #include "dbgport.h"
@@ -46,13 +47,14 @@ void BBMgr_GMPF_NFC_IMX25_BBT::Initialize() {
   const u32 p = m_page_size == 512 && m_dev_word_size == 1 ? 5 : 0;
   u32 v = p;
   if (m_api_p) m_api_p->SFValueGet("Bad Block Marker Offset", &v);
-  // Offsets past the table's spare words are not marks.
+  // Offsets past the table's spare words are not marks. Each word reads a
+  // mark on its own.
   if (m_dev_word_size == 1) {
-    m_pSpecialBBmark[p] = 3;
-    if (v < kMarkCodes - 1) m_pSpecialBBmark[v] = 3;
+    m_pSpecialBBmark[p] = bbcommon::OwnMarkCode(3);
+    if (v < kMarkCodes - 1) m_pSpecialBBmark[v] = bbcommon::OwnMarkCode(3);
   } else if (m_dev_word_size == 2) {
-    m_pSpecialBBmark[p] = 1;
-    if (v / 2 < kMarkCodes - 1) m_pSpecialBBmark[v / 2] = 1;
+    m_pSpecialBBmark[p] = bbcommon::OwnMarkCode(1);
+    if (v / 2 < kMarkCodes - 1) m_pSpecialBBmark[v / 2] = bbcommon::OwnMarkCode(1);
   } else {
     Raise(EXC_CONFIG, __LINE__, IMX25_FILE, "device data width specified niether 16 nor 8!?");
   }

@@ -160,11 +160,12 @@ int BBMgr_MPF_Uboot::BB_MarkQueryPage(int index, int, int& page, u16* data, u16*
 }
 
 int BBMgr_MPF_Uboot::BB_MarkAnalyzePageResult(int, int block, u16* result) {
-  u16 v = 0xFFFF;
-  if (m_dev_word_size == 1)
-    for (u32 b : kMarkBytes) v &= b < m_page_sz_words ? result[b] : 0;
-  else
-    v = m_page_size < m_page_sz_words ? result[m_page_size] : 0;
+  // The device's own mark word decides alone: the first spare word, or spare
+  // byte 5 of a byte-wide 512-byte page. The other compared bytes of a large
+  // page lie in its main area and hold data (a table page's signature at 512).
+  u32 at = m_page_size;
+  if (m_dev_word_size == 1 && m_page_size == 512) at += 5;
+  const u16 v = at < m_page_sz_words ? result[at] : 0;
   if (v && (u32)block < m_dev_blocks && m_BadBlockInfo_p) m_BadBlockInfo_p[block] = (u8)v;
   return 0;
 }

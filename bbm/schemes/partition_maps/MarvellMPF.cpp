@@ -1,5 +1,6 @@
 #include "MarvellMPF.h"
 
+#include "BBSchemeCommon.h"
 #include "BBSchemeRegistry.h"
 #include "dbgport.h"
 
@@ -38,8 +39,10 @@ void MarvellMPF::Initialize() {
   qmp::InitPartitions(*this, kRules, THIS_FILE);
   if (m_pSpecialBBmark) return;
   qmp::CheckWordSize(*this, THIS_FILE, __LINE__);
-  static const qmp::Code k8[] = {{0, 3}, {90, 3}};
-  static const qmp::Code k16[] = {{0, 1}, {45, 1}};
+  // Laid out for 224 spare bytes: the second word lies past the spare area of
+  // smaller pages, where the engine's walk ends. Each word reads a mark on its own.
+  static const qmp::Code k8[] = {{0, bbcommon::OwnMarkCode(3)}, {90, bbcommon::OwnMarkCode(3)}};
+  static const qmp::Code k16[] = {{0, bbcommon::OwnMarkCode(1)}, {45, bbcommon::OwnMarkCode(1)}};
   if (m_dev_word_size == 1)
     qmp::FixedTable(*this, m_pSpecialBBmark, 225, 0, k8, sizeof k8 / sizeof k8[0], THIS_FILE);
   else

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "BBSchemeCommon.h"
 #include "BBSchemeRegistry.h"
 #include "dbgport.h"
 
@@ -91,6 +92,8 @@ void BBMgr_Motorola_NAND::Initialize() {
     } else if (valid && masks == 2) {
       code = 5;
     }
+    // Each named word reads a mark on its own.
+    code = bbcommon::OwnMarkCode(code);
     for (u32 i = 0; i < kMarkEntries; ++i) m_pSpecialBBmark[i] = 0;
     m_pSpecialBBmark[0] = code;
     if (m_page_size == small) m_pSpecialBBmark[5] = code;
