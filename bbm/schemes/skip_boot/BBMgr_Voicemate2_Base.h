@@ -1,5 +1,6 @@
 // What the two Voicemate2 layouts share: the per-socket management blocks, the
-// work space of image block copies, and the moving of block addresses in them.
+// zones of 398 blocks, the work space of image block copies, and the moving of
+// block addresses in them.
 #pragma once
 #include "BBMgr_Skip.h"
 
