@@ -1,6 +1,5 @@
 #include "BBMgr_SG_BBT.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "BBSchemeCommon.h"
@@ -34,18 +33,14 @@ BBMgr_SG_BBT::~BBMgr_SG_BBT() {
 
 void BBMgr_SG_BBT::Initialize() {
   BadBlockMgr::Initialize();
-  SFValueGetPrivate("Hardware ECC", &m_dwHardwareECC, __LINE__, FILE_NAME);
   char msg[64];
-  std::snprintf(msg, sizeof msg, "ECC config for BBT %d \n", (int)m_dwHardwareECC);
-  PostLine(msg);
+  sgtable::ReadHardwareEcc(*this, &m_dwHardwareECC, msg, sizeof msg, FILE_NAME);
   smp::AllocMaps(*this, m_dwBlockMap, FILE_NAME);
   // The image ends below the spare pool, whose blocks have no place on the devices.
   const u32 data = m_dev_blocks > m_blk_bad_max ? m_dev_blocks - m_blk_bad_max : 0;
   UserDataSizeCheck(data * m_dwBlockBytes);
   bbcommon::DeselectBlocks(*this, data, m_dev_blocks > 2 ? m_dev_blocks - 2 : 0, false, false);
-  m_api_p->BlockEnableSet(1, m_dev_blocks - 1, true);
-  m_api_p->BlockEnableSet(1, m_dev_blocks - 2, true);
-  m_api_p->BlockEnableUpdate();
+  sgtable::SelectTable(*this);
   m_pWorkSpace = sgtable::WorkSpace(*this, m_dwPageBytes, msg, FILE_NAME);
 }
 
@@ -56,15 +51,7 @@ void BBMgr_SG_BBT::BlockNumTranslate(u32 block_num, u32 translated_block_nums[MA
 
 void BBMgr_SG_BBT::PageDataGet(u32 block_num, u32 page, DATA_MODE_E& mode, u8* page_p[MAX_SOCKET_NUM],
                                ImagePageInfo& req) {
-  if ((block_num == m_dev_blocks - 1 || block_num == m_dev_blocks - 2) && page < 2 && m_pWorkSpace) {
-    const u32 copy = block_num == m_dev_blocks - 1 ? 0 : 1;
-    mode = DATA_MODE_PER_SOCKET;
-    for (int s = 0; s < MAX_SOCKET_NUM; ++s)
-      page_p[s] = smp::Placed(*this, m_dwBlockMap, s, block_num)
-                      ? sgtable::Page(m_pWorkSpace, m_dwPageBytes, s, copy, page)
-                      : nullptr;
-    return;
-  }
+  if (sgtable::TablePageGet(*this, m_pWorkSpace, m_dwPageBytes, m_dwBlockMap, block_num, page, 2, mode, page_p)) return;
   // Blocks between the skipped area and the table have no place on any socket.
   if (smp::WithholdUnplaced(*this, m_dwBlockMap, block_num, page, mode, page_p, req)) return;
   BadBlockMgr::PageDataGet(block_num, page, mode, page_p, req);
@@ -85,12 +72,9 @@ int BBMgr_SG_BBT::BadBlocksReadNotify() {
     for (int s = 0; s < MAX_SOCKET_NUM; ++s) m_dwBlockMap[s][j] = m_dwSktBlock[s];
   }
   sgtable::MapTop(*this, m_dwBlockMap, lower);
-  for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
-    sgtable::Build(*this, m_pWorkSpace, m_dwPageBytes, s);
-    if (m_dwHardwareECC == 0)
-      for (u32 copy = 0; copy < 2; ++copy)
-        for (u32 page = 0; page < 2; ++page)
-          sgtable::HammingCodes(sgtable::Page(m_pWorkSpace, m_dwPageBytes, s, copy, page), m_dwMainBytes);
-  }
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s)
+    sgtable::BuildCoded(*this, m_pWorkSpace, m_dwPageBytes, s, [this](u8* p) {
+      if (m_dwHardwareECC == 0) sgtable::HammingCodes(p, m_dwMainBytes);
+    });
   return 0;
 }

@@ -1,9 +1,5 @@
 #include "BBMgr_SG_BBT_MPF.h"
 
-#include <cstdio>
-#include <cstring>
-
-#include "BBSchemeCommon.h"
 #include "BBSchemeRegistry.h"
 #include "SgMpf.h"
 #include "SgTable.h"
@@ -41,9 +37,7 @@ BBMgr_SG_BBT_MPF::~BBMgr_SG_BBT_MPF() {
 
 void BBMgr_SG_BBT_MPF::Initialize() {
   BadBlockMgr::Initialize();
-  SFValueGetPrivate("Hardware ECC", &m_dwHardwareECC, __LINE__, FILE_NAME);
-  std::snprintf(m_szMsg, sizeof m_szMsg, "ECC config for BBT %d \n", (int)m_dwHardwareECC);
-  PostLine(m_szMsg);
+  sgtable::ReadHardwareEcc(*this, &m_dwHardwareECC, m_szMsg, sizeof m_szMsg, FILE_NAME);
   const qmp::Layout l = {m_dwPartStart, m_dwPartEnd, m_dwPartLength, m_dwPartSize, nullptr, kSlots};
   sgmpf::ReadSlots(*this, l, m_dwPartAttribute, FILE_NAME);
   qmp::AllocMaps(*this, m_dwBlockMap, FILE_NAME);
@@ -64,9 +58,7 @@ void BBMgr_SG_BBT_MPF::Initialize() {
     }
     for (u32 b = start; b < data_end; ++b) m_api_p->BlockEnableSet(1, b, true);
   }
-  m_api_p->BlockEnableSet(1, d - 1, true);
-  m_api_p->BlockEnableSet(1, d - 2, true);
-  m_api_p->BlockEnableUpdate();
+  sgtable::SelectTable(*this);
   m_pWorkSpace = sgtable::WorkSpace(*this, m_dwPageBytes, m_szMsg, FILE_NAME);
 }
 
@@ -76,15 +68,7 @@ void BBMgr_SG_BBT_MPF::BlockNumTranslate(u32 block_num, u32 translated_block_num
 
 void BBMgr_SG_BBT_MPF::PageDataGet(u32 block_num, u32 page, DATA_MODE_E& mode, u8* page_p[MAX_SOCKET_NUM],
                                    ImagePageInfo& req) {
-  if ((block_num == m_dev_blocks - 1 || block_num == m_dev_blocks - 2) && page < 2 && m_pWorkSpace) {
-    const u32 copy = block_num == m_dev_blocks - 1 ? 0 : 1;
-    mode = DATA_MODE_PER_SOCKET;
-    for (int s = 0; s < MAX_SOCKET_NUM; ++s)
-      page_p[s] = qmp::MapEntry(*this, m_dwBlockMap, s, block_num) < m_dev_blocks
-                      ? sgtable::Page(m_pWorkSpace, m_dwPageBytes, s, copy, page)
-                      : nullptr;
-    return;
-  }
+  if (sgtable::TablePageGet(*this, m_pWorkSpace, m_dwPageBytes, m_dwBlockMap, block_num, page, 2, mode, page_p)) return;
   BadBlockMgr::PageDataGet(block_num, page, mode, page_p, req);
 }
 
@@ -97,17 +81,9 @@ int BBMgr_SG_BBT_MPF::BadBlocksReadNotify() {
   const int r = BadBlockMgr::BadBlocksReadNotify();
   if (r) return r;
   const qmp::Layout l = {m_dwPartStart, m_dwPartEnd, m_dwPartLength, m_dwPartSize, nullptr, kSlots};
-  for (int s = 0; s < MAX_SOCKET_NUM; ++s)
-    qmp::MapSocket(*this, l, s, m_dwBlockMap[s], m_dwPartBadBlocks[s], sgmpf::kRules, FILE_NAME);
-  sgtable::MapTop(*this, m_dwBlockMap, 0);
-  for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
-    // A partition's data must stay below the table copies.
-    if (sgmpf::ReachesTable(*this, l, m_dwBlockMap[s])) bbcommon::FailSocket(*this, nullptr, s, m_bb_listed[s], 0x4444);
-    sgtable::Build(*this, m_pWorkSpace, m_dwPageBytes, s);
-    if (m_dwHardwareECC == 0)
-      for (u32 copy = 0; copy < 2; ++copy)
-        for (u32 page = 0; page < 2; ++page)
-          sgtable::HammingCodes(sgtable::Page(m_pWorkSpace, m_dwPageBytes, s, copy, page), m_dwMainBytes);
-  }
+  sgmpf::MapAndBuild(*this, l, m_dwBlockMap, &m_dwPartBadBlocks[0][0], m_pWorkSpace, m_dwPageBytes, FILE_NAME,
+                     [this](u8* p) {
+                       if (m_dwHardwareECC == 0) sgtable::HammingCodes(p, m_dwMainBytes);
+                     });
   return 0;
 }

@@ -2,7 +2,7 @@
 // of each socket carry the SG two-copy bad-block table.
 #pragma once
 #include "BBMgr_Skip.h"
-#include "SgTable.h"
+#include "PreProgBlocks.h"
 #include "Hamming.h"
 
 class BBMgr_SG_BBT_MPF : public BBMgr_Skip {
@@ -23,7 +23,7 @@ class BBMgr_SG_BBT_MPF : public BBMgr_Skip {
   // The two table blocks may lie past the image: they are programmed ahead of the window.
   int GetNumBlocksPreProg() override { return 2; }
   u32 GetPreProgBlock(u32 index, u32 translated_block_nums[MAX_SOCKET_NUM]) override {
-    return sgtable::PreProgBlock(*this, index, translated_block_nums);
+    return preprog::Top(*this, 2, index, translated_block_nums);
   }
   ~BBMgr_SG_BBT_MPF() override;
 

@@ -1,9 +1,8 @@
 #include "BBMgr_Skip_MX31.h"
 
-#include <cstring>
-
 #include "BBSchemeCommon.h"
 #include "BBSchemeRegistry.h"
+#include "DpsSlots.h"
 #include "SgTable.h"
 #include "SmpPartitions.h"
 #include "dbgport.h"
@@ -36,10 +35,7 @@ BBMgr_Skip_MX31::~BBMgr_Skip_MX31() {
   smp::FreeMaps(*this, m_dwBlockMap);
 }
 
-u32 BBMgr_Skip_MX31::ReserveStart() const {
-  const u64 used = (u64)m_blk_bad_max + kBootBlocks;
-  return used < m_dev_blocks ? (u32)(m_dev_blocks - used) : 0;
-}
+u32 BBMgr_Skip_MX31::ReserveStart() const { return dps::ReserveStart(*this, kBootBlocks); }
 
 void BBMgr_Skip_MX31::Initialize() {
   BadBlockMgr::Initialize();
@@ -53,24 +49,14 @@ void BBMgr_Skip_MX31::Initialize() {
   for (u32 i = 0; i < n; ++i) m_api_p->BlockEnableSet(1, i, i < reserve || i >= n - kBootBlocks);
   m_api_p->BlockEnableUpdate();
 
-  const u32 ws_bytes = m_api_p->WorkSpaceGet(&m_pWorkSpace);
-  if (!m_pWorkSpace || ws_bytes < 5 * kStructBytes) {
-    m_pWorkSpace = nullptr;
-    Raise(EXC_DATABASE, __LINE__, FILE_NAME, "Work Space not large enough, check Database !!!");
-    return;
-  }
-  u8* dst = m_pWorkSpace;
-  m_api_p->ImageBufGet((u64)m_dwBlockBytes * (n - kBootBlocks), &dst, kStructBytes);
+  if (!dps::TakeSlots(*this, m_pWorkSpace, kStructBytes, m_dwBlockBytes, kBootBlocks, FILE_NAME)) return;
   for (u32 i = 0; i < 4; ++i)
     if (Slot(0)[i] != kSignature[i]) {
       Raise(EXC_BLOCK_RANGE, __LINE__, FILE_NAME, nullptr);
       return;
     }
-  for (u32 k = 0; k < kEntries; ++k) {
-    m_BootEntry[k].index = le32_get(Slot(0) + EntryAt(k) + 4);
-    m_BootEntry[k].block = le32_get(Slot(0) + EntryAt(k) + 8);
-  }
-  for (u32 s = 1; s <= MAX_SOCKET_NUM; ++s) std::memcpy(Slot(s), Slot(0), kStructBytes);
+  dps::ReadEntries(Slot(0), m_BootEntry, kEntries, EntryAt);
+  dps::CopySlots(m_pWorkSpace, kStructBytes);
 }
 
 void BBMgr_Skip_MX31::BlockNumTranslate(u32 block_num, u32 translated_block_nums[MAX_SOCKET_NUM]) {
@@ -91,26 +77,20 @@ void BBMgr_Skip_MX31::PageDataGet(u32 block_num, u32 page, DATA_MODE_E& mode, u8
 void BBMgr_Skip_MX31::NewDevicesNotify() {
   BadBlockMgr::NewDevicesNotify();
   if (!m_pWorkSpace) return;
-  for (u32 s = 1; s <= MAX_SOCKET_NUM; ++s) std::memcpy(Slot(s), Slot(0), kStructBytes);
+  dps::CopySlots(m_pWorkSpace, kStructBytes);
 }
 
 int BBMgr_Skip_MX31::BadBlocksReadNotify() {
   const int r = BadBlockMgr::BadBlocksReadNotify();
   if (r) return r;
-  const u32 n = m_dev_blocks, reserve = ReserveStart();
+  const u32 reserve = ReserveStart();
   sgtable::MapData(*this, m_dwBlockMap, m_dwSktBlock);
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
     u32* map = m_dwBlockMap[s];
     sgtable::MapBoot(*this, s, map, reserve, kBootBlocks);
 
     u8* slot = Slot(s + 1);
-    le32_put(slot + 52, map[reserve]);
-    le32_put(slot + 68, m_bb_listed[s]);
-    for (u32 k = 0; k < kEntries; ++k) {
-      // Free entries and blocks past the device keep the image's number.
-      if (m_BootEntry[k].index == 255 || m_BootEntry[k].block >= n) continue;
-      le32_put(slot + EntryAt(k) + 8, map[m_BootEntry[k].block]);
-    }
+    dps::PatchSlot(*this, s, slot, map, reserve, m_BootEntry, kEntries, EntryAt);
     const u32 chunk_bytes = m_dwPageBytes / 4;
     for (u32 c = 0; c < kCodedChunks; ++c) {
       u8* chunk = slot + c * chunk_bytes;

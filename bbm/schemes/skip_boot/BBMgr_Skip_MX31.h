@@ -3,6 +3,7 @@
 // image's DPS block structure, with fresh NFC Hamming codes.
 #pragma once
 #include "BBMgr_Skip.h"
+#include "DpsSlots.h"
 #include "Hamming.h"
 
 class BBMgr_Skip_MX31 : public BBMgr_Skip {
@@ -34,7 +35,7 @@ class BBMgr_Skip_MX31 : public BBMgr_Skip {
   static int make_ecc_3byte(const u8* data) { return ecc::BBMgr_Skip_MX31::make_ecc_3byte(data); }
   static void parity_code(u8 byte, u32* bits) { ecc::BBMgr_Skip_MX31::parity_code(byte, bits); }
   // Offset of entry k in the structure.
-  static u32 EntryAt(u32 k) { return 96 + 48 * k + (96 + 48 * k > 512 ? 16 : 0); }
+  static u32 EntryAt(u32 k) { return dps::EntryAt(k, 16); }
   u8* Slot(u32 n) const { return m_pWorkSpace + n * kStructBytes; }
   // Logical block N - m_blk_bad_max - 4, where the reserve before the boot blocks starts.
   u32 ReserveStart() const;

@@ -55,10 +55,7 @@ BBMgr_Skip_MX51::~BBMgr_Skip_MX51() {
   smp::FreeMaps(*this, m_dwBlockMap);
 }
 
-u32 BBMgr_Skip_MX51::ReserveStart() const {
-  const u64 used = (u64)m_blk_bad_max + kBootBlocks;
-  return used < m_dev_blocks ? (u32)(m_dev_blocks - used) : 0;
-}
+u32 BBMgr_Skip_MX51::ReserveStart() const { return dps::ReserveStart(*this, kBootBlocks); }
 
 bool BBMgr_Skip_MX51::CompareWordOutOfWorkspace(u32 value, u32 offset) const {
   for (u32 i = 0; i < 4; ++i)
@@ -82,27 +79,18 @@ void BBMgr_Skip_MX51::Initialize() {
   }
   m_api_p->BlockEnableUpdate();
 
-  const u32 ws_bytes = m_api_p->WorkSpaceGet(&m_pWorkSpace);
-  if (!m_pWorkSpace || ws_bytes < 5 * kStructBytes) {
-    m_pWorkSpace = nullptr;
-    Raise(EXC_DATABASE, __LINE__, FILE_NAME, "Work Space not large enough, check Database !!!");
-    return;
-  }
-  u8* dst = m_pWorkSpace;
-  m_api_p->ImageBufGet((u64)m_dwBlockBytes * (n - kBootBlocks), &dst, kStructBytes);
+  if (!dps::TakeSlots(*this, m_pWorkSpace, kStructBytes, m_dwBlockBytes, kBootBlocks, FILE_NAME)) return;
   if (!CompareWordOutOfWorkspace(kSignature, 0)) {
     PostLine("Wrong DPS Signature in data file");
     dbgprintf("Wrong DPS Signature.\n");
     Raise(EXC_BLOCK_RANGE, __LINE__, FILE_NAME, nullptr);
     return;
   }
+  dps::ReadEntries(Slot(0), m_BootEntry, kEntries, EntryAt);
   m_dwDBBTBlock = kNoDbbt;
-  for (u32 k = 0; k < kEntries; ++k) {
-    m_BootEntry[k].index = le32_get(Slot(0) + EntryAt(k) + 4);
-    m_BootEntry[k].block = le32_get(Slot(0) + EntryAt(k) + 8);
-    if (k >= 1 && m_BootEntry[k].block == 0 && m_BootEntry[k - 1].block != 0) m_dwDBBTBlock = m_BootEntry[k - 1].block;
-  }
-  for (u32 s = 1; s <= MAX_SOCKET_NUM; ++s) std::memcpy(Slot(s), Slot(0), kStructBytes);
+  for (u32 k = 1; k < kEntries; ++k)
+    if (m_BootEntry[k].block == 0 && m_BootEntry[k - 1].block != 0) m_dwDBBTBlock = m_BootEntry[k - 1].block;
+  dps::CopySlots(m_pWorkSpace, kStructBytes);
 
   if (!m_pSpecialBBmark) {
     u32 valid = 0, offset = 0;
@@ -148,13 +136,13 @@ void BBMgr_Skip_MX51::BlockNumTranslate(u32 block_num, u32 translated_block_nums
 void BBMgr_Skip_MX51::NewDevicesNotify() {
   BadBlockMgr::NewDevicesNotify();
   if (!m_pWorkSpace) return;
-  for (u32 s = 1; s <= MAX_SOCKET_NUM; ++s) std::memcpy(Slot(s), Slot(0), kStructBytes);
+  dps::CopySlots(m_pWorkSpace, kStructBytes);
 }
 
 int BBMgr_Skip_MX51::BadBlocksReadNotify() {
   const int r = BadBlockMgr::BadBlocksReadNotify();
   if (r) return r;
-  const u32 n = m_dev_blocks, reserve = ReserveStart();
+  const u32 reserve = ReserveStart();
   sgtable::MapData(*this, m_dwBlockMap, m_dwSktBlock);
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
     u32* map = m_dwBlockMap[s];
@@ -167,14 +155,9 @@ int BBMgr_Skip_MX51::BadBlocksReadNotify() {
     u8* slot = Slot(s + 1);
     const u8 f40[4] = {0x02, 0x00, 0x00, 0xCB};
     std::memcpy(slot + 40, f40, 4);
-    le32_put(slot + 52, map[reserve]);
     le32_put(slot + 56, 1);
     le32_put(slot + 60, 1);
-    le32_put(slot + 68, m_bb_listed[s]);
-    for (u32 k = 0; k < kEntries; ++k) {
-      if (m_BootEntry[k].index == 255 || m_BootEntry[k].block >= n) continue;
-      le32_put(slot + EntryAt(k) + 8, map[m_BootEntry[k].block]);
-    }
+    dps::PatchSlot(*this, s, slot, map, reserve, m_BootEntry, kEntries, EntryAt);
     for (u32 c = 0; c < 2; ++c) {
       u8 code[16];
       ECC_Skip_MX51_14BYTE(slot + c * kChunk, code);

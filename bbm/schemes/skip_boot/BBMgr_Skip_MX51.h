@@ -3,6 +3,7 @@
 // and the block the structure names receives each socket's DBBT page.
 #pragma once
 #include "BBMgr_Skip.h"
+#include "DpsSlots.h"
 #include "BchCodes.h"
 
 class BBMgr_Skip_MX51 : public BBMgr_Skip {
@@ -37,7 +38,7 @@ class BBMgr_Skip_MX51 : public BBMgr_Skip {
   // Whether the four bytes of value, low byte first, stand in slot 0 at offset.
   bool CompareWordOutOfWorkspace(u32 value, u32 offset) const;
   static void ECC_Skip_MX51_14BYTE(const u8* data, u8* ecc) { ecc::BBMgr_Skip_MX51::ECC_Skip_MX51_14BYTE(data, ecc); }
-  static u32 EntryAt(u32 k) { return 96 + 48 * k + (96 + 48 * k > 512 ? 26 : 0); }
+  static u32 EntryAt(u32 k) { return dps::EntryAt(k, 26); }
   u8* Slot(u32 n) const { return m_pWorkSpace + n * kStructBytes; }
   u32 ReserveStart() const;
 

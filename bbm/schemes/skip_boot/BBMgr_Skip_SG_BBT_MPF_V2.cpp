@@ -76,9 +76,7 @@ void BBMgr_Skip_SG_BBT_MPF_V2::Initialize() {
   // Gaps that would turn negative cannot be taken out of the selection.
   qmp::CheckLayout(*this, l, FILE_NAME);
   qmp::SelectByGaps(*this, l, true, true);
-  m_api_p->BlockEnableSet(1, m_dev_blocks - 1, true);
-  m_api_p->BlockEnableSet(1, m_dev_blocks - 2, true);
-  m_api_p->BlockEnableUpdate();
+  sgtable::SelectTable(*this);
   m_pWorkSpace = sgtable::WorkSpace(*this, m_dwPageBytes, nullptr, FILE_NAME);
   std::memset(m_bHeaderFound1, 0, sizeof m_bHeaderFound1);
   std::memset(m_bHeaderFound2, 0, sizeof m_bHeaderFound2);
@@ -90,15 +88,7 @@ void BBMgr_Skip_SG_BBT_MPF_V2::BlockNumTranslate(u32 block_num, u32 translated_b
 
 void BBMgr_Skip_SG_BBT_MPF_V2::PageDataGet(u32 block_num, u32 page, DATA_MODE_E& mode, u8* page_p[MAX_SOCKET_NUM],
                                            ImagePageInfo& req) {
-  if ((block_num == m_dev_blocks - 1 || block_num == m_dev_blocks - 2) && page < 4 && m_pWorkSpace) {
-    const u32 copy = block_num == m_dev_blocks - 1 ? 0 : 1;
-    mode = DATA_MODE_PER_SOCKET;
-    for (int s = 0; s < MAX_SOCKET_NUM; ++s)
-      page_p[s] = qmp::MapEntry(*this, m_dwBlockMap, s, block_num) < m_dev_blocks
-                      ? sgtable::Page(m_pWorkSpace, m_dwPageBytes, s, copy, page % 2)
-                      : nullptr;
-    return;
-  }
+  if (sgtable::TablePageGet(*this, m_pWorkSpace, m_dwPageBytes, m_dwBlockMap, block_num, page, 4, mode, page_p)) return;
   BadBlockMgr::PageDataGet(block_num, page, mode, page_p, req);
 }
 
@@ -121,16 +111,8 @@ int BBMgr_Skip_SG_BBT_MPF_V2::BadBlocksReadNotify() {
   const int r = BadBlockMgr::BadBlocksReadNotify();
   if (r) return r;
   const qmp::Layout l = {m_dwPartStart, m_dwPartEnd, m_dwPartLength, m_dwPartSize, m_dwPad, kSlots};
-  for (int s = 0; s < MAX_SOCKET_NUM; ++s)
-    qmp::MapSocket(*this, l, s, m_dwBlockMap[s], m_dwPartBadBlocks[s], sgmpf::kRules, FILE_NAME);
-  sgtable::MapTop(*this, m_dwBlockMap, 0);
-  for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
-    // A partition's data must stay below the table copies.
-    if (sgmpf::ReachesTable(*this, l, m_dwBlockMap[s])) bbcommon::FailSocket(*this, nullptr, s, m_bb_listed[s], 0x4444);
-    sgtable::Build(*this, m_pWorkSpace, m_dwPageBytes, s);
-    for (u32 copy = 0; copy < 2; ++copy)
-      for (u32 page = 0; page < 2; ++page) Rearrange(sgtable::Page(m_pWorkSpace, m_dwPageBytes, s, copy, page));
-  }
+  sgmpf::MapAndBuild(*this, l, m_dwBlockMap, &m_dwPartBadBlocks[0][0], m_pWorkSpace, m_dwPageBytes, FILE_NAME,
+                     [this](u8* p) { Rearrange(p); });
   return 0;
 }
 

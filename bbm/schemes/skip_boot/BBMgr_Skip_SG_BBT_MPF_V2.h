@@ -3,7 +3,7 @@
 // at power-up gives the bad blocks.
 #pragma once
 #include "BBMgr_Skip.h"
-#include "SgTable.h"
+#include "PreProgBlocks.h"
 #include "BchWide.h"
 
 class BBMgr_Skip_SG_BBT_MPF_V2 : public BBMgr_Skip {
@@ -26,7 +26,7 @@ class BBMgr_Skip_SG_BBT_MPF_V2 : public BBMgr_Skip {
   // The two table blocks may lie past the image: they are programmed ahead of the window.
   int GetNumBlocksPreProg() override { return 2; }
   u32 GetPreProgBlock(u32 index, u32 translated_block_nums[MAX_SOCKET_NUM]) override {
-    return sgtable::PreProgBlock(*this, index, translated_block_nums);
+    return preprog::Top(*this, 2, index, translated_block_nums);
   }
   BBMARK_STYLE_E BB_QueryStyle() override { return BBMARK_TABLE; }
   int BB_InitialHandleBBMark() override;

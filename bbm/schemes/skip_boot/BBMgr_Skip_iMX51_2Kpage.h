@@ -3,7 +3,7 @@
 // blocks carry each socket's main and mirror flash bad-block table pages.
 #pragma once
 #include "BBMgr_Skip.h"
-#include "SgTable.h"
+#include "PreProgBlocks.h"
 #include "BchCodes.h"
 
 class BBMgr_Skip_iMX51_2Kpage : public BBMgr_Skip {
@@ -24,7 +24,7 @@ class BBMgr_Skip_iMX51_2Kpage : public BBMgr_Skip {
   // The two table blocks may lie past the image: they are programmed ahead of the window.
   int GetNumBlocksPreProg() override { return 2; }
   u32 GetPreProgBlock(u32 index, u32 translated_block_nums[MAX_SOCKET_NUM]) override {
-    return sgtable::PreProgBlock(*this, index, translated_block_nums);
+    return preprog::Top(*this, 2, index, translated_block_nums);
   }
   ~BBMgr_Skip_iMX51_2Kpage() override;
 

@@ -1,7 +1,5 @@
 #include "BBMgr_Voicemate2.h"
 
-#include <cstring>
-
 #include "BBSchemeCommon.h"
 #include "BBSchemeRegistry.h"
 #include "dbgport.h"
@@ -11,9 +9,8 @@
 BB_SCHEME_UNIT(BBMgr_Voicemate2, "Voicemate2", 0x33, "..\\BBMgr_Voicemate2");
 
 namespace {
-const u32 kZoneOffsets[6] = {0, 1, 2, 3, 68, 69};
-const u32 kAllOnes = 0xFFFFFFFFu;
-const u32 kListOffset = 256;
+const u32 kTableBlock = 79;  // with 80: its code words
+const u32 kTableWork = 90;
 }  // namespace
 
 BBMgr_Voicemate2::BBMgr_Voicemate2(BB_SCHEME_CTOR_ARGS)
@@ -25,8 +22,6 @@ BBMgr_Voicemate2::~BBMgr_Voicemate2() {
   dbgprintf("BBMgr_Voicemate2: dtor\n");
 }
 
-u8* BBMgr_Voicemate2::ZoneWork(u32 z, u32 k, int s) const { return WorkBlock(30 * z + 6 * (s + 1) + k); }
-
 void BBMgr_Voicemate2::Initialize() {
   // The zones start 1524 blocks before the end, above the region from 513; the
   // management block needs its list area.
@@ -35,69 +30,43 @@ void BBMgr_Voicemate2::Initialize() {
     return;
   }
   if (!AllocManagmentBlocks(FILE_NAME)) return;
-  const u32 block_bytes = m_dwPageBytes * m_pages_per_block;
   if (!WorkSpaceTake(kWorkBlocks, FILE_NAME)) return;
-  for (u32 z = 0; z < kZones; ++z)
-    for (u32 k = 0; k < 6; ++k) {
-      u8* dst = ZoneWork(z, k, -1);
-      m_api_p->ImageBufGet((u64)(Zone(z) + kZoneOffsets[k]) * block_bytes, &dst, block_bytes);
-    }
-  for (u32 k = 0; k < 2; ++k) {
-    u8* dst = WorkBlock(90 + k);
-    m_api_p->ImageBufGet((u64)(79 + k) * block_bytes, &dst, block_bytes);
-  }
-  m_api_p->BlockEnableSet(1, 65, true);
-  m_api_p->BlockEnableUpdate();
-  BadBlockMgr::Initialize();
+  ZonesFetch(Zones());
+  const u32 offsets[2] = {0, 1};
+  GroupFetch(kTableWork, 2, kTableBlock, offsets);
+  InitializeEnd();
 }
 
 u32 BBMgr_Voicemate2::Translate(int s, u32 c) const {
   const u32 n = m_dev_blocks;
-  auto held = [](u32 v, u32 last) { return v < last ? v : last; };
   if (c == 0) return bbcommon::SkipWalk(*this, s, 0, 0);
-  if (c <= 64) return held(bbcommon::SkipWalk(*this, s, c, 1), 64);
+  if (c <= 64) return Held(bbcommon::SkipWalk(*this, s, c, 1), 64);
   if (c <= 78) return m_dwRegionStart[s][(c - 65) / 2] + (c % 2 == 0 ? 1 : 0);
   if (c <= 81) return m_dwRegionStart[s][7] + (c - 79);
   if (c <= 192) return 192;
-  if (c <= 448) return held(bbcommon::SkipWalk(*this, s, c, 193), 448);
-  if (c <= 512) return held(bbcommon::SkipWalk(*this, s, c, 449), 512);
-  if (c < Zone(0)) return held(bbcommon::SkipWalk(*this, s, c, 513), Zone(0) - 1);
-  if (c < n - kTail) {
-    const u32 z = (c - Zone(0)) / kZoneBlocks, zs = Zone(z), q = c - zs;
-    if (q < 2) return m_dwZonePair[s][2 * z] + q;
-    if (q < 4) return m_dwZonePair[s][2 * z + 1] + q - 2;
-    if (q < 68) {
-      const u32 f = m_dwZonePair[s][2 * z + 1] + 2;
-      return held(bbcommon::SkipWalk(*this, s, f + q - 4, f), zs + 67);
-    }
-    return held(bbcommon::SkipWalk(*this, s, c, zs + 68), zs + 397);
-  }
-  return held(bbcommon::SkipWalk(*this, s, c, n - kTail), n - 1);
+  if (c <= 448) return Held(bbcommon::SkipWalk(*this, s, c, 193), 448);
+  if (c <= 512) return Held(bbcommon::SkipWalk(*this, s, c, 449), 512);
+  if (c < Zone(0)) return Held(bbcommon::SkipWalk(*this, s, c, 513), Zone(0) - 1);
+  if (c < n - kTail) return ZoneTranslate(s, c, Zones(), m_dwZonePair[s]);
+  return Held(bbcommon::SkipWalk(*this, s, c, n - kTail), n - 1);
 }
 
 void BBMgr_Voicemate2::BlockNumTranslate(u32 block_num, u32 translated_block_nums[MAX_SOCKET_NUM]) {
-  for (int s = 0; s < MAX_SOCKET_NUM; ++s)
-    translated_block_nums[s] = block_num < m_dev_blocks ? Translate(s, block_num) : kAllOnes;
+  TranslateSockets(block_num, translated_block_nums);
 }
 
 void BBMgr_Voicemate2::NewDevicesNotify() {
   BadBlockMgr::NewDevicesNotify();
   if (!m_pWorkSpace) return;
-  const u32 block_bytes = m_dwPageBytes * m_pages_per_block;
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
-    u8* p = m_pManagmentBlock[s];
-    std::memset(p, 0xFF, m_dwPageBytes);
-    std::memcpy(p, "Voicemate2", 10);
-    Store_Address_Into_Managment_Block(s, 1, 65);
+    ManagmentReset(s);
     Store_Address_Into_Managment_Block(s, 19, 193);
     Store_Address_Into_Managment_Block(s, 21, 449);
     Store_Address_Into_Managment_Block(s, 23, 513);
     Store_Address_Into_Managment_Block(s, 24, m_dev_blocks - kTail);
     Store_Address_Into_Managment_Block(s, 25, m_dev_blocks);
-    for (u32 z = 0; z < kZones; ++z)
-      for (u32 k = 0; k < 6; ++k) std::memcpy(ZoneWork(z, k, s), ZoneWork(z, k, -1), block_bytes);
-    std::memcpy(WorkBlock(92 + 2 * s), WorkBlock(90), block_bytes);
-    std::memcpy(WorkBlock(93 + 2 * s), WorkBlock(91), block_bytes);
+    ZonesCopy(Zones(), s);
+    GroupCopy(kTableWork, 2, s);
   }
 }
 
@@ -123,71 +92,25 @@ int BBMgr_Voicemate2::BadBlocksReadNotify() {
     Store_Address_Into_Managment_Block(s, 20, Search_Valid_Block(s, 193));
     Store_Address_Into_Managment_Block(s, 22, Search_Valid_Block(s, 449));
     Store_ECC_Into_Managment_Block(s, 124);
-    for (u32 z = 0; z < kZones; ++z) {
-      const u32 zs = Zone(z);
-      const u32 first = Assign_Dynamic_Region(s, zs, 2);
-      const u32 second = Assign_Dynamic_Region(s, first + 2, 2);
-      m_dwZonePair[s][2 * z] = first;
-      m_dwZonePair[s][2 * z + 1] = second;
-      past = past || second + 2 > zs + 68;
-      const u32 g = Search_Valid_Block(s, zs + 68);
-      Store_Address_Into_Managment_Block(s, 100 + 6 * z, first);
-      Store_Address_Into_Managment_Block(s, 101 + 6 * z, second);
-      Store_Address_Into_Managment_Block(s, 102 + 6 * z, zs + 68);
-      Store_Address_Into_Managment_Block(s, 103 + 6 * z, g);
-      Store_Address_Into_Managment_Block(s, 104 + 6 * z, Search_Valid_Block(s, g + 1));
-      Store_Address_Into_Managment_Block(s, 105 + 6 * z, zs + kZoneBlocks);
-    }
-    Store_ECC_Into_Managment_Block(s, 252);
-    FailUnfit(s, past, kListOffset);
-    for (u32 j = 0; j < m_bb_listed[s]; ++j) Store_Address_Into_Managment_Block(s, 200 + j, m_bb_list[s][j].dwBlock);
+    FinishManagmentBlock(s, Zones(), m_dwZonePair[s], past);
   }
-  const u32 own[MAX_SOCKET_NUM] = {kAllOnes, kAllOnes, kAllOnes, kAllOnes};
-  // Tables of zone blocks 0, 1 and 68 with their code words in blocks 2, 3 and 69.
-  const u32 tables[3][2] = {{0, 2}, {1, 3}, {4, 5}};
-  for (u32 z = 0; z < kZones; ++z)
-    for (const auto& t : tables) {
-      u8* copies[MAX_SOCKET_NUM];
-      u8* companions[MAX_SOCKET_NUM];
-      for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
-        copies[s] = ZoneWork(z, t[0], s);
-        companions[s] = ZoneWork(z, t[1], s);
-      }
-      Relocate(ZoneWork(z, t[0], -1), copies, companions, own);
-    }
-  u8* copies[MAX_SOCKET_NUM];
-  u8* companions[MAX_SOCKET_NUM];
+  ZonesRelocate(Zones());
+  // Block 79 holds words of the triple's third block.
   u32 third[MAX_SOCKET_NUM];
-  for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
-    copies[s] = WorkBlock(92 + 2 * s);
-    companions[s] = WorkBlock(93 + 2 * s);
-    third[s] = m_dwRegionStart[s][7] + 2;
-  }
-  Relocate(WorkBlock(90), copies, companions, third);
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s) third[s] = m_dwRegionStart[s][7] + 2;
+  GroupRelocate(kTableWork, 2, 0, 1, third);
   return 0;
 }
 
 void BBMgr_Voicemate2::PageDataGet(u32 block_num, u32 page, DATA_MODE_E& mode, u8* page_p[MAX_SOCKET_NUM],
                                    ImagePageInfo& req) {
   if (m_pWorkSpace && page < m_pages_per_block) {
-    if ((block_num == 0 || block_num == 65) && page == 0) {
-      mode = DATA_MODE_PER_SOCKET;
-      for (int s = 0; s < MAX_SOCKET_NUM; ++s) page_p[s] = m_pManagmentBlock[s];
+    if (ManagmentPageGet(block_num, page, mode, page_p)) return;
+    if (block_num == kTableBlock || block_num == kTableBlock + 1) {
+      GroupPage(kTableWork, 2, block_num - kTableBlock, page, mode, page_p);
       return;
     }
-    if (block_num == 79 || block_num == 80) {
-      mode = DATA_MODE_PER_SOCKET;
-      for (int s = 0; s < MAX_SOCKET_NUM; ++s)
-        page_p[s] = WorkBlock(92 + 2 * s + (block_num - 79)) + page * m_dwPageBytes;
-      return;
-    }
-    for (u32 z = 0; z < kZones; ++z)
-      for (u32 k = 0; k < 6; ++k)
-        if (block_num == Zone(z) + kZoneOffsets[k]) {
-          mode = DATA_MODE_PER_SOCKET;
-          for (int s = 0; s < MAX_SOCKET_NUM; ++s) page_p[s] = ZoneWork(z, k, s) + page * m_dwPageBytes;
-          return;
-        }
+    if (ZonePageGet(Zones(), block_num, page, mode, page_p)) return;
   }
   BadBlockMgr::PageDataGet(block_num, page, mode, page_p, req);
 }

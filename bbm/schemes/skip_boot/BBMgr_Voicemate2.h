@@ -9,7 +9,6 @@
 class BBMgr_Voicemate2 : public BBMgr_Voicemate2_Base {
  public:
   static const u32 kZones = 3;
-  static const u32 kZoneBlocks = 398;
   static const u32 kZoneArea = 1524;
   static const u32 kTail = 330;
   static const u32 kWorkBlocks = 100;
@@ -32,10 +31,10 @@ class BBMgr_Voicemate2 : public BBMgr_Voicemate2_Base {
 
   u32 Zone(u32 z) const { return m_dev_blocks - kZoneArea + kZoneBlocks * z; }
   u32 Translate(int s, u32 c) const override;
-  // Work block of image block k of zone z (k: 0 to 5 for Z + 0, 1, 2, 3, 68, 69);
-  // socket -1 is the image's copy.
-  u8* ZoneWork(u32 z, u32 k, int s) const;
 
   u32 m_dwRegionStart[MAX_SOCKET_NUM][8];
   u32 m_dwZonePair[MAX_SOCKET_NUM][10];
+
+ private:
+  ZoneSet Zones() const { return {Zone(0), kZones, 0}; }
 };

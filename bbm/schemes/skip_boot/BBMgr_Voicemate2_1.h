@@ -8,7 +8,6 @@
 class BBMgr_Voicemate2_1 : public BBMgr_Voicemate2_Base {
  public:
   static const u32 kMaxZones = 5;
-  static const u32 kZoneBlocks = 398;
 
   BBMgr_Voicemate2_1(BB_SCHEME_CTOR_ARGS);
   static BadBlockMgr* Construct(BB_SCHEME_PARAMS* params) { return ConstructIn<BBMgr_Voicemate2_1>(params); }
@@ -28,13 +27,11 @@ class BBMgr_Voicemate2_1 : public BBMgr_Voicemate2_Base {
 
   u32 Zone(u32 z) const { return m_dev_blocks - kZoneBlocks * (m_dwLanguageCnt - z); }
   u32 Translate(int s, u32 c) const override;
-  // Work block of image block k of zone z (k: 0 to 5 for Z + 0, 1, 2, 3, 68, 69);
-  // socket -1 is the image's copy.
-  // Work block of fixed table block 80, 81, 84 or 85 (socket -1: the image's).
-  u8* FixedWork(u32 block, int s) const;
-  u8* ZoneWork(u32 z, u32 k, int s) const;
 
   u32 m_dwRegionStart[MAX_SOCKET_NUM][10];
   u32 m_dwZonePair[MAX_SOCKET_NUM][12];
   u32 m_dwLanguageCnt;
+
+ private:
+  ZoneSet Zones() const { return {Zone(0), m_dwLanguageCnt, 20}; }
 };

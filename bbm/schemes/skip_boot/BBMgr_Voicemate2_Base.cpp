@@ -7,6 +7,7 @@
 
 namespace {
 const u32 kAllOnes = 0xFFFFFFFFu;
+const u32 kZoneOffsets[6] = {0, 1, 2, 3, 68, 69};
 }  // namespace
 
 BBMgr_Voicemate2_Base::BBMgr_Voicemate2_Base(BB_SCHEME_CTOR_ARGS)
@@ -104,4 +105,118 @@ void BBMgr_Voicemate2_Base::Relocate(const u8* image, u8* const copies[MAX_SOCKE
       be32_put(companions[s] + at, (u32)ecc::BBMgr_Voicemate2::tools_calculate_ecc(bytes, 4));
     }
   }
+}
+
+void BBMgr_Voicemate2_Base::TranslateSockets(u32 block_num, u32 translated_block_nums[MAX_SOCKET_NUM]) const {
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s)
+    translated_block_nums[s] = block_num < m_dev_blocks ? Translate(s, block_num) : kAllOnes;
+}
+
+u32 BBMgr_Voicemate2_Base::ZoneTranslate(int s, u32 c, const ZoneSet& zones, const u32* pairs) const {
+  const u32 z = (c - zones.first) / kZoneBlocks, zs = zones.first + kZoneBlocks * z, q = c - zs;
+  if (q < 2) return pairs[2 * z] + q;
+  if (q < 4) return pairs[2 * z + 1] + q - 2;
+  if (q < 68) {
+    const u32 f = pairs[2 * z + 1] + 2;
+    return Held(bbcommon::SkipWalk(*this, s, f + q - 4, f), zs + 67);
+  }
+  return Held(bbcommon::SkipWalk(*this, s, c, zs + 68), zs + 397);
+}
+
+void BBMgr_Voicemate2_Base::GroupFetch(u32 first, u32 n, u32 block, const u32* offsets) {
+  const u32 block_bytes = m_dwPageBytes * m_pages_per_block;
+  for (u32 k = 0; k < n; ++k) {
+    u8* dst = GroupWork(first, n, k, -1);
+    m_api_p->ImageBufGet((u64)(block + offsets[k]) * block_bytes, &dst, block_bytes);
+  }
+}
+
+void BBMgr_Voicemate2_Base::GroupCopy(u32 first, u32 n, int s) {
+  const u32 block_bytes = m_dwPageBytes * m_pages_per_block;
+  for (u32 k = 0; k < n; ++k) std::memcpy(GroupWork(first, n, k, s), GroupWork(first, n, k, -1), block_bytes);
+}
+
+void BBMgr_Voicemate2_Base::GroupRelocate(u32 first, u32 n, u32 table, u32 companion,
+                                          const u32 fixed[MAX_SOCKET_NUM]) {
+  u8* copies[MAX_SOCKET_NUM];
+  u8* companions[MAX_SOCKET_NUM];
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
+    copies[s] = GroupWork(first, n, table, s);
+    companions[s] = GroupWork(first, n, companion, s);
+  }
+  Relocate(GroupWork(first, n, table, -1), copies, companions, fixed);
+}
+
+void BBMgr_Voicemate2_Base::GroupPage(u32 first, u32 n, u32 k, u32 page, DATA_MODE_E& mode,
+                                      u8* page_p[MAX_SOCKET_NUM]) const {
+  mode = DATA_MODE_PER_SOCKET;
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s) page_p[s] = GroupWork(first, n, k, s) + page * m_dwPageBytes;
+}
+
+void BBMgr_Voicemate2_Base::ZonesFetch(const ZoneSet& zones) {
+  for (u32 z = 0; z < zones.count; ++z) GroupFetch(zones.work + 30 * z, 6, zones.first + kZoneBlocks * z, kZoneOffsets);
+}
+
+void BBMgr_Voicemate2_Base::ZonesCopy(const ZoneSet& zones, int s) {
+  for (u32 z = 0; z < zones.count; ++z) GroupCopy(zones.work + 30 * z, 6, s);
+}
+
+void BBMgr_Voicemate2_Base::ZonesRelocate(const ZoneSet& zones) {
+  const u32 own[MAX_SOCKET_NUM] = {kAllOnes, kAllOnes, kAllOnes, kAllOnes};
+  const u32 tables[3][2] = {{0, 2}, {1, 3}, {4, 5}};
+  for (u32 z = 0; z < zones.count; ++z)
+    for (const auto& t : tables) GroupRelocate(zones.work + 30 * z, 6, t[0], t[1], own);
+}
+
+bool BBMgr_Voicemate2_Base::ZonePageGet(const ZoneSet& zones, u32 block_num, u32 page, DATA_MODE_E& mode,
+                                        u8* page_p[MAX_SOCKET_NUM]) const {
+  for (u32 z = 0; z < zones.count; ++z)
+    for (u32 k = 0; k < 6; ++k)
+      if (block_num == zones.first + kZoneBlocks * z + kZoneOffsets[k]) {
+        GroupPage(zones.work + 30 * z, 6, k, page, mode, page_p);
+        return true;
+      }
+  return false;
+}
+
+void BBMgr_Voicemate2_Base::ManagmentReset(int s) {
+  u8* p = m_pManagmentBlock[s];
+  std::memset(p, 0xFF, m_dwPageBytes);
+  std::memcpy(p, "Voicemate2", 10);
+  Store_Address_Into_Managment_Block(s, 1, 65);
+}
+
+bool BBMgr_Voicemate2_Base::ManagmentPageGet(u32 block_num, u32 page, DATA_MODE_E& mode,
+                                             u8* page_p[MAX_SOCKET_NUM]) const {
+  if ((block_num != 0 && block_num != 65) || page != 0) return false;
+  mode = DATA_MODE_PER_SOCKET;
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s) page_p[s] = m_pManagmentBlock[s];
+  return true;
+}
+
+void BBMgr_Voicemate2_Base::FinishManagmentBlock(int s, const ZoneSet& zones, u32* pairs, bool past) {
+  for (u32 z = 0; z < zones.count; ++z) {
+    const u32 zs = zones.first + kZoneBlocks * z;
+    const u32 first = Assign_Dynamic_Region(s, zs, 2);
+    const u32 second = Assign_Dynamic_Region(s, first + 2, 2);
+    pairs[2 * z] = first;
+    pairs[2 * z + 1] = second;
+    past = past || second + 2 > zs + 68;
+    const u32 g = Search_Valid_Block(s, zs + 68);
+    Store_Address_Into_Managment_Block(s, 100 + 6 * z, first);
+    Store_Address_Into_Managment_Block(s, 101 + 6 * z, second);
+    Store_Address_Into_Managment_Block(s, 102 + 6 * z, zs + 68);
+    Store_Address_Into_Managment_Block(s, 103 + 6 * z, g);
+    Store_Address_Into_Managment_Block(s, 104 + 6 * z, Search_Valid_Block(s, g + 1));
+    Store_Address_Into_Managment_Block(s, 105 + 6 * z, zs + kZoneBlocks);
+  }
+  Store_ECC_Into_Managment_Block(s, 252);
+  FailUnfit(s, past, kListOffset);
+  for (u32 j = 0; j < m_bb_listed[s]; ++j) Store_Address_Into_Managment_Block(s, 200 + j, m_bb_list[s][j].dwBlock);
+}
+
+void BBMgr_Voicemate2_Base::InitializeEnd() {
+  m_api_p->BlockEnableSet(1, 65, true);
+  m_api_p->BlockEnableUpdate();
+  BadBlockMgr::Initialize();
 }

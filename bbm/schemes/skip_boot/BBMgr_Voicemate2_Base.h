@@ -1,10 +1,13 @@
 // What the two Voicemate2 layouts share: the per-socket management blocks, the
-// work space of image block copies, and the moving of block addresses in them.
+// zones of 398 blocks, the work space of image block copies, and the moving of
+// block addresses in them.
 #pragma once
 #include "BBMgr_Skip.h"
 
 class BBMgr_Voicemate2_Base : public BBMgr_Skip {
  public:
+  static const u32 kZoneBlocks = 398;
+
   BBMgr_Voicemate2_Base(BB_SCHEME_CTOR_ARGS);
   ~BBMgr_Voicemate2_Base() override;
 
@@ -29,6 +32,57 @@ class BBMgr_Voicemate2_Base : public BBMgr_Skip {
   u32 m_dwPageBytes;
 
  protected:
+  // Byte offset of the bad-block list in a management block.
+  static const u32 kListOffset = 256;
+
+  // Zones of kZoneBlocks blocks from block `first`; zone z keeps its six image
+  // blocks (positions 0, 1, 2, 3, 68, 69) in a group of work blocks from
+  // `work` + 30z.
+  struct ZoneSet {
+    u32 first;
+    u32 count;
+    u32 work;
+  };
+
+  static u32 Held(u32 v, u32 last) { return v < last ? v : last; }
+  // Every socket's translation of a block of the device, all ones past it.
+  void TranslateSockets(u32 block_num, u32 translated_block_nums[MAX_SOCKET_NUM]) const;
+  // Physical block of logical block c of a zone on socket s; `pairs` holds the
+  // socket's pair starts, two a zone.
+  u32 ZoneTranslate(int s, u32 c, const ZoneSet& zones, const u32* pairs) const;
+
+  // Work block k of a group of n image blocks from work block `first`: the
+  // image's copy for socket -1, else socket s's copy (after the image's n).
+  u8* GroupWork(u32 first, u32 n, u32 k, int s) const { return WorkBlock(first + n * (u32)(s + 1) + k); }
+  // The image's blocks block + offsets[k] into the group's image copies.
+  void GroupFetch(u32 first, u32 n, u32 block, const u32* offsets);
+  // The image copies of the group into socket s's copies.
+  void GroupCopy(u32 first, u32 n, int s);
+  // Relocate of the group's block `table` with its code words in block `companion`.
+  void GroupRelocate(u32 first, u32 n, u32 table, u32 companion, const u32 fixed[MAX_SOCKET_NUM]);
+  // Page `page` of group block k, socket by socket.
+  void GroupPage(u32 first, u32 n, u32 k, u32 page, DATA_MODE_E& mode, u8* page_p[MAX_SOCKET_NUM]) const;
+
+  u8* ZoneWork(const ZoneSet& zones, u32 z, u32 k, int s) const { return GroupWork(zones.work + 30 * z, 6, k, s); }
+  void ZonesFetch(const ZoneSet& zones);
+  void ZonesCopy(const ZoneSet& zones, int s);
+  // The tables of zone blocks 0, 1 and 68 with their code words in blocks 2, 3 and 69.
+  void ZonesRelocate(const ZoneSet& zones);
+  // A zone block's page socket by socket; false for other blocks.
+  bool ZonePageGet(const ZoneSet& zones, u32 block_num, u32 page, DATA_MODE_E& mode,
+                   u8* page_p[MAX_SOCKET_NUM]) const;
+
+  // Socket s's management block all FF with the text and the address of block 65.
+  void ManagmentReset(int s);
+  // Page 0 of logical blocks 0 and 65 from the management blocks; false for others.
+  bool ManagmentPageGet(u32 block_num, u32 page, DATA_MODE_E& mode, u8* page_p[MAX_SOCKET_NUM]) const;
+  // The zone fields and the pair starts of socket s (into `pairs`), the second
+  // code and the list; the socket fails when a region ran past (`past`) or a
+  // zone's pairs reach its position 68.
+  void FinishManagmentBlock(int s, const ZoneSet& zones, u32* pairs, bool past);
+  // Logical block 65 selected for programming, then the base initialization.
+  void InitializeEnd();
+
   // Blank management blocks for every socket; false, after a raise naming `file`,
   // when memory runs out.
   bool AllocManagmentBlocks(const char* file);

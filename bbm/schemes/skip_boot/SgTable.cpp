@@ -5,6 +5,7 @@
 
 #include "BBSchemeCommon.h"
 #include "Hamming.h"
+#include "SmpPartitions.h"
 
 namespace sgtable {
 
@@ -77,6 +78,29 @@ void HammingCodes(u8* page, u32 main_bytes) {
     spare[2 * c] = code[1];
     spare[2 * c + 1] = code[0];
   }
+}
+
+void ReadHardwareEcc(BadBlockMgr& m, u32* hardware_ecc, char* msg, u32 size, const char* file) {
+  m.SFValueGetPrivate("Hardware ECC", hardware_ecc, __LINE__, file);
+  std::snprintf(msg, size, "ECC config for BBT %d \n", (int)*hardware_ecc);
+  if (m.m_api_p) m.m_api_p->Post2EvtLog(msg);
+}
+
+void SelectTable(const BadBlockMgr& m) {
+  m.m_api_p->BlockEnableSet(1, m.m_dev_blocks - 1, true);
+  m.m_api_p->BlockEnableSet(1, m.m_dev_blocks - 2, true);
+  m.m_api_p->BlockEnableUpdate();
+}
+
+bool TablePageGet(const BadBlockMgr& m, u8* ws, u32 page_bytes, u32* const maps[MAX_SOCKET_NUM], u32 block_num,
+                  u32 page, u32 pages, BadBlockMgr::DATA_MODE_E& mode, u8* page_p[MAX_SOCKET_NUM]) {
+  const u32 top = m.m_dev_blocks - 1;
+  if ((block_num != top && block_num != top - 1) || page >= pages || !ws) return false;
+  const u32 copy = block_num == top ? 0 : 1;
+  mode = BadBlockMgr::DATA_MODE_PER_SOCKET;
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s)
+    page_p[s] = smp::Placed(m, maps, s, block_num) ? Page(ws, page_bytes, s, copy, page % 2) : nullptr;
+  return true;
 }
 
 }  // namespace sgtable

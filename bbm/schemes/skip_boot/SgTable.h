@@ -10,14 +10,6 @@ namespace sgtable {
 const u32 kWorkSpaceMin = 33792;
 const u32 kUnplaced = 0xFFFFFFFFu;
 
-// Pre-programmed block `index` (0 or 1) of the schemes whose two top logical
-// blocks may lie past the image: m_dev_blocks - 1, then - 2.
-inline u32 PreProgBlock(BadBlockMgr& m, u32 index, u32 out[MAX_SOCKET_NUM]) {
-  const u32 block = m.m_dev_blocks - 1 - (index ? 1 : 0);
-  m.BlockNumTranslate(block, out);
-  return block;
-}
-
 // Page image of socket s: copy 0 or 1, page 0 (header) or 1 (bitmap).
 inline u8* Page(u8* ws, u32 page_bytes, int s, u32 copy, u32 page) {
   return ws + (u32)s * 4 * page_bytes + copy * 2 * page_bytes + page * page_bytes;
@@ -45,6 +37,29 @@ void Build(const BadBlockMgr& m, u8* ws, u32 page_bytes, int s);
 
 // The eight Hamming codes of a page image's main area into spare bytes 0 to 15.
 void HammingCodes(u8* page, u32 main_bytes);
+
+// Headers and bitmaps of socket s (as Build), then each of its four page images
+// passed to `code`.
+template <class Code>
+void BuildCoded(const BadBlockMgr& m, u8* ws, u32 page_bytes, int s, Code code) {
+  Build(m, ws, page_bytes, s);
+  for (u32 copy = 0; copy < 2; ++copy)
+    for (u32 page = 0; page < 2; ++page) code(Page(ws, page_bytes, s, copy, page));
+}
+
+// Reads the setting "Hardware ECC" into *hardware_ecc and posts "ECC config for
+// BBT %d \n", formatted into `msg` (`size` bytes).
+void ReadHardwareEcc(BadBlockMgr& m, u32* hardware_ecc, char* msg, u32 size, const char* file);
+
+// Both table blocks selected for programming, the selection updated.
+void SelectTable(const BadBlockMgr& m);
+
+// Page `page` of a table block (m_dev_blocks - 1: copy 0, - 2: copy 1) from the
+// work space: each socket's image of page `page % 2`, null where the socket's map
+// leaves the block unplaced. False, nothing set, for any other block, for pages
+// from `pages` on and without a work space.
+bool TablePageGet(const BadBlockMgr& m, u8* ws, u32 page_bytes, u32* const maps[MAX_SOCKET_NUM], u32 block_num,
+                  u32 page, u32 pages, BadBlockMgr::DATA_MODE_E& mode, u8* page_p[MAX_SOCKET_NUM]);
 
 }  // namespace sgtable
 
