@@ -5,6 +5,7 @@
 
 #include "BBSchemeRegistry.h"
 #include "LM_Phapi.h"
+#include "TableCommon.h"
 #include "dbgport.h"
 
 #define IMXECC_FILE "BBMgr_GMPF_NFC_IMX_ECC_BBT"
@@ -34,14 +35,7 @@ void BBMgr_GMPF_NFC_IMX_ECC_BBT::ReadAlgDebug() const {
 void BBMgr_GMPF_NFC_IMX_ECC_BBT::ReadSlots() {
   const u32 D = m_dev_blocks;
   for (u32 j = 0; j < kSlots; ++j) {
-    char name[40];
-    std::snprintf(name, sizeof name, "QMP Partition %u Start", (unsigned)(j + 1));
-    SFValueGetPrivate(name, &m_dwPartStart[j], __LINE__, IMXECC_FILE);
-    std::snprintf(name, sizeof name, "QMP Partition %u End", (unsigned)(j + 1));
-    SFValueGetPrivate(name, &m_dwPartEnd[j], __LINE__, IMXECC_FILE);
-    std::snprintf(name, sizeof name, "QMP Partition %u Length", (unsigned)(j + 1));
-    SFValueGetPrivate(name, &m_dwPartLength[j], __LINE__, IMXECC_FILE);
-    m_dwPartSize[j] = m_dwPartEnd[j] - m_dwPartStart[j] + 1;
+    bbtable::ReadSlot(*this, j, m_dwPartStart, m_dwPartEnd, m_dwPartLength, m_dwPartSize, IMXECC_FILE);
     const char* fault = nullptr;
     if (m_dwPartEnd[j] > D && m_dwPartEnd[j] != 0xFFFFFFFFu)
       fault = "Partition End Address exceeds device size.";

@@ -117,14 +117,7 @@ void BBMgr_MPF_Table::AllocMaps() {
 void BBMgr_MPF_Table::ReadPartitions(const char* length_text) {
   const u32 D = m_dev_blocks;
   for (u32 j = 0; j < kSlots; ++j) {
-    char name[40];
-    std::snprintf(name, sizeof name, "QMP Partition %u Start", (unsigned)(j + 1));
-    SFValueGetPrivate(name, &m_dwPartStart[j], __LINE__, MPFT_FILE);
-    std::snprintf(name, sizeof name, "QMP Partition %u End", (unsigned)(j + 1));
-    SFValueGetPrivate(name, &m_dwPartEnd[j], __LINE__, MPFT_FILE);
-    std::snprintf(name, sizeof name, "QMP Partition %u Length", (unsigned)(j + 1));
-    SFValueGetPrivate(name, &m_dwPartLength[j], __LINE__, MPFT_FILE);
-    m_dwPartSize[j] = m_dwPartEnd[j] - m_dwPartStart[j] + 1;
+    bbtable::ReadSlot(*this, j, m_dwPartStart, m_dwPartEnd, m_dwPartLength, m_dwPartSize, MPFT_FILE);
     // A used slot without an End is checked too: it would reach past the device.
     if (m_dwPartEnd[j] == 0xFFFFFFFFu && m_dwPartStart[j] == 0xFFFFFFFFu) continue;
     const char* fault = nullptr;

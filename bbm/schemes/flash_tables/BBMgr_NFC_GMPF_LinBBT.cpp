@@ -67,14 +67,7 @@ void BBMgr_NFC_GMPF_LinBBT::Initialize() {
   BadBlockMgr::Initialize();
   const u32 D = m_dev_blocks;
   for (u32 j = 0; j < kSlots; ++j) {
-    char name[40];
-    std::snprintf(name, sizeof name, "QMP Partition %u Start", (unsigned)(j + 1));
-    SFValueGetPrivate(name, &m_dwPartStart[j], __LINE__, LINBBT_FILE);
-    std::snprintf(name, sizeof name, "QMP Partition %u End", (unsigned)(j + 1));
-    SFValueGetPrivate(name, &m_dwPartEnd[j], __LINE__, LINBBT_FILE);
-    std::snprintf(name, sizeof name, "QMP Partition %u Length", (unsigned)(j + 1));
-    SFValueGetPrivate(name, &m_dwPartLength[j], __LINE__, LINBBT_FILE);
-    m_dwPartSize[j] = m_dwPartEnd[j] - m_dwPartStart[j] + 1;
+    bbtable::ReadSlot(*this, j, m_dwPartStart, m_dwPartEnd, m_dwPartLength, m_dwPartSize, LINBBT_FILE);
     if (m_dwPartEnd[j] > D && m_dwPartEnd[j] != 0xFFFFFFFFu) {
       Raise(EXC_CONFIG, __LINE__, LINBBT_FILE, "Partition End Address exceeds device size.");
       return;

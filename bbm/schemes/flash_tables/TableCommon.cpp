@@ -8,6 +8,17 @@
 
 namespace bbtable {
 
+void ReadSlot(BadBlockMgr& m, u32 j, u32* start, u32* end, u32* length, u32* size, const char* file) {
+  char name[40];
+  std::snprintf(name, sizeof name, "QMP Partition %u Start", (unsigned)(j + 1));
+  m.SFValueGetPrivate(name, &start[j], __LINE__, file);
+  std::snprintf(name, sizeof name, "QMP Partition %u End", (unsigned)(j + 1));
+  m.SFValueGetPrivate(name, &end[j], __LINE__, file);
+  std::snprintf(name, sizeof name, "QMP Partition %u Length", (unsigned)(j + 1));
+  m.SFValueGetPrivate(name, &length[j], __LINE__, file);
+  size[j] = end[j] - start[j] + 1;
+}
+
 void FailShort(const BadBlockMgr& m, int s, const char* text, u32 slot) {
   char line[96];
   std::snprintf(line, sizeof line, text, (int)slot, BadBlockMgr::SocketNumChange(s + 1));

@@ -1,10 +1,15 @@
-// Pieces the flash-table schemes share: the shortage report and skip mapping,
+// Pieces the flash-table schemes share: the partition settings, the shortage
+// report and skip mapping,
 // the page copy and byte exchange of the table read-back, and the hand-over of
 // the bad blocks read from the tables. Raises name the caller's file.
 #pragma once
 #include "BadBlockMgr.h"
 
 namespace bbtable {
+
+// Reads "QMP Partition <j + 1> Start", "... End" and "... Length" (required)
+// straight into slot j of the arrays and sets its size, End - Start + 1.
+void ReadSlot(BadBlockMgr& m, u32 j, u32* start, u32* end, u32* length, u32* size, const char* file);
 
 // Posts `text` (a "%d ... %d" line: slot, displayed socket number) and reports
 // socket index s failed (READ, 1 << s, 0, 1).
