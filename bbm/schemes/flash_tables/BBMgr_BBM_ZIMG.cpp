@@ -5,6 +5,7 @@
 
 #include "BBSchemeRegistry.h"
 #include "LM_Phapi.h"
+#include "TableCommon.h"
 #include "dbgport.h"
 
 #define ZIMG_FILE "BBMgr_BBM_ZIMG"
@@ -340,27 +341,10 @@ int BBMgr_BBM_ZIMG::BB_TableQueryPage(int index, int& block, int& page) {
   return 1;
 }
 
-void BBMgr_BBM_ZIMG::SwapEndianBuff(u8* buf, u32 bytes) {
-  for (u32 i = 0; i + 1 < bytes; i += 2) {
-    const u8 a = buf[i];
-    buf[i] = buf[i + 1];
-    buf[i + 1] = a;
-  }
-}
+void BBMgr_BBM_ZIMG::SwapEndianBuff(u8* buf, u32 bytes) { bbtable::SwapEndianBuff(buf, bytes); }
 
 void BBMgr_BBM_ZIMG::Flexmemcpy(u8* dst, const u16* src, u32 words, u32 width) {
-  if (width == 0) width = m_dev_word_size * 8;
-  if (words == 0) words = m_page_size + m_spare_sz_words;
-  if (width == 16) {
-    for (u32 i = 0; i < words; ++i) {
-      dst[2 * i] = (u8)(src[i] >> 8);
-      dst[2 * i + 1] = (u8)src[i];
-    }
-  } else if (width == 8) {
-    for (u32 i = 0; i < words; ++i) dst[i] = (u8)src[i];
-  } else {
-    Raise(EXC_CONFIG, __LINE__, ZIMG_FILE, "Flexmemcpy Error\n");
-  }
+  bbtable::Flexmemcpy(*this, dst, src, words, width, ZIMG_FILE);
 }
 
 int BBMgr_BBM_ZIMG::BB_TableAnalyzeResult(int index, u16* page_bufs[MAX_SOCKET_NUM]) {
@@ -413,15 +397,5 @@ int BBMgr_BBM_ZIMG::BB_TableAnalyzeResult(int index, u16* page_bufs[MAX_SOCKET_N
 }
 
 bool BBMgr_BBM_ZIMG::BB_GetBadBlockInfo(u8* scan) {
-  if (!scan || m_iBBTFoundPage == -1 || !m_BadBlockInfo_p) return false;
-  const u16 active = ::ActiveDUTMaskGet();
-  for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
-    if (!(active & (1u << s)) || m_dwBBTFoundBlock[s] != 0) continue;
-    char line[64];
-    std::snprintf(line, sizeof line, "Fresh and Reprogram devices are mixed %x", (unsigned)m_iBBTFoundPage);
-    PostLine(line);
-    if (m_api_p) m_api_p->SocketFailReport(AlgorithmTypes::READ, 1u << s, 0x4242, 1);
-  }
-  std::memcpy(scan, m_BadBlockInfo_p, m_dev_blocks);
-  return true;
+  return bbtable::GetBadBlockInfo(*this, scan, m_iBBTFoundPage, m_BadBlockInfo_p, m_dwBBTFoundBlock);
 }

@@ -16,7 +16,6 @@ namespace {
 s32 max_partitions = 0;
 u32 alg_debug = 0;
 
-const u8 kSigPrimary[4] = {0x42, 0x62, 0x74, 0x30};
 const u8 kSigMirror[4] = {0x31, 0x74, 0x62, 0x42};
 const u32 kReserved = 4;
 }  // namespace
@@ -27,12 +26,7 @@ u32& BBMgr_GMPF_NFC_IMX27_BBT::AlgDebug() const { return alg_debug; }
 BBMgr_GMPF_NFC_IMX27_BBT::~BBMgr_GMPF_NFC_IMX27_BBT() { dbgprintf("BBMgr_GMPF_NFC_IMX27_BBT: dtor\n"); }
 
 void BBMgr_GMPF_NFC_IMX27_BBT::Initialize() {
-  char line[120];
-  std::snprintf(line, sizeof line, "%s was built on %s %s", BuildName(), __DATE__, __TIME__);
-  PostLine(line);
-  BadBlockMgr::Initialize();
-  AllocBuffers();
-  ReadSlots();
+  InitializeSlots();
   const u32 D = m_dev_blocks;
   // The four reserved blocks lie behind every partition.
   if (D < kReserved + 1 || (m_dwUsedParts && m_dwPartEnd[m_dwUsedParts - 1] > D - 5)) {
@@ -40,12 +34,7 @@ void BBMgr_GMPF_NFC_IMX27_BBT::Initialize() {
     return;
   }
   m_dwBBTEnabled = 1;  // every used slot is data
-  SelectFirstBlocks(m_dwUsedParts);
-  SelectBlock(D - 1);
-  SelectBlock(D - 2);
-  if (m_api_p) m_api_p->BlockEnableUpdate();
-  AllocMaps();
-  BuildMarkTable();
+  InitializeSelection(2);  // D - 1, then D - 2
 }
 
 void BBMgr_GMPF_NFC_IMX27_BBT::MapBlocks() {
@@ -76,18 +65,7 @@ void BBMgr_GMPF_NFC_IMX27_BBT::MapBlocks() {
   }
 }
 
-int BBMgr_GMPF_NFC_IMX27_BBT::BadBlocksReadNotify() {
-  if (BadBlockMgr::BadBlocksReadNotify()) return 1;
-  MapBlocks();
-  ReadAlgDebug();
-  if (!AlgDebug()) return 0;
-  const u16 active = ::ActiveDUTMaskGet();
-  for (int s = MAX_SOCKET_NUM - 1; s >= 0; --s) {
-    if (!(active & (1u << s))) continue;
-    for (u32 j = 0; j < m_dwUsedParts; ++j) PrintPartitionTable(s, j);
-  }
-  return 0;
-}
+int BBMgr_GMPF_NFC_IMX27_BBT::BadBlocksReadNotify() { return NotifyAndPrint(false); }
 
 void BBMgr_GMPF_NFC_IMX27_BBT::NewDevicesNotify() {
   BadBlockMgr::NewDevicesNotify();
@@ -95,12 +73,7 @@ void BBMgr_GMPF_NFC_IMX27_BBT::NewDevicesNotify() {
 }
 
 u32 BBMgr_GMPF_NFC_IMX27_BBT::GetPreProgBlock(u32 index, u32 translated_block_nums[MAX_SOCKET_NUM]) {
-  const u32 block = m_dev_blocks - 1 - (index ? 1 : 0);
-  BlockNumTranslate(block, translated_block_nums);
-  char line[80];
-  std::snprintf(line, sizeof line, "GMPF_NFC_IMX_ECC- PreProgram (BB-table) Block # %d ", (int)block);
-  PostLine(line);
-  return block;
+  return PreProgPosted(m_dev_blocks - 1 - (index ? 1 : 0), translated_block_nums);
 }
 
 void BBMgr_GMPF_NFC_IMX27_BBT::PageDataGet(u32 block_num, u32 page, DATA_MODE_E& mode, u8* page_p[MAX_SOCKET_NUM],
@@ -126,10 +99,9 @@ void BBMgr_GMPF_NFC_IMX27_BBT::PageDataGet(u32 block_num, u32 page, DATA_MODE_E&
 }
 
 bool BBMgr_GMPF_NFC_IMX27_BBT::TakesPage(int s, const u8* p) const {
+  if (BBMgr_GMPF_NFC_IMX_ECC_BBT::TakesPage(s, p)) return true;
   const u32 S = SigOffset();
-  if (p[S + 4] != 0x01 || p[S + 5] != 0xFF) return false;
-  if (std::memcmp(p + S, kSigPrimary, 4) == 0) return true;
-  return m_dwBBTFoundBlock[s] == 0 && std::memcmp(p + S, kSigMirror, 4) == 0;
+  return m_dwBBTFoundBlock[s] == 0 && p[S + 4] == 0x01 && p[S + 5] == 0xFF && std::memcmp(p + S, kSigMirror, 4) == 0;
 }
 
 int BBMgr_GMPF_NFC_IMX27_BBT::BB_TableAnalyzeResult(int index, u16* page_bufs[MAX_SOCKET_NUM]) {

@@ -5,6 +5,7 @@
 
 #include "BBSchemeRegistry.h"
 #include "LM_Phapi.h"
+#include "TableCommon.h"
 #include "dbgport.h"
 
 #define IMXECC_FILE "BBMgr_GMPF_NFC_IMX_ECC_BBT"
@@ -34,14 +35,7 @@ void BBMgr_GMPF_NFC_IMX_ECC_BBT::ReadAlgDebug() const {
 void BBMgr_GMPF_NFC_IMX_ECC_BBT::ReadSlots() {
   const u32 D = m_dev_blocks;
   for (u32 j = 0; j < kSlots; ++j) {
-    char name[40];
-    std::snprintf(name, sizeof name, "QMP Partition %u Start", (unsigned)(j + 1));
-    SFValueGetPrivate(name, &m_dwPartStart[j], __LINE__, IMXECC_FILE);
-    std::snprintf(name, sizeof name, "QMP Partition %u End", (unsigned)(j + 1));
-    SFValueGetPrivate(name, &m_dwPartEnd[j], __LINE__, IMXECC_FILE);
-    std::snprintf(name, sizeof name, "QMP Partition %u Length", (unsigned)(j + 1));
-    SFValueGetPrivate(name, &m_dwPartLength[j], __LINE__, IMXECC_FILE);
-    m_dwPartSize[j] = m_dwPartEnd[j] - m_dwPartStart[j] + 1;
+    bbtable::ReadSlot(*this, j, m_dwPartStart, m_dwPartEnd, m_dwPartLength, m_dwPartSize, IMXECC_FILE);
     const char* fault = nullptr;
     if (m_dwPartEnd[j] > D && m_dwPartEnd[j] != 0xFFFFFFFFu)
       fault = "Partition End Address exceeds device size.";
@@ -61,18 +55,27 @@ void BBMgr_GMPF_NFC_IMX_ECC_BBT::ReadSlots() {
   m_dwUsedParts = (u32)MaxPartitions();
 }
 
-void BBMgr_GMPF_NFC_IMX_ECC_BBT::Initialize() {
+void BBMgr_GMPF_NFC_IMX_ECC_BBT::InitializeSlots() {
   char line[120];
   std::snprintf(line, sizeof line, "%s was built on %s %s", BuildName(), __DATE__, __TIME__);
   PostLine(line);
   BadBlockMgr::Initialize();
   AllocBuffers();
   ReadSlots();
-  m_dwBBTEnabled = 0;  // the last used slot holds the table block
+}
+
+void BBMgr_GMPF_NFC_IMX_ECC_BBT::InitializeSelection(u32 tops) {
   SelectFirstBlocks(m_dwUsedParts);
+  for (u32 i = 1; i <= tops; ++i) SelectBlock(m_dev_blocks - i);
   if (m_api_p) m_api_p->BlockEnableUpdate();
   AllocMaps();
   BuildMarkTable();
+}
+
+void BBMgr_GMPF_NFC_IMX_ECC_BBT::Initialize() {
+  InitializeSlots();
+  m_dwBBTEnabled = 0;  // the last used slot holds the table block
+  InitializeSelection(0);
 }
 
 void BBMgr_GMPF_NFC_IMX_ECC_BBT::MapBlocks() {
@@ -80,7 +83,7 @@ void BBMgr_GMPF_NFC_IMX_ECC_BBT::MapBlocks() {
   BBMgr_MPF_MECC::MapBlocks();
 }
 
-int BBMgr_GMPF_NFC_IMX_ECC_BBT::BadBlocksReadNotify() {
+int BBMgr_GMPF_NFC_IMX_ECC_BBT::NotifyAndPrint(bool mapped) {
   if (BadBlockMgr::BadBlocksReadNotify()) return 1;
   MapBlocks();
   ReadAlgDebug();
@@ -90,17 +93,23 @@ int BBMgr_GMPF_NFC_IMX_ECC_BBT::BadBlocksReadNotify() {
     if (!(active & (1u << s))) continue;
     for (u32 j = 0; j < m_dwUsedParts; ++j) PrintPartitionTable(s, j);
   }
-  for (int s = MAX_SOCKET_NUM - 1; s >= 0; --s) PrintMappedBlocks(s);
+  if (mapped)
+    for (int s = MAX_SOCKET_NUM - 1; s >= 0; --s) PrintMappedBlocks(s);
   return 0;
 }
 
-u32 BBMgr_GMPF_NFC_IMX_ECC_BBT::GetPreProgBlock(u32, u32 translated_block_nums[MAX_SOCKET_NUM]) {
-  const u32 last = m_dev_blocks - 1;
-  BlockNumTranslate(last, translated_block_nums);
+int BBMgr_GMPF_NFC_IMX_ECC_BBT::BadBlocksReadNotify() { return NotifyAndPrint(true); }
+
+u32 BBMgr_GMPF_NFC_IMX_ECC_BBT::PreProgPosted(u32 block, u32 translated_block_nums[MAX_SOCKET_NUM]) {
+  BlockNumTranslate(block, translated_block_nums);
   char line[80];
-  std::snprintf(line, sizeof line, "GMPF_NFC_IMX_ECC- PreProgram (BB-table) Block # %d ", (int)last);
+  std::snprintf(line, sizeof line, "GMPF_NFC_IMX_ECC- PreProgram (BB-table) Block # %d ", (int)block);
   PostLine(line);
-  return last;
+  return block;
+}
+
+u32 BBMgr_GMPF_NFC_IMX_ECC_BBT::GetPreProgBlock(u32, u32 translated_block_nums[MAX_SOCKET_NUM]) {
+  return PreProgPosted(m_dev_blocks - 1, translated_block_nums);
 }
 
 void BBMgr_GMPF_NFC_IMX_ECC_BBT::PatchTablePage(int s, u8* p, bool primary) {

@@ -41,4 +41,14 @@ class BBMgr_GMPF_NFC_IMX_ECC_BBT : public BBMgr_MPF_MECC {
   void ReadSlots();
   // Whether a page copied from socket s holds a table this scheme takes.
   virtual bool TakesPage(int s, const u8* p) const;
+  // The build line, the base set-up, the buffers and the partition settings.
+  void InitializeSlots();
+  // The program selection of the slots' data and of the `tops` blocks from D - 1
+  // down, one update, the maps and the mark table.
+  void InitializeSelection(u32 tops);
+  // The base judgement, the mapping and, with a debug value, the partition
+  // tables (and with `mapped` the mapped blocks).
+  int NotifyAndPrint(bool mapped);
+  // Translates the table block programmed ahead and posts it.
+  u32 PreProgPosted(u32 block, u32 translated_block_nums[MAX_SOCKET_NUM]);
 };

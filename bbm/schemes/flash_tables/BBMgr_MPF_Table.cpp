@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "BBListCount.h"
 #include "BBSchemeCommon.h"
 #include "LM_Phapi.h"
 #include "RsCodes.h"
+#include "TableCommon.h"
 #include "dbgport.h"
 
 #define MPFT_FILE "BBMgr_MPF_Table"
@@ -115,14 +117,7 @@ void BBMgr_MPF_Table::AllocMaps() {
 void BBMgr_MPF_Table::ReadPartitions(const char* length_text) {
   const u32 D = m_dev_blocks;
   for (u32 j = 0; j < kSlots; ++j) {
-    char name[40];
-    std::snprintf(name, sizeof name, "QMP Partition %u Start", (unsigned)(j + 1));
-    SFValueGetPrivate(name, &m_dwPartStart[j], __LINE__, MPFT_FILE);
-    std::snprintf(name, sizeof name, "QMP Partition %u End", (unsigned)(j + 1));
-    SFValueGetPrivate(name, &m_dwPartEnd[j], __LINE__, MPFT_FILE);
-    std::snprintf(name, sizeof name, "QMP Partition %u Length", (unsigned)(j + 1));
-    SFValueGetPrivate(name, &m_dwPartLength[j], __LINE__, MPFT_FILE);
-    m_dwPartSize[j] = m_dwPartEnd[j] - m_dwPartStart[j] + 1;
+    bbtable::ReadSlot(*this, j, m_dwPartStart, m_dwPartEnd, m_dwPartLength, m_dwPartSize, MPFT_FILE);
     // A used slot without an End is checked too: it would reach past the device.
     if (m_dwPartEnd[j] == 0xFFFFFFFFu && m_dwPartStart[j] == 0xFFFFFFFFu) continue;
     const char* fault = nullptr;
@@ -202,43 +197,16 @@ void BBMgr_MPF_Table::StartMaps(int s) {
 }
 
 void BBMgr_MPF_Table::CountPartition(int s, u32 j, const char* short_text, bool reserve_rule) {
-  u32 n = 0;
-  for (u32 i = 0; i < m_bb_listed[s]; ++i) {
-    const u32 b = m_bb_list[s][i].dwBlock;
-    if (b >= m_dwPartStart[j] && b <= m_dwPartEnd[j]) ++n;
-  }
+  const u32 n = bblist::CountIn(*this, s, m_dwPartStart[j], m_dwPartEnd[j]);
   m_dwPartBadBlocks[s][j] = n;
   const bool short_of_blocks = reserve_rule ? n > m_dwPartSize[j] - m_dwPartLength[j] : n >= m_dwPartSize[j];
-  if (!short_of_blocks) return;
-  char line[96];
-  std::snprintf(line, sizeof line, short_text, (int)j, (int)Shown(s));
-  PostLine(line);
-  if (m_api_p) m_api_p->SocketFailReport(AlgorithmTypes::READ, 1u << s, 0, 1);
+  if (short_of_blocks) bbtable::FailShort(*this, s, short_text, j);
 }
 
 void BBMgr_MPF_Table::SkipMap(int s, u32 j, const char* end_assert) {
-  if (m_dwPartEnd[j] >= m_dev_blocks) {
-    Raise(EXC_ASSERT, __LINE__, MPFT_FILE, end_assert);
-    return;
-  }
-  if ((s32)m_dwPartStart[j] < 0) {
-    Raise(EXC_ASSERT, __LINE__, MPFT_FILE, "assert failed: logBlock>=0");
-    return;
-  }
-  u32 cursor = 0;
-  while (cursor < m_bb_listed[s] && m_bb_list[s][cursor].dwBlock < m_dwPartStart[j]) ++cursor;
-  u32 p = m_dwPartStart[j];
-  for (u32 k = m_dwPartStart[j]; k <= m_dwPartEnd[j]; ++k) {
-    while (cursor < m_bb_listed[s] && m_bb_list[s][cursor].dwBlock == p) {
-      ++p;
-      ++cursor;
-    }
-    // Blocks pushed past the device keep their own number (never programmed:
-    // past the partition's data, or on a socket that failed for it).
-    if (p >= m_dev_blocks) break;
-    m_dwBlockMap[s][k] = p;
-    ++p;
-  }
+  // Blocks pushed past the device keep their own number (never programmed:
+  // past the partition's data, or on a socket that failed for it).
+  bbtable::SkipMap(*this, s, m_dwPartStart[j], m_dwPartEnd[j], m_dwBlockMap[s], true, end_assert, MPFT_FILE);
 }
 
 void BBMgr_MPF_Table::BootSlotMap(int s, u32 j, u32 keep_below, const char* short_text) {
@@ -258,12 +226,8 @@ void BBMgr_MPF_Table::BootSlotMap(int s, u32 j, u32 keep_below, const char* shor
     }
     // The rest keep their own number and are not programmed; a data block among
     // them fails the socket (unless its count did already).
-    if (k - start < m_dwPartLength[j] && m_dwPartBadBlocks[s][j] < m_dwPartSize[j]) {
-      char line[96];
-      std::snprintf(line, sizeof line, short_text, (int)j, (int)Shown(s));
-      PostLine(line);
-      if (m_api_p) m_api_p->SocketFailReport(AlgorithmTypes::READ, 1u << s, 0, 1);
-    }
+    if (k - start < m_dwPartLength[j] && m_dwPartBadBlocks[s][j] < m_dwPartSize[j])
+      bbtable::FailShort(*this, s, short_text, j);
     return;
   }
 }
@@ -339,40 +303,13 @@ int BBMgr_MPF_Table::BB_TableQueryPage(int index, int& block, int& page) {
 }
 
 bool BBMgr_MPF_Table::BB_GetBadBlockInfo(u8* scan) {
-  if (!scan || m_iBBTFoundPage == -1 || !m_BadBlockInfo_p) return false;
-  const u16 active = ::ActiveDUTMaskGet();
-  for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
-    if (!(active & (1u << s)) || m_dwBBTFoundBlock[s] != 0) continue;
-    char line[64];
-    std::snprintf(line, sizeof line, "Fresh and Reprogram devices are mixed %x", (unsigned)m_iBBTFoundPage);
-    PostLine(line);
-    if (m_api_p) m_api_p->SocketFailReport(AlgorithmTypes::READ, 1u << s, 0x4242, 1);
-  }
-  std::memcpy(scan, m_BadBlockInfo_p, m_dev_blocks);
-  return true;
+  return bbtable::GetBadBlockInfo(*this, scan, m_iBBTFoundPage, m_BadBlockInfo_p, m_dwBBTFoundBlock);
 }
 
-void BBMgr_MPF_Table::SwapEndianBuff(u8* buf, u32 bytes) {
-  for (u32 i = 0; i + 1 < bytes; i += 2) {
-    const u8 a = buf[i];
-    buf[i] = buf[i + 1];
-    buf[i + 1] = a;
-  }
-}
+void BBMgr_MPF_Table::SwapEndianBuff(u8* buf, u32 bytes) { bbtable::SwapEndianBuff(buf, bytes); }
 
 void BBMgr_MPF_Table::Flexmemcpy(u8* dst, const u16* src, u32 words, u32 width) {
-  if (width == 0) width = m_dev_word_size * 8;
-  if (words == 0) words = m_page_size + m_spare_sz_words;
-  if (width == 16) {
-    for (u32 i = 0; i < words; ++i) {
-      dst[2 * i] = (u8)(src[i] >> 8);
-      dst[2 * i + 1] = (u8)src[i];
-    }
-  } else if (width == 8) {
-    for (u32 i = 0; i < words; ++i) dst[i] = (u8)src[i];
-  } else {
-    Raise(EXC_CONFIG, __LINE__, MPFT_FILE, "Flexmemcpy Error\n");
-  }
+  bbtable::Flexmemcpy(*this, dst, src, words, width, MPFT_FILE);
 }
 
 void BBMgr_MPF_Table::OwnTableEntry(int s, u32 block, int index, u32) {

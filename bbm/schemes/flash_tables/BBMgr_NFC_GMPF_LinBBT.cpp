@@ -4,8 +4,10 @@
 #include <cstring>
 #include <new>
 
+#include "BBListCount.h"
 #include "BBSchemeCommon.h"
 #include "BBSchemeRegistry.h"
+#include "TableCommon.h"
 #include "dbgport.h"
 
 #define LINBBT_FILE "BBMgr_NFC_GMPF_LinBBT"
@@ -65,14 +67,7 @@ void BBMgr_NFC_GMPF_LinBBT::Initialize() {
   BadBlockMgr::Initialize();
   const u32 D = m_dev_blocks;
   for (u32 j = 0; j < kSlots; ++j) {
-    char name[40];
-    std::snprintf(name, sizeof name, "QMP Partition %u Start", (unsigned)(j + 1));
-    SFValueGetPrivate(name, &m_dwPartStart[j], __LINE__, LINBBT_FILE);
-    std::snprintf(name, sizeof name, "QMP Partition %u End", (unsigned)(j + 1));
-    SFValueGetPrivate(name, &m_dwPartEnd[j], __LINE__, LINBBT_FILE);
-    std::snprintf(name, sizeof name, "QMP Partition %u Length", (unsigned)(j + 1));
-    SFValueGetPrivate(name, &m_dwPartLength[j], __LINE__, LINBBT_FILE);
-    m_dwPartSize[j] = m_dwPartEnd[j] - m_dwPartStart[j] + 1;
+    bbtable::ReadSlot(*this, j, m_dwPartStart, m_dwPartEnd, m_dwPartLength, m_dwPartSize, LINBBT_FILE);
     if (m_dwPartEnd[j] > D && m_dwPartEnd[j] != 0xFFFFFFFFu) {
       Raise(EXC_CONFIG, __LINE__, LINBBT_FILE, "Partition End Address exceeds device size.");
       return;
@@ -166,37 +161,13 @@ void BBMgr_NFC_GMPF_LinBBT::MapBlocks() {
     for (u32 j = 0; j < kSlots; ++j) m_dwPartBadBlocks[s][j] = 0;
     for (u32 j = 0; j < kSlots; ++j) {
       if (!IsPartitionUsed(j)) continue;
-      u32 n = 0;
-      for (u32 i = 0; i < m_bb_listed[s]; ++i) {
-        const u32 b = m_bb_list[s][i].dwBlock;
-        if (b >= m_dwPartStart[j] && b <= m_dwPartEnd[j]) ++n;
-      }
+      const u32 n = bblist::CountIn(*this, s, m_dwPartStart[j], m_dwPartEnd[j]);
       m_dwPartBadBlocks[s][j] = n;
-      if (n > m_dwPartSize[j] - m_dwPartLength[j]) {
-        char line[80];
-        std::snprintf(line, sizeof line, "Not enough blocks in partition %d on DUT%d \n", (int)j,
-                      SocketNumChange(s + 1));
-        PostLine(line);
-        if (m_api_p) m_api_p->SocketFailReport(AlgorithmTypes::READ, 1u << s, 0, 1);
-      }
-      if (m_dwPartEnd[j] >= D) {
-        Raise(EXC_ASSERT, __LINE__, LINBBT_FILE, "assert failed: endPart<m_dev_blocks");
+      if (n > m_dwPartSize[j] - m_dwPartLength[j])
+        bbtable::FailShort(*this, s, "Not enough blocks in partition %d on DUT%d \n", j);
+      if (!bbtable::SkipMap(*this, s, m_dwPartStart[j], m_dwPartEnd[j], m_dwBlockMap[s], false,
+                            "assert failed: endPart<m_dev_blocks", LINBBT_FILE))
         return;
-      }
-      if ((s32)m_dwPartStart[j] < 0) {
-        Raise(EXC_ASSERT, __LINE__, LINBBT_FILE, "assert failed: logBlock>=0");
-        return;
-      }
-      u32 cursor = 0;
-      while (cursor < m_bb_listed[s] && m_bb_list[s][cursor].dwBlock < m_dwPartStart[j]) ++cursor;
-      u32 p = m_dwPartStart[j];
-      for (u32 k = m_dwPartStart[j]; k <= m_dwPartEnd[j]; ++k) {
-        while (cursor < m_bb_listed[s] && m_bb_list[s][cursor].dwBlock == p) {
-          ++p;
-          ++cursor;
-        }
-        m_dwBlockMap[s][k] = p++;
-      }
     }
   }
 }

@@ -5,15 +5,12 @@
 
 #include "BBSchemeCommon.h"
 #include "BBSchemeRegistry.h"
+#include "MbbsPartitions.h"
 #include "dbgport.h"
 
 #define MBBS_FILE "BBMgr_MBBS_MPF"
 
 BB_SCHEME_UNIT(BBMgr_MBBS_MPF, "Multi bad block scheme multi partition style", 0xf3, "..\\BBMgr_MBBS_MPF");
-
-namespace {
-const char* const kShortage = "Not enough blocks in partition %d on SKT %d \n";
-}
 
 BBMgr_MBBS_MPF::BBMgr_MBBS_MPF(BB_SCHEME_CTOR_ARGS)
     : BBMgr_Qualcomm(BB_SCHEME_CTOR_PASS),
@@ -40,41 +37,15 @@ BBMgr_MBBS_MPF::~BBMgr_MBBS_MPF() {
 
 void BBMgr_MBBS_MPF::Initialize() {
   BadBlockMgr::Initialize();
+  const qmp::Layout l = Slots();
+  for (u32 j = 0; j < qmp::kSlots; ++j) mbbs::ReadSlot(*this, l, j, MBBS_FILE);
   char name[48];
-  for (u32 j = 0; j < qmp::kSlots; ++j) {
-    u32 start = 0, length = 0, size = 0;
-    std::snprintf(name, sizeof name, "ALG_MBBS: Partition %u Start", (unsigned)j);
-    bool used = m_api_p->SFValueGet(name, &start);
-    if (used) {
-      std::snprintf(name, sizeof name, "ALG_MBBS: Partition %u Length", (unsigned)j);
-      used = m_api_p->SFValueGet(name, &length);
-    }
-    if (used) {
-      std::snprintf(name, sizeof name, "ALG_MBBS: Partition %u Size", (unsigned)j);
-      used = m_api_p->SFValueGet(name, &size);
-    }
-    if (!used) {
-      m_dwPartStart[j] = m_dwPartEnd[j] = m_dwPartLength[j] = m_dwPartSize[j] = qmp::kEmpty;
-      continue;
-    }
-    if (length > size) Raise(EXC_CONFIG, __LINE__, MBBS_FILE, "Partition size too small for data.");
-    if (j >= 2 && start < m_dwPartStart[j - 1] + m_dwPartSize[j - 1])
-      Raise(EXC_CONFIG, __LINE__, MBBS_FILE, "Partition overlap.");
-    m_dwPartStart[j] = start;
-    m_dwPartLength[j] = length;
-    m_dwPartSize[j] = size;
-    m_dwPartEnd[j] = start + size - 1;
-    // Branches 1 and 2 place blocks up to End.
-    if ((u64)start + size > m_dev_blocks)
-      Raise(EXC_CONFIG, __LINE__, MBBS_FILE, "Partition End Address exceeds device size.");
-  }
   for (u32 i = 0; i < 2; ++i) {
     m_dwBBSPartition[i] = i;
     std::snprintf(name, sizeof name, "ALG_MBBS: BBS %u partition", (unsigned)i);
     m_api_p->SFValueGet(name, &m_dwBBSPartition[i]);
     if (m_dwBBSPartition[i] >= qmp::kSlots) Raise(EXC_CONFIG, __LINE__, MBBS_FILE, "Partition boundary out of range.");
   }
-  const qmp::Layout l = Slots();
   qmp::CheckLayout(*this, l, MBBS_FILE);
   qmp::SelectByGaps(*this, l, true, true);
   qmp::AllocMaps(*this, m_dwBlockMap, MBBS_FILE);
@@ -107,12 +78,6 @@ int BBMgr_MBBS_MPF::BadBlocksReadNotify() {
   return stop;
 }
 
-void BBMgr_MBBS_MPF::FailSlot(int s, u32 a) const {
-  char msg[64];
-  std::snprintf(msg, sizeof msg, kShortage, (int)a, SocketNumChange(s + 1));
-  bbcommon::FailSocket(*this, msg, s, 0, 1);
-}
-
 void BBMgr_MBBS_MPF::MapBlocks() {
   const u32 dev = m_dev_blocks;
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
@@ -141,7 +106,7 @@ void BBMgr_MBBS_MPF::MapBlocks_Branch1(int s, u32 first, u32 last) {
       }
     }
     if (!good) {
-      FailSlot(s, a);
+      mbbs::FailSlot(*this, s, a);
       return;
     }
   }
@@ -164,7 +129,7 @@ void BBMgr_MBBS_MPF::MapBlocks_Branch2(int s, u32 first, u32 last) {
       }
     }
     if (!good) {
-      FailSlot(s, a);
+      mbbs::FailSlot(*this, s, a);
       return;
     }
   }
@@ -172,6 +137,6 @@ void BBMgr_MBBS_MPF::MapBlocks_Branch2(int s, u32 first, u32 last) {
 
 void BBMgr_MBBS_MPF::MapBlocks_Branch3(int s, u32 first) {
   u32 counts[qmp::kSlots] = {};
-  const qmp::MapRules rules = {kShortage, 0, false, first};
+  const qmp::MapRules rules = {mbbs::kShortage, 0, false, first};
   qmp::MapSlots(*this, Slots(), s, m_dwBlockMap[s], counts, rules, MBBS_FILE);
 }

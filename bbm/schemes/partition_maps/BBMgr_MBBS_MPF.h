@@ -42,6 +42,4 @@ class BBMgr_MBBS_MPF : public BBMgr_Qualcomm {
   qmp::Layout Slots() {
     return qmp::Layout{m_dwPartStart, m_dwPartEnd, m_dwPartLength, m_dwPartSize, m_dwPad, qmp::kSlots};
   }
-  // Reports slot a short on socket index s.
-  void FailSlot(int s, u32 a) const;
 };

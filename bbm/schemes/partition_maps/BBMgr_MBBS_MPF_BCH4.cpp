@@ -6,6 +6,7 @@
 
 #include "BBSchemeCommon.h"
 #include "BBSchemeRegistry.h"
+#include "MbbsPartitions.h"
 #include "dbgport.h"
 
 #define BCH4_FILE "BBMgr_MBBS_MPF_BCH4"
@@ -16,7 +17,6 @@ const char BBMgr_MBBS_MPF_BCH4::m_sTableMagic[2][5] = {"Bbt0", "1tbB"};
 const u8 BBMgr_MBBS_MPF_BCH4::m_saBBMark[4] = {0xFC, 0xF3, 0xCF, 0x3F};
 
 namespace {
-const char* const kShortage = "Not enough blocks in partition %d on SKT %d \n";
 const u32 kMagicAt = BBMgr_MBBS_MPF_BCH4::kMain + 56;
 const u32 kVersionAt = BBMgr_MBBS_MPF_BCH4::kMain + 60;
 }  // namespace
@@ -66,31 +66,9 @@ void BBMgr_MBBS_MPF_BCH4::Initialize() {
   if (m_mainarea_sz_bytes != kMain) Raise(EXC_CONFIG, __LINE__, BCH4_FILE, "This BBM only support large page device.");
   // The spare bytes up to the version must exist as well.
   if (m_mainarea_sz_bytes * 4 < dev || m_spare_sz_bytes < 61) Raise(EXC_CONFIG, __LINE__, BCH4_FILE, "BBTable format is wrong.");
-  char name[48];
+  const qmp::Layout l = {m_dwPartStart, m_dwPartEnd, m_dwPartLength, m_dwPartSize, m_dwPad, qmp::kSlots};
   for (u32 j = 0; j < qmp::kSlots; ++j) {
-    u32 start = 0, length = 0, size = 0;
-    std::snprintf(name, sizeof name, "ALG_MBBS: Partition %u Start", (unsigned)j);
-    bool used = m_api_p->SFValueGet(name, &start);
-    if (used) {
-      std::snprintf(name, sizeof name, "ALG_MBBS: Partition %u Length", (unsigned)j);
-      used = m_api_p->SFValueGet(name, &length);
-    }
-    if (used) {
-      std::snprintf(name, sizeof name, "ALG_MBBS: Partition %u Size", (unsigned)j);
-      used = m_api_p->SFValueGet(name, &size);
-    }
-    if (!used) {
-      m_dwPartStart[j] = m_dwPartEnd[j] = m_dwPartLength[j] = m_dwPartSize[j] = qmp::kEmpty;
-    } else {
-      if (length > size) Raise(EXC_CONFIG, __LINE__, BCH4_FILE, "Partition size too small for data.");
-      if (j >= 2 && start < m_dwPartStart[j - 1] + m_dwPartSize[j - 1])
-        Raise(EXC_CONFIG, __LINE__, BCH4_FILE, "Partition overlap.");
-      if ((u64)start + size > dev) Raise(EXC_CONFIG, __LINE__, BCH4_FILE, "Partition End Address exceeds device size.");
-      m_dwPartStart[j] = start;
-      m_dwPartLength[j] = length;
-      m_dwPartSize[j] = size;
-      m_dwPartEnd[j] = start + size - 1;
-    }
+    mbbs::ReadSlot(*this, l, j, BCH4_FILE);
     dbgprintf("Partition %d Start 0x%X Length 0x%X Size 0x%X\n", (int)j, (unsigned)m_dwPartStart[j],
               (unsigned)m_dwPartLength[j], (unsigned)m_dwPartSize[j]);
   }
@@ -110,7 +88,6 @@ void BBMgr_MBBS_MPF_BCH4::Initialize() {
   u32 v = 0;
   m_bResetVersion = m_api_p->SFValueGet("MBBS BCH4: BB-Table Init Version", &v) && v != 0;
   dbgprintf("MBBS BCH4: Reset BB-Table Version %d\n", (int)m_bResetVersion);
-  const qmp::Layout l = {m_dwPartStart, m_dwPartEnd, m_dwPartLength, m_dwPartSize, m_dwPad, qmp::kSlots};
   qmp::CheckLayout(*this, l, BCH4_FILE);
   qmp::SelectByGaps(*this, l, true, true);
   m_dwTableLocation = dev - 1;
@@ -142,6 +119,7 @@ void BBMgr_MBBS_MPF_BCH4::Initialize() {
   }
   if (!m_pGoodRequired) m_pGoodRequired = HostBytes(dev);
   std::memset(m_pGoodRequired, 0, dev);
+  char name[48];
   PostLine("Good block information start");
   for (u32 n = 0; n < dev; ++n) {
     std::snprintf(name, sizeof name, "Good Block %u number", (unsigned)n);
@@ -187,12 +165,6 @@ int BBMgr_MBBS_MPF_BCH4::BadBlocksReadNotify() {
   return 0;
 }
 
-void BBMgr_MBBS_MPF_BCH4::FailSlot(int s, u32 a) const {
-  char msg[64];
-  std::snprintf(msg, sizeof msg, kShortage, (int)a, SocketNumChange(s + 1));
-  bbcommon::FailSocket(*this, msg, s, 0, 1);
-}
-
 void BBMgr_MBBS_MPF_BCH4::MapBlocks() {
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
     if (!m_dwBlockMap[s] || !m_pBadFlags[s]) continue;
@@ -222,7 +194,7 @@ void BBMgr_MBBS_MPF_BCH4::MapBlocks_Branch1(int s, u32 first, u32 last) {
       ok = good;
     }
     if (!ok) {
-      FailSlot(s, a);
+      mbbs::FailSlot(*this, s, a);
       return;
     }
   }
@@ -231,7 +203,7 @@ void BBMgr_MBBS_MPF_BCH4::MapBlocks_Branch1(int s, u32 first, u32 last) {
 void BBMgr_MBBS_MPF_BCH4::MapBlocks_Branch2(int s, u32 first) {
   u32 counts[qmp::kSlots] = {};
   const qmp::Layout l = {m_dwPartStart, m_dwPartEnd, m_dwPartLength, m_dwPartSize, m_dwPad, qmp::kSlots};
-  const qmp::MapRules rules = {kShortage, 0, false, first};
+  const qmp::MapRules rules = {mbbs::kShortage, 0, false, first};
   qmp::MapSlots(*this, l, s, m_dwBlockMap[s], counts, rules, BCH4_FILE);
 }
 

@@ -65,7 +65,6 @@ class BBMgr_MBBS_MPF_BCH4 : public BBMgr_Qualcomm {
   u32* m_dwBlockMap[MAX_SOCKET_NUM];
 
  private:
-  void FailSlot(int s, u32 a) const;
   void SwapPairs(u8* page) const;
   u8* HostBytes(u32 n);
 };

@@ -4,7 +4,6 @@
 
 #include "BBSchemeCommon.h"
 #include "BBSchemeRegistry.h"
-#include "QmpV21.h"
 #include "dbgport.h"
 
 #define NCL300_FILE "BBMgr_NC_L300_04"
@@ -12,17 +11,7 @@
 BB_SCHEME_UNIT(BBMgr_NC_L300_04, "NComputing L300 0.4", 0xb6, "..\\BBMgr_NC_L300_04");
 
 BBMgr_NC_L300_04::BBMgr_NC_L300_04(BB_SCHEME_CTOR_ARGS)
-    : BBMgr_Qualcomm(BB_SCHEME_CTOR_PASS),
-      m_dwPartStart(nullptr),
-      m_dwPartEnd(nullptr),
-      m_dwPartLength(nullptr),
-      m_dwPartSize(nullptr),
-      m_dwPartBadBlocks(),
-      m_pSpecialBBmark(nullptr),
-      m_dwBlockMap(),
-      m_dwMaxPartitions(0),
-      m_dwDataOffset(0),
-      m_dwDataOffsetBlocks(0) {}
+    : BBMgr_Qualcomm(BB_SCHEME_CTOR_PASS), QMP_V21_MEMBERS_INIT {}
 
 BBMgr_NC_L300_04::~BBMgr_NC_L300_04() {
   dbgprintf("BBMgr_NC_L300_04: dtor\n");
@@ -30,10 +19,6 @@ BBMgr_NC_L300_04::~BBMgr_NC_L300_04() {
 }
 
 void BBMgr_NC_L300_04::Initialize() { qmp::V21Initialize(*this, false, NCL300_FILE); }
-
-void BBMgr_NC_L300_04::BlockNumTranslate(u32 block_num, u32 translated_block_nums[MAX_SOCKET_NUM]) {
-  for (int s = 0; s < MAX_SOCKET_NUM; ++s) translated_block_nums[s] = qmp::MapEntry(*this, m_dwBlockMap, s, block_num);
-}
 
 void BBMgr_NC_L300_04::PageDataGet(u32 block_num, u32 page, DATA_MODE_E& mode, u8* page_p[MAX_SOCKET_NUM],
                                    ImagePageInfo& req) {
@@ -45,12 +30,6 @@ void BBMgr_NC_L300_04::PageDataGet(u32 block_num, u32 page, DATA_MODE_E& mode, u
   u8* const data = page_p[0];
   for (int s = 0; s < MAX_SOCKET_NUM; ++s)
     page_p[s] = qmp::MapEntry(*this, m_dwBlockMap, s, block_num) == qmp::kEmpty ? nullptr : data;
-}
-
-int BBMgr_NC_L300_04::BadBlocksReadNotify() {
-  const int stop = BadBlockMgr::BadBlocksReadNotify();
-  if (!stop) MapBlocks();
-  return stop;
 }
 
 void BBMgr_NC_L300_04::MapBlocks() {

@@ -1,7 +1,6 @@
 #include "BBMgr_QualcommMPF_21.h"
 
 #include "BBSchemeRegistry.h"
-#include "QmpV21.h"
 #include "dbgport.h"
 
 #define QMPF21_FILE "BBMgr_QualcommMPF_21"
@@ -12,17 +11,7 @@ BB_SCHEME_UNIT(BBMgr_QualcommMPF_21, "QMP v2.1 Enhance", 0x10a, "..\\BBMgr_Qualc
 BB_SCHEME_UNIT(BBMgr_QualcommMPF_21, "QMP with Partial OOB Region", 0x125, "..\\BBMgr_QualcommMPF_21");
 
 BBMgr_QualcommMPF_21::BBMgr_QualcommMPF_21(BB_SCHEME_CTOR_ARGS)
-    : BBMgr_Qualcomm(BB_SCHEME_CTOR_PASS),
-      m_dwPartStart(nullptr),
-      m_dwPartEnd(nullptr),
-      m_dwPartLength(nullptr),
-      m_dwPartSize(nullptr),
-      m_dwPartBadBlocks(),
-      m_pSpecialBBmark(nullptr),
-      m_dwBlockMap(),
-      m_dwMaxPartitions(0),
-      m_dwDataOffset(0),
-      m_dwDataOffsetBlocks(0) {}
+    : BBMgr_Qualcomm(BB_SCHEME_CTOR_PASS), QMP_V21_MEMBERS_INIT {}
 
 BBMgr_QualcommMPF_21::~BBMgr_QualcommMPF_21() {
   dbgprintf("BBMgr_QualcommMPF_21: dtor\n");
@@ -30,16 +19,6 @@ BBMgr_QualcommMPF_21::~BBMgr_QualcommMPF_21() {
 }
 
 void BBMgr_QualcommMPF_21::Initialize() { qmp::V21Initialize(*this, true, QMPF21_FILE); }
-
-void BBMgr_QualcommMPF_21::BlockNumTranslate(u32 block_num, u32 translated_block_nums[MAX_SOCKET_NUM]) {
-  for (int s = 0; s < MAX_SOCKET_NUM; ++s) translated_block_nums[s] = qmp::MapEntry(*this, m_dwBlockMap, s, block_num);
-}
-
-int BBMgr_QualcommMPF_21::BadBlocksReadNotify() {
-  const int stop = BadBlockMgr::BadBlocksReadNotify();
-  if (!stop) MapBlocks();
-  return stop;
-}
 
 void BBMgr_QualcommMPF_21::MapBlocks() {
   if (!m_dwPartStart) return;

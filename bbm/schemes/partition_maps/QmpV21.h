@@ -6,7 +6,26 @@
 #include <new>
 
 #include "BBSchemeCommon.h"
-#include "QmpPartitions.h"
+#include "QmpClass.h"
+
+// The members of the version 2.1 pattern, in their order.
+#define QMP_V21_MEMBERS                     \
+  u32* m_dwPartStart;                       \
+  u32* m_dwPartEnd;                         \
+  u32* m_dwPartLength;                      \
+  u32* m_dwPartSize;                        \
+  u32* m_dwPartBadBlocks[MAX_SOCKET_NUM];   \
+  u16* m_pSpecialBBmark;                    \
+  u32* m_dwBlockMap[MAX_SOCKET_NUM];        \
+  u32 m_dwMaxPartitions;                    \
+  u32 m_dwDataOffset;                       \
+  u32 m_dwDataOffsetBlocks
+
+// Clears what the constructor of the version 2.1 pattern clears.
+#define QMP_V21_MEMBERS_INIT                                                                              \
+  m_dwPartStart(nullptr), m_dwPartEnd(nullptr), m_dwPartLength(nullptr), m_dwPartSize(nullptr),           \
+      m_dwPartBadBlocks(), m_pSpecialBBmark(nullptr), m_dwBlockMap(), m_dwMaxPartitions(0), m_dwDataOffset(0), \
+      m_dwDataOffsetBlocks(0)
 
 namespace qmp {
 
@@ -30,6 +49,14 @@ void V21Release(T& m) {
   FreeMaps(m, m.m_dwBlockMap);
   if (m.m_pSpecialBBmark && m.m_api_p) m.m_api_p->MemFree(m.m_pSpecialBBmark);
   m.m_pSpecialBBmark = nullptr;
+}
+
+// The base judgement, then the class's own mapping when the job goes on.
+template <class T>
+int V21ReadNotify(T& m) {
+  const int stop = m.BadBlockMgr::BadBlocksReadNotify();
+  if (!stop) m.MapBlocks();
+  return stop;
 }
 
 template <class T>
