@@ -66,8 +66,9 @@ TEST(GenericMPFMarks, TablesByClassAndPage) {
     bool offered;
     std::vector<u16> codes;
   };
-  const std::vector<u16> t16 = {1, 0, 0, 0, 0, 1, 15}, t8 = {3, 0, 0, 0, 0, 3, 15};
-  // The NFC table reads each of its words on its own (even codes).
+  // Each table reads each of its words on its own (even codes): a factory
+  // mark in word 0 alone makes the block bad.
+  const std::vector<u16> t16 = {2, 0, 0, 0, 0, 2, 15}, t8 = {4, 0, 0, 0, 0, 4, 15};
   const std::vector<u16> nfc16 = {2, 0, 0, 0, 0, 2, 15};
   std::vector<u16> nfc8(55, 0);
   nfc8[0] = nfc8[53] = 4;

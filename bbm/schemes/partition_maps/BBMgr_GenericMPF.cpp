@@ -41,7 +41,7 @@ void BBMgr_GenericMPF::Initialize() {
   m_api_p->BlockEnableUpdate();
   qmp::AllocMaps(*this, m_dwBlockMap, GMPF_FILE);
   if (m_pSpecialBBmark) return;
-  const u16 c = m_dev_word_size == 1 ? 3 : 1;
+  const u16 c = bbcommon::OwnMarkCode(m_dev_word_size == 1 ? 3 : 1);
   const qmp::Code codes[] = {{0, c}, {5, c}};
   qmp::FixedTable(*this, m_pSpecialBBmark, 7, 18, codes, 2, GMPF_FILE);
   qmp::CheckWordSize(*this, GMPF_FILE, __LINE__);
