@@ -166,11 +166,15 @@ bool Listed(const BadBlockMgr& m, int s, u32 block) {
 }
 
 void Post(const BadBlockMgr& m, const char* format, ...) {
-  char line[160];
   va_list ap;
   va_start(ap, format);
-  std::vsnprintf(line, sizeof line, format, ap);
+  VPost(m, format, ap);
   va_end(ap);
+}
+
+void VPost(const BadBlockMgr& m, const char* format, va_list ap) {
+  char line[160];
+  std::vsnprintf(line, sizeof line, format, ap);
   m.m_api_p->Post2EvtLog(line);
 }
 

@@ -3,6 +3,7 @@
 // translation, the table page and its sector codes, and the table blocks' page
 // data.
 #pragma once
+#include <cstdarg>
 #include <functional>
 #include <vector>
 
@@ -97,6 +98,7 @@ bool Listed(const BadBlockMgr& m, int s, u32 block);
 
 // Posts a formatted event-log line.
 void Post(const BadBlockMgr& m, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void VPost(const BadBlockMgr& m, const char* format, va_list ap) __attribute__((format(printf, 2, 0)));
 
 // Table of socket index s in `bytes` bytes, zeroed first: signature, count and
 // redirect index, 32-bit high byte first, then a {block, replacement} pair per
