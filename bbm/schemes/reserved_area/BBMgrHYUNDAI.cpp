@@ -1,7 +1,6 @@
 #include "BBMgrHYUNDAI.h"
 
 #include <cstring>
-#include <vector>
 
 #include "BBRbaMap.h"
 #include "BBSchemeRegistry.h"
@@ -48,9 +47,7 @@ void BBMgrHYUNDAI::Initialize() {
   if (m_usRBABlkAmount == 0 || n > 0x10000)
     Raise(EXC_CONFIG, __LINE__, THIS_FILE, "RBA area exceeds device size.");
   rbamap::CheckGeometry(*this, m_usUBAStart, m_usRBAStart, m_usRBABlkAmount, __LINE__, THIS_FILE);
-  if (m_blk_bad_max > m_usRBABlkAmount) m_blk_bad_max = m_usRBABlkAmount;
-  BadBlockMgr::Initialize();
-  rbamap::Allocate(*this, m_dwBlockMap, m_pBBTPage, 0xFF, THIS_FILE);
+  rbamap::Prepare(*this, m_usRBABlkAmount, m_dwBlockMap, m_pBBTPage, 0xFF, THIS_FILE);
   m_api_p->BlockEnableSet(1, m_dwBBTBlock, true);
   dbgprintf("%d devices set enabled for BBT program\n", (int)m_dwBBTBlock);
   m_api_p->BlockEnableSet(1, m_dwBBTDupBlock, true);
@@ -70,64 +67,32 @@ void BBMgrHYUNDAI::PageDataGet(u32 block_num, u32 page, DATA_MODE_E& mode, u8* p
                              nullptr);
 }
 
-int BBMgrHYUNDAI::BadBlocksReadNotify() {
-  int result = BadBlockMgr::BadBlocksReadNotify();
-  if (!result) {
-    result = MapBlocks();
-    BMPBufferGenerate();
-  }
-  return result;
-}
+int BBMgrHYUNDAI::BadBlocksReadNotify() { return rbamap::ReadNotify(*this); }
 
 int BBMgrHYUNDAI::MapBlocks() {
   const u32 n = m_dev_blocks;
   int result = 0;
-  dbgprintf("MapBlocks()\n");
-  for (int s = 0; s < MAX_SOCKET_NUM; ++s) dbgprintf("BadBlockNum[%d] = %d\n", s, (int)m_bb_listed[s]);
-  dbgprintf("m_usRBAStart#%d\n", (int)m_usRBAStart);
+  rbamap::MapBlocksBegin(*this, m_usRBAStart);
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
-    const int d = SocketNumChange(s + 1);
-    BadBlkTable* list = m_bb_list[s];
-    const u32 listed = m_bb_listed[s];
     BadBlkInfo& info = m_stBadBlkInfo[s];
     info.dwSignature = 0x817E;
-    u32 cnt = 0, missing = 0;
-    std::vector<bool> given;
-    rbamap::HandOutDown(*this, s, n - 3, m_usRBAStart, m_usRBAStart, cnt, missing, given, THIS_FILE);
-    dbgprintf("dwBadBlkCnt : %4X \n", (unsigned)cnt);
-    info.dwBadBlkCnt = SwapEndian((u16)cnt);
-    dbgprintf("m_stBadBlkInfo[skt].dwBadBlkCnt : %4X (%4X)\n", (unsigned)info.dwBadBlkCnt, (unsigned)cnt);
+    rbamap::Replacements r;
+    rbamap::HandOut(*this, s, n - 3, m_usRBAStart, m_usRBAStart, true, r);
+    dbgprintf("dwBadBlkCnt : %4X \n", (unsigned)r.count);
+    info.dwBadBlkCnt = SwapEndian((u16)r.count);
+    dbgprintf("m_stBadBlkInfo[skt].dwBadBlkCnt : %4X (%4X)\n", (unsigned)info.dwBadBlkCnt, (unsigned)r.count);
     // A bad block left without a replacement would receive data: the socket fails.
-    if (missing) {
-      rbamap::Post(*this, "Found too many bad blocks: %d, on DUT%d, max allowed is %d \n", (int)listed, d,
-                   (int)(m_usRBABlkAmount - 1));
-      if (!m_api_p->SocketFailReport(AlgorithmTypes::READ, 1u << s, 0, 1)) result = 1;
-    }
+    if (rbamap::ReportUnserved(*this, s, m_usRBAStart, r, m_usRBABlkAmount)) result = 1;
     u32* map = m_dwBlockMap[s];
-    for (u32 b = 0; b < n; ++b) map[b] = m_usUBAStart + b;
-    for (u32 i = 0; i < listed; ++i) {
-      if (!given[i]) continue;
-      map[list[i].dwBlock] = list[i].dwExtra;
-      dbgprintf("Skt#%d: Rererved alloc Blk#%d to Blk#%d\n", d, (int)list[i].dwBlock, (int)list[i].dwExtra);
-    }
+    rbamap::FillMap(*this, s, map, m_usUBAStart, r, "Skt#%d: Rererved alloc Blk#%d to Blk#%d\n");
     dbgprintf("fill a dwBlockMap End\n");
     dbgprintf("dwDeviceBlk : %d\n", (int)m_dwBBTBlock);
-    for (u32 b : {m_dwBBTBlock, m_dwBBTDupBlock}) {
-      if (!rbamap::Listed(*this, s, b)) continue;
-      rbamap::Post(*this, "Not enough blocks for bad block table area %d on DUT%d \n", (int)b, d);
-      m_api_p->SocketFailReport(AlgorithmTypes::READ, 1u << s, 0, 1);
-    }
+    for (u32 b : {m_dwBBTBlock, m_dwBBTDupBlock})
+      if (rbamap::Listed(*this, s, b)) rbamap::ReportTableArea(*this, s, b);
     map[m_dwBBTBlock] = m_dwBBTBlock;
     map[m_dwBBTDupBlock] = m_dwBBTDupBlock;
   }
-  dbgprintf("============Bad Block ReAlocate Debug Log============\n");
-  for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
-    dbgprintf("SOCKET = %d\n", SocketNumChange(s + 1));
-    for (u32 b = 0; b < n; ++b)
-      if (m_dwBlockMap[s][b] != b) dbgprintf("Log Block#%d\t Phy Block#%d\n", (int)b, (int)m_dwBlockMap[s][b]);
-    dbgprintf("-------------------------\n");
-  }
-  dbgprintf("============Bad Block ReAlocate Debug Log============\n");
+  rbamap::DumpMaps(*this, m_dwBlockMap);
   return result;
 }
 
@@ -151,17 +116,9 @@ void BBMgrHYUNDAI::BMPBufferGenerate() {
     }
     SetSpareAreaValues(page, page + m_mainarea_sz_bytes);
     dbgprintf("=========== Bad Block Information Page View ===================\n");
-    for (u32 line = 0; line < 10 && 16 * line + 16 <= m_mainarea_sz_bytes; ++line) {
-      dbgprintf("0x%8Xh : ", (unsigned)(16 * line));
-      for (u32 b = 0; b < 16; ++b) dbgprintf("%3X", page[16 * line + b]);
-      dbgprintf("\n");
-    }
+    rbamap::DumpLines(page, 10, m_mainarea_sz_bytes);
     dbgprintf("=========== Bad Block Information Spare View ===================\n");
-    for (u32 line = 0; line < 4 && 16 * line + 16 <= m_spare_sz_bytes; ++line) {
-      dbgprintf("0x%8Xh : ", (unsigned)(16 * line));
-      for (u32 b = 0; b < 16; ++b) dbgprintf("%3X", page[m_mainarea_sz_bytes + 16 * line + b]);
-      dbgprintf("\n");
-    }
+    rbamap::DumpLines(page + m_mainarea_sz_bytes, 4, m_spare_sz_bytes);
     dbgprintf("================================================================\n");
   }
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "BBListCount.h"
 #include "BBRbaMap.h"
 #include "BBSchemeRegistry.h"
 #include "dbgport.h"
@@ -32,9 +33,7 @@ BBMgrRBALGE14::BBMgrRBALGE14(BB_SCHEME_CTOR_ARGS)
 
 BBMgrRBALGE14::~BBMgrRBALGE14() {
   dbgprintf("BBMgrRBALGE14: dtor\n");
-  rbamap::Release(*this, m_dwBlockMap, m_pBBTPage);
-  if (m_PBankpage && m_api_p) m_api_p->MemFree(m_PBankpage);
-  m_PBankpage = nullptr;
+  rbamap::Release(*this, m_dwBlockMap, m_pBBTPage, m_PBankpage);
 }
 
 void BBMgrRBALGE14::Initialize() {
@@ -51,9 +50,7 @@ void BBMgrRBALGE14::Initialize() {
   // The chunks of 512 data and 16 spare bytes must fill the page.
   if (m_page_sz_bytes % kChunk != 0 || m_mainarea_sz_bytes != (m_page_sz_bytes / kChunk) * kChunkData)
     Raise(EXC_CONFIG, __LINE__, THIS_FILE, "Only pages of 512 + 16 byte sectors supported");
-  if (m_blk_bad_max > m_usRBABlkAmount) m_blk_bad_max = m_usRBABlkAmount;
-  BadBlockMgr::Initialize();
-  rbamap::Allocate(*this, m_dwBlockMap, m_pBBTPage, 0x00, THIS_FILE);
+  rbamap::Prepare(*this, m_usRBABlkAmount, m_dwBlockMap, m_pBBTPage, 0x00, THIS_FILE);
   if (!m_PBankpage) {
     m_PBankpage = static_cast<u8*>(m_api_p->MemAlloc(m_page_sz_bytes));
     if (!m_PBankpage) Raise(EXC_CONFIG, __LINE__, THIS_FILE, "No enough space for malloc m_PBankpage.");
@@ -118,49 +115,20 @@ int BBMgrRBALGE14::BadBlocksReadNotify() {
 
 void BBMgrRBALGE14::MapBlocks() {
   const u32 n = m_dev_blocks;
-  dbgprintf("MapBlocks()\n");
-  for (int s = 0; s < MAX_SOCKET_NUM; ++s) dbgprintf("BadBlockNum[%d] = %d\n", s, (int)m_bb_listed[s]);
-  dbgprintf("m_usRBAStart#%d\n", (int)m_usRBAStart);
+  rbamap::MapBlocksBegin(*this, m_usRBAStart);
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
-    const int d = SocketNumChange(s + 1);
-    BadBlkTable* list = m_bb_list[s];
-    const u32 listed = m_bb_listed[s];
-    if (rbamap::Listed(*this, s, 0)) {
-      rbamap::Post(*this, "0 block is bad block on DUT%d \n", d);
-      m_api_p->SocketFailReport(AlgorithmTypes::READ, 1u << s, 0, 1);
-    }
-    u32 cnt = 0;
-    for (u32 i = 0; i < listed; ++i) {
-      list[i].dwExtra = list[i].dwBlock;
-      if (list[i].dwBlock < m_usRBAStart) ++cnt;
-    }
-    std::vector<bool> given(listed, false);
-    u32 j = n - 1, k = 0;
-    while (k < listed && j >= m_usRBAStart) {
-      while (k < listed && list[k].dwBlock >= m_usRBAStart) ++k;
-      if (k >= listed) break;
-      while (j >= m_usRBAStart && rbamap::Listed(*this, s, j)) {
-        --j;
-        ++cnt;
-      }
-      if (j < m_usRBAStart) break;
-      list[k].dwExtra = j;
-      given[k] = true;
-      dbgprintf("Skt#%d: fill a Replace Block of Invalid Block:: InvalidBlock#%d, RelocatedBlock#%d\n", d,
-                (int)list[k].dwBlock, (int)j);
-      ++k;
-      --j;
-    }
+    rbamap::ReportBlockZero(*this, s);
+    rbamap::Replacements r;
+    r.count = bblist::CountIn(*this, s, 0, m_usRBAStart - 1);
+    rbamap::HandOut(*this, s, n - 1, m_usRBAStart - 1, m_usRBAStart - 1, false, r);
     // Stored byte-reversed so that the table reads little-endian.
     m_stBadBlkInfo[s].dwSignature = SwapEndian(0x8192A5A6);
-    m_stBadBlkInfo[s].dwBadBlkCnt = SwapEndian(cnt);
-    m_stBadBlkInfo[s].dwReDirectBlkIdx = SwapEndian(j);
+    m_stBadBlkInfo[s].dwBadBlkCnt = SwapEndian(r.count);
+    m_stBadBlkInfo[s].dwReDirectBlkIdx = SwapEndian(r.next);
     // Logical user blocks keep their own numbers: the RBA from 960 on only
     // receives replacements.
     u32* map = m_dwBlockMap[s];
-    for (u32 b = 0; b < n; ++b) map[b] = b;
-    for (u32 i = 0; i < listed; ++i)
-      if (given[i]) map[list[i].dwBlock] = list[i].dwExtra;
+    rbamap::FillMap(*this, s, map, 0, r, nullptr);
     map[0] = 0;
   }
 }
@@ -171,17 +139,8 @@ void BBMgrRBALGE14::BMPBufferGenerate() {
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
     std::vector<u8> table(room, 0x00);
     const BadBlkInfo& info = m_stBadBlkInfo[s];
-    be32_put(table.data(), info.dwSignature);
-    be32_put(table.data() + 4, info.dwBadBlkCnt);
-    be32_put(table.data() + 8, info.dwReDirectBlkIdx);
-    u32 at = 12;
-    for (u32 i = 0; i < m_bb_listed[s] && at + 8 <= room; ++i) {
-      const BadBlkTable& e = m_bb_list[s][i];
-      if (e.dwBlock >= m_usRBAStart) continue;
-      le32_put(table.data() + at, e.dwBlock);
-      le32_put(table.data() + at + 4, e.dwExtra);
-      at += 8;
-    }
+    rbamap::PutTable(*this, s, table.data(), room, info.dwSignature, info.dwBadBlkCnt, info.dwReDirectBlkIdx,
+                     m_usRBAStart, le32_put);
     SetSpareAreaValues(m_pBBTPage[s], table.data(), room);
   }
 }

@@ -1,8 +1,8 @@
 #include "BBMgrRBALGE25.h"
 
 #include <cstring>
-#include <vector>
 
+#include "BBListCount.h"
 #include "BBRbaMap.h"
 #include "BBSchemeRegistry.h"
 #include "dbgport.h"
@@ -26,9 +26,7 @@ BBMgrRBALGE25::BBMgrRBALGE25(BB_SCHEME_CTOR_ARGS)
 
 BBMgrRBALGE25::~BBMgrRBALGE25() {
   dbgprintf("BBMgrRBALGE25: dtor\n");
-  rbamap::Release(*this, m_dwBlockMap, m_pBBTPage);
-  if (m_PBankpage && m_api_p) m_api_p->MemFree(m_PBankpage);
-  m_PBankpage = nullptr;
+  rbamap::Release(*this, m_dwBlockMap, m_pBBTPage, m_PBankpage);
 }
 
 void BBMgrRBALGE25::Initialize() { InitializeAreas(1976, 1984, THIS_FILE); }
@@ -44,9 +42,7 @@ void BBMgrRBALGE25::InitializeAreas(u32 bbt_block, u32 rba_start, const char* fi
   rbamap::Post(*this, "Device Total Blocks=%d, Reserved Area Blocks = %d", (int)n, (int)(n - rba_start));
   rbamap::Post(*this, "User Block Start=%d", 0);
   rbamap::CheckGeometry(*this, m_usUBAStart, m_usRBAStart, m_usRBABlkAmount, __LINE__, file);
-  if (m_blk_bad_max > m_usRBABlkAmount) m_blk_bad_max = m_usRBABlkAmount;
-  BadBlockMgr::Initialize();
-  rbamap::Allocate(*this, m_dwBlockMap, m_pBBTPage, 0x00, file);
+  rbamap::Prepare(*this, m_usRBABlkAmount, m_dwBlockMap, m_pBBTPage, 0x00, file);
   if (!m_PBankpage) m_PBankpage = static_cast<u8*>(m_api_p->MemAlloc(m_page_sz_bytes));
   if (!m_PBankpage) Raise(EXC_CONFIG, __LINE__, file, "No Enough memory allocated\n");
   std::memset(m_PBankpage, 0x00, m_mainarea_sz_bytes);
@@ -84,52 +80,21 @@ int BBMgrRBALGE25::BadBlocksReadNotify() {
 
 void BBMgrRBALGE25::MapBlocks() {
   const u32 n = m_dev_blocks;
-  dbgprintf("MapBlocks()\n");
-  for (int s = 0; s < MAX_SOCKET_NUM; ++s) dbgprintf("BadBlockNum[%d] = %d\n", s, (int)m_bb_listed[s]);
-  dbgprintf("m_usRBAStart#%d\n", (int)m_usRBAStart);
+  rbamap::MapBlocksBegin(*this, m_usRBAStart);
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
-    const int d = SocketNumChange(s + 1);
-    BadBlkTable* list = m_bb_list[s];
-    const u32 listed = m_bb_listed[s];
     BadBlkInfo& info = m_stBadBlkInfo[s];
     info.dwSignature = 0x8192A5A7;
-    if (rbamap::Listed(*this, s, 0)) {
-      rbamap::Post(*this, "0 block is bad block on DUT%d \n", d);
-      m_api_p->SocketFailReport(AlgorithmTypes::READ, 1u << s, 0, 1);
-    }
-    u32 cnt = 0;
-    for (u32 i = 0; i < listed; ++i)
-      if (list[i].dwBlock < m_dwBBTBlock) ++cnt;
-    for (u32 i = 0; i < listed; ++i) list[i].dwExtra = list[i].dwBlock;
+    rbamap::ReportBlockZero(*this, s);
+    rbamap::Replacements r;
+    r.count = bblist::CountIn(*this, s, 0, m_dwBBTBlock - 1);
     // Replacements from the device's top down, in list order.
-    std::vector<bool> given(listed, false);
-    u32 j = n - 1, k = 0;
-    while (k < listed && j >= m_usRBAStart) {
-      while (k < listed && list[k].dwBlock >= m_usRBAStart) ++k;
-      if (k >= listed) break;
-      while (j >= m_usRBAStart && rbamap::Listed(*this, s, j)) {
-        --j;
-        ++cnt;
-      }
-      if (j < m_usRBAStart) break;
-      list[k].dwExtra = j;
-      given[k] = true;
-      dbgprintf("Skt#%d: fill a Replace Block of Invalid Block:: InvalidBlock#%d, RelocatedBlock#%d\n", d,
-                (int)list[k].dwBlock, (int)j);
-      ++k;
-      --j;
-    }
-    info.dwBadBlkCnt = cnt;
-    info.dwReDirectBlkIdx = j;
-    dbgprintf("m_stBadBlkInfo[skt].dwBadBlkCnt : %4X (%4X)\n", (unsigned)cnt, (unsigned)k);
-    dbgprintf("m_stBadBlkInfo[skt].dwReDirectBlkIdx : %4X (%4X)\n", (unsigned)j, (unsigned)k);
+    rbamap::HandOut(*this, s, n - 1, m_usRBAStart - 1, m_usRBAStart - 1, false, r);
+    info.dwBadBlkCnt = r.count;
+    info.dwReDirectBlkIdx = r.next;
+    dbgprintf("m_stBadBlkInfo[skt].dwBadBlkCnt : %4X (%4X)\n", (unsigned)r.count, (unsigned)r.entry);
+    dbgprintf("m_stBadBlkInfo[skt].dwReDirectBlkIdx : %4X (%4X)\n", (unsigned)r.next, (unsigned)r.entry);
     u32* map = m_dwBlockMap[s];
-    for (u32 b = 0; b < n; ++b) map[b] = m_usUBAStart + b;
-    for (u32 i = 0; i < listed; ++i) {
-      if (!given[i] || list[i].dwBlock >= m_usRBAStart) continue;
-      map[list[i].dwBlock] = list[i].dwExtra;
-      dbgprintf("Skt#%d: Reserved alloc Blk#%d to Blk#%d\n", d, (int)list[i].dwBlock, (int)list[i].dwExtra);
-    }
+    rbamap::FillMap(*this, s, map, m_usUBAStart, r, "Skt#%d: Reserved alloc Blk#%d to Blk#%d\n");
     // The table copies go to the lowest and highest good blocks of the band.
     u32 copy1 = m_dwBBTBlock;
     while (copy1 + 2 <= m_usRBAStart && rbamap::Listed(*this, s, copy1)) ++copy1;
@@ -162,15 +127,7 @@ void BBMgrRBALGE25::SetSpareAreaValues(u8* main, u8* spare) {
   const int k = n - (int)(p_field_order * p_bch_level);
   const int len = k / 8;
   const int nout = (int)(p_oob_size + p_partial_page_size) - len;
-  const u32 sectors = (m_mainarea_sz_bytes + 511) / 512;
-  for (u32 i = 0; i < sectors; ++i) {
-    // Only sectors with a whole 16-byte spare slot are coded.
-    if (16 * i + 16 > m_spare_sz_bytes) break;
-    u8 msg[521];
-    std::memset(msg, 0xFF, sizeof msg);
-    const u32 have = m_mainarea_sz_bytes - 512 * i < 512 ? m_mainarea_sz_bytes - 512 * i : 512;
-    std::memcpy(msg, main + 512 * i, have);
-    std::memcpy(msg + 512, spare + 16 * i, 9);
-    nand_calculate_ecc_BRCM_bch(msg, spare + 16 * i + 9, (int)p_field_order, n, k, (int)p_bch_level, len, nout);
-  }
+  rbamap::CodeSectors(*this, main, spare, true, [&](const u8* msg, u8* slot) {
+    nand_calculate_ecc_BRCM_bch(msg, slot + 9, (int)p_field_order, n, k, (int)p_bch_level, len, nout);
+  });
 }

@@ -6,14 +6,13 @@
 
 #include "BBSchemeCommon.h"
 #include "BBSchemeRegistry.h"
+#include "GbbmPages.h"
 #include "dbgport.h"
 
 BB_SCHEME_UNIT(BBMgr_ADI_XSR, "XSR with ADI solution", 0xac, "..\\BBMgr_ADI_XSR");
 
 namespace {
 const u32 kSector = 512;
-const u32 kPiece = 16;
-const u32 kLargeData = 2048;
 }  // namespace
 
 BBMgr_ADI_XSR::BBMgr_ADI_XSR(BB_SCHEME_CTOR_ARGS)
@@ -29,33 +28,15 @@ BBMgr_ADI_XSR::~BBMgr_ADI_XSR() {
 void BBMgr_ADI_XSR::Initialize() {
   dbgprintf("BBMgr_ADI_XSR::Initialize\n");
   const char* file = FileName();
-  ReadPartitions();
-  u32 rba_blocks = 0;
-  SFValueGetPrivate("Unlocked area: Start block", &m_UnlockedAreaStartBlk, __LINE__, file);
-  SFValueGetPrivate(m_spec_func_RBA_size, &rba_blocks, __LINE__, file);
-  if (rba_blocks < kSpecialBlocks) Fail("RBA area needs at least 6 blocks");
-  m_blk_bad_max = rba_blocks - kSpecialBlocks;
-  BadBlockMgr::Initialize();
-
-  m_PageBufSize = m_dev_word_size * (m_page_size + m_spare_sz_words);
-  AllocatePages();
-  for (int s = 0; s < MAX_SOCKET_NUM; ++s)
-    if (!m_pComposeBuf[s]) m_pComposeBuf[s] = NewPage();
-  if (!m_pBlankBuf) m_pBlankBuf = NewPage();
+  InitializeBuffers();
   if (!m_pMapHeaderBuf) m_pMapHeaderBuf = NewPage();
-  if (!m_pPartTable) m_pPartTable = new (std::nothrow) u32[4 * kPartitionsMax];
-  if (!m_pPartTable) Fail("Not Enough Available Memory.");
-  std::memset(m_pPartTable, 0, 4 * kPartitionsMax * sizeof(u32));
 
   SFValueGetPrivate(m_spec_func_RBA_start, &m_usRBAStartNo, __LINE__, file);
   SFValueGetPrivate(m_spec_func_RBA_size, &m_usRBABlkAmount, __LINE__, file);
   SFValueGetPrivate("BootCode SizeBlock", &m_dwBootLoaderBlks, __LINE__, file);
-  char line[112];
-  std::snprintf(line, sizeof line, "m_usRBAStartNo=%d, m_usRBABlkAmount=%d m_dwBootLoaderBlks = %d",
-                (int)m_usRBAStartNo, (int)m_usRBABlkAmount, (int)m_dwBootLoaderBlks);
-  PostLine(line);
-  std::snprintf(line, sizeof line, "m_UnlockedAreaStartBlk=%d", (int)m_UnlockedAreaStartBlk);
-  PostLine(line);
+  gbbm::Post(*this, "m_usRBAStartNo=%d, m_usRBABlkAmount=%d m_dwBootLoaderBlks = %d", (int)m_usRBAStartNo,
+             (int)m_usRBABlkAmount, (int)m_dwBootLoaderBlks);
+  gbbm::Post(*this, "m_UnlockedAreaStartBlk=%d", (int)m_UnlockedAreaStartBlk);
 
   const u32 N = m_dev_blocks, R = m_usRBAStartNo, C = m_usRBABlkAmount, L = m_UnlockedAreaStartBlk;
   if (m_img_blocks > N) Fail("Image blks exceed device blks");
@@ -67,14 +48,7 @@ void BBMgr_ADI_XSR::Initialize() {
   if (m_img_blocks != R + C) Fail("Image blks must end at the end of the RBA area");
   m_usUBABlkAmount = m_img_blocks - C;
 
-  for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
-    m_first_RSV_blk[s] = R;
-    m_second_RSV_blk[s] = R + 1;
-    m_first_UPCB_blk[s] = R + 2;
-    m_second_UPCB_blk[s] = R + 3;
-    m_first_LPCB_blk[s] = N - 1;
-    m_second_LPCB_blk[s] = N - 2;
-  }
+  NominalSpecialBlocks();
   for (u32 b = m_dwBootLoaderBlks; b < kBootBlocks; ++b) m_api_p->BlockEnableSet(1, b, false);
   for (u32 b = R; b < R + kSpecialBlocks; ++b) m_api_p->BlockEnableSet(1, b, true);
   for (u32 b = R + kSpecialBlocks; b < N; ++b) m_api_p->BlockEnableSet(1, b, false);
@@ -149,32 +123,17 @@ void BBMgr_ADI_XSR::BuildSocketPages(int s) {
 }
 
 void BBMgr_ADI_XSR::SetSpareAreaValuesLargeDW(u8* page, u8* spare, u8 kind) {
-  if (kind > KIND_MAP_HEADER) {
-    dbgprintf("special_block = %d\n", (int)kind);
-    Raise(EXC_INTERNAL, __LINE__, FileName(), "Not a special block.");
-    return;
-  }
-  static const u8 head[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF};
-  std::memcpy(spare, head, sizeof head);
-  GetECC(page, spare + 8);
-  std::memset(spare + 11, 0xFF, 5);
+  gbbm::LargeSpare(*this, page, spare, kind, {KIND_MAP_HEADER + 1u, GetECC, 3}, FileName());
 }
 
 void BBMgr_ADI_XSR::LargeSpecialPages(u32 d, u32 page, u8* page_p[MAX_SOCKET_NUM]) {
   const bool upcb1 = d == 2, lpcb = d == 4;
   if (page > 1 || !(upcb1 || lpcb)) return;
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
-    u8* dst = m_pComposeBuf[s];
-    std::memset(dst, 0xFF, m_PageBufSize);
-    const u8* first = page == 0 ? (upcb1 ? m_pULockPCHBuf[s] : m_pLockPCHDBuf[s])
-                                : (upcb1 ? m_pUnlockedMapBuf[s] : m_pLockedMapBuf[s]);
+    u8* dst = StartLargePage(s, d, page);
     const u8* second = page == 1 ? m_pMapHeaderBuf : lpcb ? m_pXSRPartiBuf[s] : nullptr;
-    for (u32 j = 0; j < 4; ++j) {
-      const u8* src = j < 2 ? first : second;
-      if (!src) continue;
-      std::memcpy(dst + kSector * j, src, kSector);
-      std::memcpy(dst + kLargeData + kPiece * j, src + m_mainarea_sz_bytes, kPiece);
-    }
+    if (second)
+      for (u32 j = 2; j < 4; ++j) PutSlot(dst, j, second, kSector);
     page_p[s] = dst;
   }
 }

@@ -1,12 +1,12 @@
 #include "BBMgr_GBBM2.h"
 
-#include <cstdio>
 #include <cstring>
 #include <new>
 
 #include "BBRbaMap.h"
 #include "BBSchemeCommon.h"
 #include "BBSchemeRegistry.h"
+#include "GbbmPages.h"
 #include "dbgport.h"
 
 BB_SCHEME_UNIT(BBMgr_GBBM2, "Samsung GBBM2", 0x21, "..\\BBMgr_GBBM2");
@@ -69,13 +69,7 @@ void BBMgr_GBBM2::ReadOsSettings() {
 
 void BBMgr_GBBM2::Initialize() {
   const char* file = FileName();
-  u32 rba_blocks = 0;
-  SFValueGetPrivate("Unlocked area: Start block", &m_UnlockedAreaStartBlk, __LINE__, file);
-  SFValueGetPrivate(m_spec_func_RBA_size, &rba_blocks, __LINE__, file);
-  // The three special blocks come out of the RBA.
-  if (rba_blocks < kSpecialBlocks) Fail("RBA area needs at least 3 blocks");
-  m_blk_bad_max = rba_blocks - kSpecialBlocks;
-  BadBlockMgr::Initialize();
+  gbbm::ReadRbaSize(*this, m_UnlockedAreaStartBlk, kSpecialBlocks, file);
 
   m_PageBufSize = (m_page_size + m_spare_sz_words) * m_dev_word_size;
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
@@ -88,23 +82,13 @@ void BBMgr_GBBM2::Initialize() {
   if (!m_pBlankBuf) m_pBlankBuf = NewPage(0xFF);
   AllocateExtra();
 
-  char line[96];
-  SFValueGetPrivate(m_spec_func_RBA_start, &m_usRBAStartNo, __LINE__, file);
-  SFValueGetPrivate(m_spec_func_RBA_size, &m_usRBABlkAmount, __LINE__, file);
-  std::snprintf(line, sizeof line, "m_usRBAStartNo=%d, m_usRBABlkAmount=%d", (int)m_usRBAStartNo,
-                (int)m_usRBABlkAmount);
-  PostLine(line);
-  SFValueGetPrivate(m_spec_func_UBA_start, &m_usUBAStartNo, __LINE__, file);
-  std::snprintf(line, sizeof line, "m_usUBAStartNo=%d", (int)m_usUBAStartNo);
-  PostLine(line);
+  gbbm::ReadRbaArea(*this, m_usRBAStartNo, m_usRBABlkAmount, m_usUBAStartNo, file);
   ReadOsSettings();
-  std::snprintf(line, sizeof line, "m_UnlockedAreaStartBlk=%d", (int)m_UnlockedAreaStartBlk);
-  PostLine(line);
+  gbbm::Post(*this, "m_UnlockedAreaStartBlk=%d", (int)m_UnlockedAreaStartBlk);
   ReadLateSettings();
 
   const u32 N = m_dev_blocks, R = m_usRBAStartNo, C = m_usRBABlkAmount, U = m_usUBAStartNo;
-  rbamap::CheckUbaRbaLayout(N, m_img_blocks, R, C, U, m_UnlockedAreaStartBlk,
-                            [this](const char* message) { Fail(message); });
+  gbbm::CheckLayout(*this, R, C, U, m_UnlockedAreaStartBlk, file);
   // Without this the image block count would wrap.
   if (m_img_blocks < U + C) Fail("Image blks below UBA start plus RBA size");
   m_usUBABlkAmount = m_img_blocks - U - C;
@@ -116,12 +100,7 @@ void BBMgr_GBBM2::Initialize() {
     m_first_LPCB_blk[s] = N - 1;
   }
 
-  // The special blocks are always erased and programmed.
-  for (u32 b = m_usUBABlkAmount; b < m_usUBABlkAmount + kSpecialBlocks; ++b) {
-    m_api_p->BlockEnableSet(1, b, true);
-    m_api_p->BlockEnableSet(0, b, true);
-  }
-  m_api_p->BlockEnableUpdate();
+  gbbm::EnableAlways(*this, m_usUBABlkAmount, kSpecialBlocks);
 }
 
 u32 BBMgr_GBBM2::NumBlocksProgGet() { return m_usUBABlkAmount + kSpecialBlocks; }
@@ -130,13 +109,12 @@ u32 BBMgr_GBBM2::NumBlocksReadGet() { return m_usUBABlkAmount; }
 
 u32 BBMgr_GBBM2::NumWordsProgPerPageGet(u32 block, u32 page) {
   (void)page;
-  if (m_prog_spare || block >= m_usUBABlkAmount) return m_page_size + m_spare_sz_words;
-  return m_page_size;
+  return gbbm::WordsProgPerPage(*this, block, m_usUBABlkAmount);
 }
 
 u32 BBMgr_GBBM2::NumWordsReadPerPageGet(u32 block, u32 page) {
   (void)block, (void)page;
-  return m_prog_spare == 1 ? m_page_size + m_spare_sz_words : m_page_size;
+  return gbbm::WordsReadPerPage(*this);
 }
 
 void BBMgr_GBBM2::BlockNumTranslate(u32 block_num, u32 out[MAX_SOCKET_NUM]) {
@@ -151,36 +129,16 @@ void BBMgr_GBBM2::BlockNumTranslate(u32 block_num, u32 out[MAX_SOCKET_NUM]) {
     }
     return;
   }
-  const u32 p = m_usUBAStartNo + block_num;
-  for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
-    out[s] = p;
-    if (p >= m_dev_blocks) Fail("effective block number exceeds device size");
-    for (u32 i = 0; i < m_bb_listed[s]; ++i) {
-      if (m_bb_list[s][i].dwBlock == p) {
-        out[s] = m_bb_list[s][i].dwExtra;
-        break;
-      }
-    }
-  }
+  gbbm::TranslateListed(*this, m_usUBAStartNo + block_num, out, FileName());
 }
 
-int BBMgr_GBBM2::BadBlocksReadNotify() {
-  const int r = BadBlockMgr::BadBlocksReadNotify();
-  if (r) return r;
-  return PCBBufferGenerate();
-}
+int BBMgr_GBBM2::BadBlocksReadNotify() { return gbbm::ReadNotify(*this); }
 
 int BBMgr_GBBM2::CalculateReplacementBlks() {
   int result = 0;
   const u32 N = m_dev_blocks, R = m_usRBAStartNo, L = m_UnlockedAreaStartBlk;
-  char line[96];
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
-    if (m_bb_listed[s] > m_blk_bad_max) {
-      std::snprintf(line, sizeof line, "Reserved block array too small, need:%d blocks on DUT%d \n",
-                    (int)m_bb_listed[s], s + 1);
-      if (!bbcommon::FailSocket(*this, line, s, 0, 1)) result = 1;
-      continue;
-    }
+    if (gbbm::ReserveTooSmall(*this, s, result)) continue;
     u32 lpcb = N - 1;
     while (lpcb > R && bbcommon::IsListed(*this, s, lpcb)) --lpcb;
     m_first_LPCB_blk[s] = lpcb;
@@ -215,14 +173,11 @@ int BBMgr_GBBM2::PCBBufferGenerate() {
   BeforeGenerate();
   int result = CalculateReplacementBlks();
   if (result) return result;
-  char line[96];
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
     std::memset(m_pUnlockedMapBuf[s], 0xFF, m_PageBufSize);
     std::memset(m_pLockedMapBuf[s], 0xFF, m_PageBufSize);
     if (m_bb_listed[s] > kMapEntriesMax) {
-      std::snprintf(line, sizeof line, "Map table is too small for %d blocks on DUT%d \n", (int)m_bb_listed[s],
-                    s + 1);
-      if (!bbcommon::FailSocket(*this, line, s, 0, 1)) result = 1;
+      gbbm::MapTooSmall(*this, s, result);
       continue;
     }
     BuildSocketPages(s);
@@ -243,11 +198,7 @@ void BBMgr_GBBM2::BuildSocketPages(int s) {
 
 void BBMgr_GBBM2::BuildPcb(u8* page, const char* signature, u32 block) const {
   std::memset(page, 0xFF, m_PageBufSize);
-  std::memcpy(page, signature, 8);
-  page[8] = 0x01;
-  page[9] = 0x00;
-  le16_put(page + 10, (u16)block);
-  std::memset(page + 12, 0x00, 8);
+  gbbm::PutPcb(page, signature, block);
 }
 
 void BBMgr_GBBM2::BuildMap(u8* page, int s, u32 lo, u32 hi, u8 version) const {
@@ -282,22 +233,9 @@ void BBMgr_GBBM2::FinishPage(u8* page, u8 kind) {
 }
 
 void BBMgr_GBBM2::SetSpareAreaValues(u8* page, u8* spare, u8 kind) {
-  switch (m_page_size) {
-    case 512:
-      SmallSpare(page, spare, kind);
-      return;
-    case 1024:
-    case 2048:
-      SetSpareAreaValuesLargeDW(page, spare, kind);
-      return;
-    case 256:
-      Raise(EXC_INTERNAL, __LINE__, FileName(), "Under development.");
-      return;
-    default:
-      dbgprintf("m_page_size = %d\n", (int)m_page_size);
-      Raise(EXC_INTERNAL, __LINE__, FileName(), "Not defined spare area.");
-      return;
-  }
+  const gbbm::SpareSize size = gbbm::SpareSizeOf(*this, FileName());
+  if (size == gbbm::SPARE_SMALL) SmallSpare(page, spare, kind);
+  if (size == gbbm::SPARE_LARGE) SetSpareAreaValuesLargeDW(page, spare, kind);
 }
 
 void BBMgr_GBBM2::SmallSpare(u8* page, u8* spare, u8 kind) {
@@ -306,33 +244,19 @@ void BBMgr_GBBM2::SmallSpare(u8* page, u8* spare, u8 kind) {
 }
 
 void BBMgr_GBBM2::SmallSpareBytes(u8* page, u8* spare, u8 kind) {
-  const u32 N = m_dev_blocks, R = m_usRBAStartNo, P = m_pages_per_block;
-  EccGen3(page, false);
-  const u8 e0 = ecc_gen[0], e1 = ecc_gen[1], e2 = ecc_gen[2];
-  u32 at = 0;
-  if (kind == KIND_UPCB || kind == KIND_LPCB || kind == KIND_UNLOCKED_MAP) {
-    const u32 pn = kind == KIND_UPCB ? R * P : kind == KIND_LPCB ? (N - 1) * P : R * P + 2;
-    spare[0] = (u8)pn;
-    spare[1] = (u8)(pn >> 8);
-    spare[2] = (u8)(pn >> 16);
-    at = 3;
-  } else if (kind != KIND_LOCKED_MAP) {
-    return;
-  }
-  const u8 seq[8] = {0xFE, 0xFF, 0xFF, e0, e1, e2, 0x00, 0x00};
-  std::memcpy(spare + at, seq, sizeof seq);
-  std::memset(spare + at + 8, 0xFF, 16 - at - 8);
+  static const gbbm::SmallSpareKind kKinds[] = {
+      {true, true, false, 0},    // UPCB: page 0 of the RBA start
+      {false, false, false, 0},  // second page: no spare
+      {true, true, true, 0},     // LPCB: page 0 of the device's last block
+      {true, true, false, 2},    // unlocked map: page 2 of the RBA start
+      {true, false, false, 0},   // locked map
+  };
+  static const gbbm::SmallSpareLayout kLayout = {kKinds, 5, {false, false, false, 0}, true};
+  gbbm::SmallSpare(*this, page, spare, kind, m_usRBAStartNo, kLayout);
 }
 
 void BBMgr_GBBM2::SetSpareAreaValuesLargeDW(u8* page, u8* spare, u8 kind) {
-  (void)page;
-  if (kind > KIND_LOCKED_MAP) {
-    dbgprintf("special_block = %d\n", (int)kind);
-    Raise(EXC_INTERNAL, __LINE__, FileName(), "Not a special block.");
-    return;
-  }
-  static const u8 head[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF};
-  std::memcpy(spare, head, sizeof head);
+  gbbm::LargeSpare(*this, page, spare, kind, {KIND_LOCKED_MAP + 1u, nullptr, 0}, FileName());
 }
 
 void BBMgr_GBBM2::PutSector(u8* dst, u32 sector, const u8* src) const {

@@ -8,6 +8,7 @@
 #include "BBRbaMap.h"
 #include "BBSchemeCommon.h"
 #include "BBSchemeRegistry.h"
+#include "GbbmPages.h"
 #include "HostBlock.h"
 #include "dbgport.h"
 
@@ -103,14 +104,27 @@ void BBMgr_GBBM22_SMDImageFormat::InitializePartInfo() {
 
 void BBMgr_GBBM22_SMDImageFormat::Initialize() {
   const char* file = FileName();
-  ReadPartitions();
-  u32 rba_blocks = 0;
-  SFValueGetPrivate("Unlocked area: Start block", &m_UnlockedAreaStartBlk, __LINE__, file);
-  SFValueGetPrivate(m_spec_func_RBA_size, &rba_blocks, __LINE__, file);
-  if (rba_blocks < kSpecialBlocks) Fail("RBA area needs at least 6 blocks");
-  m_blk_bad_max = rba_blocks - kSpecialBlocks;
-  BadBlockMgr::Initialize();
+  InitializeBuffers();
+  gbbm::ReadRbaArea(*this, m_usRBAStartNo, m_usRBABlkAmount, m_usUBAStartNo, file);
+  gbbm::Post(*this, "m_UnlockedAreaStartBlk=%d", (int)m_UnlockedAreaStartBlk);
 
+  ReadEpia();
+
+  const u32 R = m_usRBAStartNo, C = m_usRBABlkAmount, U = m_usUBAStartNo;
+  gbbm::CheckLayout(*this, R, C, U, m_UnlockedAreaStartBlk, file);
+  const u32 outside = U < R ? U + C : U;
+  // Without this the image block count would wrap.
+  if (m_img_blocks < outside) Fail("Image blks below UBA start plus RBA size");
+  m_usUBABlkAmount = m_img_blocks - outside;
+
+  NominalSpecialBlocks();
+  // The special blocks (logical blocks after the image) are always erased and programmed.
+  gbbm::EnableAlways(*this, m_usUBABlkAmount, kSpecialBlocks);
+}
+
+void BBMgr_GBBM22_SMDImageFormat::InitializeBuffers() {
+  ReadPartitions();
+  gbbm::ReadRbaSize(*this, m_UnlockedAreaStartBlk, kSpecialBlocks, FileName());
   m_PageBufSize = m_dev_word_size * (m_page_size + m_spare_sz_words);
   AllocatePages();
   for (int s = 0; s < MAX_SOCKET_NUM; ++s)
@@ -119,29 +133,10 @@ void BBMgr_GBBM22_SMDImageFormat::Initialize() {
   if (!m_pPartTable) m_pPartTable = new (std::nothrow) u32[4 * kPartitionsMax];
   if (!m_pPartTable) Fail("Not Enough Available Memory.");
   std::memset(m_pPartTable, 0, 4 * kPartitionsMax * sizeof(u32));
+}
 
-  char line[96];
-  SFValueGetPrivate(m_spec_func_RBA_start, &m_usRBAStartNo, __LINE__, file);
-  SFValueGetPrivate(m_spec_func_RBA_size, &m_usRBABlkAmount, __LINE__, file);
-  std::snprintf(line, sizeof line, "m_usRBAStartNo=%d, m_usRBABlkAmount=%d", (int)m_usRBAStartNo,
-                (int)m_usRBABlkAmount);
-  PostLine(line);
-  SFValueGetPrivate(m_spec_func_UBA_start, &m_usUBAStartNo, __LINE__, file);
-  std::snprintf(line, sizeof line, "m_usUBAStartNo=%d", (int)m_usUBAStartNo);
-  PostLine(line);
-  std::snprintf(line, sizeof line, "m_UnlockedAreaStartBlk=%d", (int)m_UnlockedAreaStartBlk);
-  PostLine(line);
-
-  ReadEpia();
-
-  const u32 N = m_dev_blocks, R = m_usRBAStartNo, C = m_usRBABlkAmount, U = m_usUBAStartNo;
-  rbamap::CheckUbaRbaLayout(N, m_img_blocks, R, C, U, m_UnlockedAreaStartBlk,
-                            [this](const char* message) { Fail(message); });
-  const u32 outside = U < R ? U + C : U;
-  // Without this the image block count would wrap.
-  if (m_img_blocks < outside) Fail("Image blks below UBA start plus RBA size");
-  m_usUBABlkAmount = m_img_blocks - outside;
-
+void BBMgr_GBBM22_SMDImageFormat::NominalSpecialBlocks() {
+  const u32 N = m_dev_blocks, R = m_usRBAStartNo;
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
     m_first_RSV_blk[s] = R;
     m_second_RSV_blk[s] = R + 1;
@@ -150,12 +145,6 @@ void BBMgr_GBBM22_SMDImageFormat::Initialize() {
     m_first_LPCB_blk[s] = N - 1;
     m_second_LPCB_blk[s] = N - 2;
   }
-  // The special blocks (logical blocks after the image) are always erased and programmed.
-  for (u32 b = m_usUBABlkAmount; b < m_usUBABlkAmount + kSpecialBlocks; ++b) {
-    m_api_p->BlockEnableSet(1, b, true);
-    m_api_p->BlockEnableSet(0, b, true);
-  }
-  m_api_p->BlockEnableUpdate();
 }
 
 void BBMgr_GBBM22_SMDImageFormat::AllocatePages() {
@@ -201,13 +190,12 @@ void BBMgr_GBBM22_SMDImageFormat::ReadEpia() {
 
 u32 BBMgr_GBBM22_SMDImageFormat::NumWordsProgPerPageGet(u32 block, u32 page) {
   (void)page;
-  if (m_prog_spare || block >= m_usUBABlkAmount) return m_page_size + m_spare_sz_words;
-  return m_page_size;
+  return gbbm::WordsProgPerPage(*this, block, m_usUBABlkAmount);
 }
 
 u32 BBMgr_GBBM22_SMDImageFormat::NumWordsReadPerPageGet(u32 block, u32 page) {
   (void)block, (void)page;
-  return m_prog_spare == 1 ? m_page_size + m_spare_sz_words : m_page_size;
+  return gbbm::WordsReadPerPage(*this);
 }
 
 void BBMgr_GBBM22_SMDImageFormat::BlockNumTranslate(u32 b, u32 out[MAX_SOCKET_NUM]) {
@@ -218,16 +206,7 @@ void BBMgr_GBBM22_SMDImageFormat::BlockNumTranslate(u32 b, u32 out[MAX_SOCKET_NU
   if (b < m_usUBABlkAmount) {
     u32 p = b + m_usUBAStartNo;
     if (m_usUBAStartNo <= m_usRBAStartNo && m_usRBAStartNo <= p) p += m_usRBABlkAmount;
-    for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
-      out[s] = p;
-      if (p >= m_dev_blocks) Fail("effective block number exceeds device size");
-      for (u32 i = 0; i < m_bb_listed[s]; ++i) {
-        if (m_bb_list[s][i].dwBlock == p) {
-          out[s] = m_bb_list[s][i].dwExtra;
-          break;
-        }
-      }
-    }
+    gbbm::TranslateListed(*this, p, out, FileName());
     return;
   }
   const u32 d = b - m_usUBABlkAmount;
@@ -240,23 +219,13 @@ void BBMgr_GBBM22_SMDImageFormat::BlockNumTranslate(u32 b, u32 out[MAX_SOCKET_NU
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) out[s] = which[d][s];
 }
 
-int BBMgr_GBBM22_SMDImageFormat::BadBlocksReadNotify() {
-  const int r = BadBlockMgr::BadBlocksReadNotify();
-  if (r) return r;
-  return PCBBufferGenerate();
-}
+int BBMgr_GBBM22_SMDImageFormat::BadBlocksReadNotify() { return gbbm::ReadNotify(*this); }
 
 int BBMgr_GBBM22_SMDImageFormat::CalculateReplacementBlks() {
   int result = 0;
   const u32 N = m_dev_blocks, R = m_usRBAStartNo;
-  char line[96];
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
-    if (m_bb_listed[s] > m_blk_bad_max) {
-      std::snprintf(line, sizeof line, "Reserved block array too small, need:%d blocks on DUT%d \n",
-                    (int)m_bb_listed[s], s + 1);
-      if (!bbcommon::FailSocket(*this, line, s, 0, 1)) result = 1;
-      continue;
-    }
+    if (gbbm::ReserveTooSmall(*this, s, result)) continue;
     auto down_past = [&](u32 c) {
       while (c > R && bbcommon::IsListed(*this, s, c)) --c;
       return c;
@@ -303,16 +272,13 @@ int BBMgr_GBBM22_SMDImageFormat::PCBBufferGenerate() {
   BuildPartTable();
   int result = CalculateReplacementBlks();
   if (result) return result;
-  char line[96];
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
     for (u32 k = 0; k < KindCount(); ++k) std::memset(KindBuf(k, s), 0xFF, m_PageBufSize);
     // Each map holds 127 entries a sector of the page.
     const u32 room = 127 * MapSectors();
     if (m_bb_listed[s] > MapLimit() || MapEntries(s, m_UnlockedAreaStartBlk, m_usRBAStartNo) > room ||
         MapEntries(s, 0, m_UnlockedAreaStartBlk) > room) {
-      std::snprintf(line, sizeof line, "Map table is too small for %d blocks on DUT%d \n", (int)m_bb_listed[s],
-                    s + 1);
-      if (!bbcommon::FailSocket(*this, line, s, 0, 1)) result = 1;
+      gbbm::MapTooSmall(*this, s, result);
       continue;
     }
     BuildSocketPages(s);
@@ -332,11 +298,7 @@ void BBMgr_GBBM22_SMDImageFormat::BuildSocketPages(int s) {
 }
 
 void BBMgr_GBBM22_SMDImageFormat::BuildPcb(u8* page, const char* signature, u32 block) const {
-  std::memcpy(page, signature, 8);
-  page[8] = 0x01;
-  page[9] = 0x00;
-  le16_put(page + 10, (u16)block);
-  std::memset(page + 12, 0x00, 8);
+  gbbm::PutPcb(page, signature, block);
 }
 
 u32 BBMgr_GBBM22_SMDImageFormat::MapEntries(int s, u32 lo, u32 hi) const {
@@ -382,49 +344,26 @@ void BBMgr_GBBM22_SMDImageFormat::FinishPage(u8* page, u8 kind) {
 }
 
 void BBMgr_GBBM22_SMDImageFormat::SetSpareAreaValues(u8* page, u8* spare, u8 kind) {
-  switch (m_page_size) {
-    case 512:
-      break;
-    case 1024:
-    case 2048:
-      SetSpareAreaValuesLargeDW(page, spare, kind);
-      return;
-    case 256:
-      Raise(EXC_INTERNAL, __LINE__, FileName(), "Under development.");
-      return;
-    default:
-      dbgprintf("m_page_size = %d\n", (int)m_page_size);
-      Raise(EXC_INTERNAL, __LINE__, FileName(), "Not defined spare area.");
-      return;
-  }
+  const gbbm::SpareSize size = gbbm::SpareSizeOf(*this, FileName());
+  if (size == gbbm::SPARE_LARGE) SetSpareAreaValuesLargeDW(page, spare, kind);
+  if (size != gbbm::SPARE_SMALL) return;
   if (m_dev_word_size == 2) {
     spare[5] = 0xFE;
     spare[21] = 0xFE;
     return;
   }
-  if (kind == 1) return;
-  const u32 P = m_pages_per_block, R = m_usRBAStartNo;
-  EccGen3(page, false);
-  const u8 e0 = ecc_gen[0], e1 = ecc_gen[1], e2 = ecc_gen[2];
-  u32 at = 0;
-  if (kind == 0 || kind == 2 || kind == 3) {
-    const u32 v = kind == 0 ? R * P : kind == 2 ? (m_dev_blocks - 1) * P : R * P + 2;
-    spare[0] = (u8)v, spare[1] = (u8)(v >> 8), spare[2] = (u8)(v >> 16);
-    at = 3;
-  }
-  const u8 seq[8] = {0xFE, 0xFF, 0xFF, e0, e1, e2, 0x00, 0x00};
-  std::memcpy(spare + at, seq, sizeof seq);
+  static const gbbm::SmallSpareKind kKinds[] = {
+      {true, true, false, 0},    // ULOCKPCH: page 0 of the RBA start
+      {false, false, false, 0},  // XSRPARTI: no spare
+      {true, true, true, 0},     // LOCKPCHD: page 0 of the device's last block
+      {true, true, false, 2},    // unlocked map: page 2 of the RBA start
+  };
+  static const gbbm::SmallSpareLayout kLayout = {kKinds, 4, {true, false, false, 0}, false};
+  gbbm::SmallSpare(*this, page, spare, kind, m_usRBAStartNo, kLayout);
 }
 
 void BBMgr_GBBM22_SMDImageFormat::SetSpareAreaValuesLargeDW(u8* page, u8* spare, u8 kind) {
-  (void)page;
-  if (kind >= KindCount()) {
-    dbgprintf("special_block = %d\n", (int)kind);
-    Raise(EXC_INTERNAL, __LINE__, FileName(), "Not a special block.");
-    return;
-  }
-  static const u8 head[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF};
-  std::memcpy(spare, head, sizeof head);
+  gbbm::LargeSpare(*this, page, spare, kind, {KindCount(), nullptr, 0}, FileName());
 }
 
 void BBMgr_GBBM22_SMDImageFormat::PutPair(u8* dst, u32 pair, const u8* src, u32 sector) const {
@@ -457,15 +396,7 @@ void BBMgr_GBBM22_SMDImageFormat::PageDataGet(u32 b, u32 page, DATA_MODE_E& mode
     return;
   }
   if (b == 511) dbgprintf("block_num = 511, blk_num = %d\n", (int)d);
-  if (m_page_size == 256) {
-    Raise(EXC_INTERNAL, __LINE__, FileName(), "Under development.");
-    return;
-  }
-  if (m_page_size != 512 && m_page_size != 1024 && m_page_size != 2048) {
-    dbgprintf("m_page_size = %d\n", (int)m_page_size);
-    Raise(EXC_INTERNAL, __LINE__, FileName(), "Not defined spare area.");
-    return;
-  }
+  if (gbbm::SpareSizeOf(*this, FileName()) == gbbm::SPARE_NONE) return;
   // RSV#1 and RSV#2: the blank page on every socket.
   if (d < 2) {
     mode = DATA_MODE_SINGLE;

@@ -74,6 +74,11 @@ class BBMgr_GBBM22_SMDImageFormat : public BadBlockMgr {
  protected:
   virtual const char* FileName() const { return "BBMgr_GBBM22_SMDImageFormat"; }
   const char* m_dtor_line;
+  // Partitions, RBA size and base Initialize, then the page buffers and the
+  // partition table.
+  void InitializeBuffers();
+  // The special blocks' places until the first bad-block scan.
+  void NominalSpecialBlocks();
   // Hooks of the family members built on this scheme.
   virtual void ReadPartitions() { InitializePartInfo(); }
   virtual void AllocatePages();

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "BBSchemeRegistry.h"
+#include "GbbmPages.h"
 #include "XsrPartitions.h"
 #include "dbgport.h"
 
@@ -84,40 +85,35 @@ void BBMgr_GBBM2_PIA_RFS121::BuildSocketPages(int s) {
 }
 
 void BBMgr_GBBM2_PIA_RFS121::SetSpareAreaValuesLargeDW(u8* page, u8* spare, u8 kind) {
-  if (kind >= kPiaKinds) {
-    dbgprintf("special_block = %d\n", (int)kind);
-    Raise(EXC_INTERNAL, __LINE__, FileName(), "Not a special block.");
-    return;
-  }
-  static const u8 head[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF};
-  std::memcpy(spare, head, sizeof head);
-  GetECC(page, spare + 8);
-  std::memset(spare + 12, 0xFF, 4);
+  gbbm::LargeSpare(*this, page, spare, kind, {kPiaKinds, GetECC, 4}, FileName());
+}
+
+u8* BBMgr_GBBM2_PIA_RFS121::StartLargePage(int s, u32 d, u32 page) {
+  const bool upcb1 = d == 2;
+  u8* dst = m_pComposeBuf[s];
+  std::memset(dst, 0xFF, m_PageBufSize);
+  const u8* first =
+      page == 0 ? (upcb1 ? m_pULockPCHBuf[s] : m_pLockPCHDBuf[s]) : (upcb1 ? m_pUnlockedMapBuf[s] : m_pLockedMapBuf[s]);
+  for (u32 j = 0; j < 2; ++j) PutSlot(dst, j, first, kSector);
+  return dst;
+}
+
+void BBMgr_GBBM2_PIA_RFS121::PutSlot(u8* dst, u32 j, const u8* src, u32 bytes) const {
+  std::memcpy(dst + kSector * j, src, bytes);
+  std::memcpy(dst + kLargeData + kPiece * j, src + m_mainarea_sz_bytes, kPiece);
 }
 
 void BBMgr_GBBM2_PIA_RFS121::LargeSpecialPages(u32 d, u32 page, u8* page_p[MAX_SOCKET_NUM]) {
   const bool upcb1 = d == 2, lpcb = d == 4;
   if (page > 1 || !(upcb1 || lpcb)) return;
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
-    u8* dst = m_pComposeBuf[s];
-    std::memset(dst, 0xFF, m_PageBufSize);
-    const u8* first = page == 0 ? (upcb1 ? m_pULockPCHBuf[s] : m_pLockPCHDBuf[s])
-                                : (upcb1 ? m_pUnlockedMapBuf[s] : m_pLockedMapBuf[s]);
-    for (u32 j = 0; j < 2; ++j) {
-      std::memcpy(dst + kSector * j, first, kSector);
-      std::memcpy(dst + kLargeData + kPiece * j, first + m_mainarea_sz_bytes, kPiece);
-    }
+    u8* dst = StartLargePage(s, d, page);
     if (page == 0 && lpcb) {
-      for (u32 j = 2; j < 4; ++j) {
-        std::memcpy(dst + kSector * j, m_pXSRPartiBuf[s], kSector);
-        std::memcpy(dst + kLargeData + kPiece * j, m_pXSRPartiBuf[s] + m_mainarea_sz_bytes, kPiece);
-      }
+      for (u32 j = 2; j < 4; ++j) PutSlot(dst, j, m_pXSRPartiBuf[s], kSector);
     } else if (page == 1) {
       // Sectors 2 and 3 hold the map header only.
-      for (u32 j = 2; j < 4; ++j) {
-        std::memcpy(dst + kSector * j, first, 4);
-        std::memcpy(dst + kLargeData + kPiece * j, first + m_mainarea_sz_bytes, kPiece);
-      }
+      const u8* map = upcb1 ? m_pUnlockedMapBuf[s] : m_pLockedMapBuf[s];
+      for (u32 j = 2; j < 4; ++j) PutSlot(dst, j, map, 4);
     }
     page_p[s] = dst;
   }

@@ -34,4 +34,9 @@ class BBMgr_GBBM2_PIA_RFS121 : public BBMgr_GBBM22_SMDImageFormat {
   u32 KindCount() const override { return kPiaKinds; }
   void BuildSocketPages(int s) override;
   void LargeSpecialPages(u32 d, u32 page, u8* page_p[MAX_SOCKET_NUM]) override;
+  // The assembly of socket s for page 0 or 1 of UPCB#1 (d 2) or the LPCB (d 4):
+  // 0xFF, then sectors 0 and 1 with their spare pieces from the page's PCB or map.
+  u8* StartLargePage(int s, u32 d, u32 page);
+  // `bytes` bytes of src's main area into sector j, its first spare piece into piece j.
+  void PutSlot(u8* dst, u32 j, const u8* src, u32 bytes) const;
 };

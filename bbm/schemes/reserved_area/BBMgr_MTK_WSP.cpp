@@ -6,6 +6,7 @@
 
 #include "BBSchemeCommon.h"
 #include "BBSchemeRegistry.h"
+#include "GbbmPages.h"
 #include "dbgport.h"
 
 #define WSP_FILE "BBMgr_MTK_WSP"
@@ -94,13 +95,12 @@ void BBMgr_MTK_WSP::Initialize() {
 
 u32 BBMgr_MTK_WSP::NumWordsProgPerPageGet(u32 block, u32 page) {
   (void)page;
-  if (m_prog_spare || block >= m_usUBABlkAmount) return m_page_size + m_spare_sz_words;
-  return m_page_size;
+  return gbbm::WordsProgPerPage(*this, block, m_usUBABlkAmount);
 }
 
 u32 BBMgr_MTK_WSP::NumWordsReadPerPageGet(u32 block, u32 page) {
   (void)block, (void)page;
-  return m_prog_spare == 1 ? m_page_size + m_spare_sz_words : m_page_size;
+  return gbbm::WordsReadPerPage(*this);
 }
 
 void BBMgr_MTK_WSP::BlockNumTranslate(u32 block_num, u32 out[MAX_SOCKET_NUM]) {
@@ -141,12 +141,7 @@ int BBMgr_MTK_WSP::CalculateReplacementBlks() {
   const u32 N = m_dev_blocks, R = m_usRBAStartNo;
   char line[96];
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
-    if (m_bb_listed[s] > m_blk_bad_max) {
-      std::snprintf(line, sizeof line, "Reserved block array too small, need:%d blocks on DUT%d \n",
-                    (int)m_bb_listed[s], s + 1);
-      if (!bbcommon::FailSocket(*this, line, s, 0, 1)) result = 1;
-      continue;
-    }
+    if (gbbm::ReserveTooSmall(*this, s, result)) continue;
     std::memset(m_pBitMaskBuf[s], 0xFF, m_usBitMaskSize);
     u32 t0 = N - 1;
     while (t0 > R && bbcommon::IsListed(*this, s, t0)) --t0;
