@@ -23,7 +23,4 @@ int BBMgr_SkipMPF::BadBlocksReadNotify() {
   return r;
 }
 
-void BBMgr_SkipMPF::MapBlocks() {
-  const smp::PairRange none = {false, 0, 0};
-  MapPartitions(none);
-}
+void BBMgr_SkipMPF::MapBlocks() { MapPartitions(smp::kNoPairs); }
