@@ -196,6 +196,46 @@ void DpsBlocks(Devices& d) {
   }
 }
 
+// Skip_MX31: the boot structure from the start of logical block N - 4 in
+// pages 0..7 of the four top good blocks, each socket's copy carrying the
+// physical block of logical N - 24 at 52 and its bad-block count at 68, and
+// new NFC Hamming codes in the chunks of pages 0..2. The image's entries are
+// all ones (a block beyond the maps): their block words are read from the
+// device and only covered by the codes.
+void Mx31BootBlocks(Devices& d) {
+  const u32 n = kDevBlocks;
+  auto entry = [](u32 k) { return 96 + 48 * k > 512 ? 96 + 48 * k + 16 : 96 + 48 * k; };
+  for (unsigned s : d.Live()) {
+    const std::vector<u32> bad = Listed(d, s);
+    u32 at[4];
+    for (u32 i = 0; i < 4; ++i) {  // logical N - 1 - i on the (i + 1)th highest good block
+      u32 c = n - 1 - i, top = n - 1, k = 1;
+      while (k) {
+        k = (u32)std::count_if(bad.begin(), bad.end(), [&](u32 e) { return e >= c && e <= top; });
+        top = c - 1, c -= k;
+      }
+      at[i] = c;
+    }
+    std::vector<Page> pages;
+    for (u32 pg = 0; pg < 8; ++pg) pages.push_back(d.ImagePage(n - 4, pg));
+    const Page held = d.Page(s, at[0], 0);
+    Put32Le(pages[0], 52, Skip(bad, n - 20 - 4));
+    Put32Le(pages[0], 68, (u32)bad.size());
+    for (u32 k = 0; k < 16; ++k) std::copy(held.begin() + entry(k) + 8, held.begin() + entry(k) + 12, pages[0].begin() + entry(k) + 8);
+    for (u32 c = 0; c < 12; ++c) {
+      u8* chunk = pages[c / 4].data() + 528 * (c % 4);
+      const u32 e512 = codes::ImxEcc512(chunk), e3 = codes::ImxEcc3(chunk + 512);
+      chunk[518] = (u8)e512, chunk[519] = (u8)(e512 >> 8), chunk[520] = (u8)(e512 >> 16);
+      chunk[521] = (u8)e3, chunk[522] = (u8)(e3 >> 8);
+    }
+    for (u32 i = 0; i < 4; ++i) {
+      for (u32 pg = 0; pg < 8; ++pg)
+        d.ExpectBytes(s, at[i], pg, 0, pages[pg], "boot structure page " + std::to_string(pg) + " of logical block " + std::to_string(n - 1 - i));
+      d.ExpectBytes(s, at[i], 8, 0, d.ImagePage(n - 1 - i, 8), "image page after the boot structure");
+    }
+  }
+}
+
 }  // namespace
 
 void AddPlacedChecksSkipMapsTables(std::vector<Row>& rows) {
@@ -210,6 +250,7 @@ void AddPlacedChecksSkipMapsTables(std::vector<Row>& rows) {
         for (u32 b = 450; b < 500; ++b) r.unplaced.push_back(b);
         for (u32 b = 980; b < kDevBlocks - 1; ++b) r.unplaced.push_back(b);
         break;
+      case 0x86: r.placed = Mx31BootBlocks; break;
       case 0x54:
         r.placed = DpsBlocks;
         r.capacity = kDevBlocks - 20;
