@@ -236,6 +236,22 @@ void Mx31BootBlocks(Devices& d) {
   }
 }
 
+// MM2012 without partitions: the last page of block 0 holds each socket's
+// information page, 0xFF where nothing is written, the last device block at
+// 412. The RAW window and the ARM-DSP area end (bytes 400..411) have no
+// partition to come from, and the RSC count (416..419) goes with the RSC
+// records, of which there are none; no instance, no signature.
+void Mm2012InfoPage(Devices& d) {
+  Page want = Blank();
+  Put32Le(want, 412, kDevBlocks - 1);
+  for (unsigned s : d.Live()) {
+    const Page got = d.Page(s, 0, 63);
+    std::copy(got.begin() + 400, got.begin() + 412, want.begin() + 400);
+    std::copy(got.begin() + 416, got.begin() + 420, want.begin() + 416);
+    d.ExpectBytes(s, 0, 63, 0, want, "information page");
+  }
+}
+
 }  // namespace
 
 void AddPlacedChecksSkipMapsTables(std::vector<Row>& rows) {
@@ -251,6 +267,7 @@ void AddPlacedChecksSkipMapsTables(std::vector<Row>& rows) {
         for (u32 b = 980; b < kDevBlocks - 1; ++b) r.unplaced.push_back(b);
         break;
       case 0x86: r.placed = Mx31BootBlocks; break;
+      case 0x11f: r.placed = Mm2012InfoPage; break;
       case 0x54:
         r.placed = DpsBlocks;
         r.capacity = kDevBlocks - 20;
