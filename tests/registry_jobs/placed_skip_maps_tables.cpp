@@ -252,6 +252,42 @@ void Mm2012InfoPage(Devices& d) {
   }
 }
 
+// Multi-Partition w NFC an BBT: page 0 of every programmed block of the last
+// partition (data at 500..979) is the socket's primary table: two bits a
+// block from byte 0 (not exchanged), "Bbt0" and version 1 exchanged in pairs
+// at 512, the NFC Reed-Solomon code of bytes 0..518 at 519. A short image
+// does not reach the partition.
+void LinBbtPages(Devices& d) {
+  const u32 first = 500, length = 480;
+  if (d.ImagePage(first, 0) == Blank()) return;
+  for (unsigned s : d.Live()) {
+    const std::vector<u32> bad = Listed(d, s);
+    Page p = Blank();
+    const u8 sig[6] = {0x62, 0x42, 0x30, 0x74, 0xFF, 0x01};
+    std::copy(sig, sig + 6, p.begin() + 512);
+    for (u32 b : bad) p[b / 4] &= (u8)~(3u << (2 * (b % 4)));
+    const std::vector<u8> code = codes::NfcRs9(p.data());
+    std::copy(code.begin(), code.end(), p.begin() + 519);
+    for (u32 l = first; l < first + length; ++l) {
+      const u32 at = SkipFrom(bad, first, l);
+      d.ExpectBytes(s, at, 0, 0, p, "table page of logical block " + std::to_string(l));
+      d.ExpectBytes(s, at, 1, 0, d.ImagePage(l, 1), "image page after the table page");
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A full image for a row of the two partitions of TwoParts(): their reserves
+// hold no data, from `tail` on in the second.
+void FullTwoParts(Row& r, u32 tail) {
+  r.capacity = kDevBlocks;
+  for (u32 b = 450; b < 500; ++b) r.unplaced.push_back(b);
+  for (u32 b = 980; b < tail; ++b) r.unplaced.push_back(b);
+}
+
 }  // namespace
 
 void AddPlacedChecksSkipMapsTables(std::vector<Row>& rows) {
@@ -261,13 +297,14 @@ void AddPlacedChecksSkipMapsTables(std::vector<Row>& rows) {
       case 0x10b: r.placed = AvayaHeader; break;
       case 0x75:
         r.placed = L5000Table;
-        // The partitions' reserves hold no data; the last block carries the tables.
-        r.capacity = kDevBlocks;
-        for (u32 b = 450; b < 500; ++b) r.unplaced.push_back(b);
-        for (u32 b = 980; b < kDevBlocks - 1; ++b) r.unplaced.push_back(b);
+        FullTwoParts(r, kDevBlocks - 1);  // the last block carries the tables and the image's later pages
         break;
       case 0x86: r.placed = Mx31BootBlocks; break;
       case 0x11f: r.placed = Mm2012InfoPage; break;
+      case 0xa0:
+        r.placed = LinBbtPages;
+        FullTwoParts(r, kDevBlocks);
+        break;
       case 0x54:
         r.placed = DpsBlocks;
         r.capacity = kDevBlocks - 20;
