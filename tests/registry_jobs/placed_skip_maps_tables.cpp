@@ -276,6 +276,31 @@ void LinBbtPages(Devices& d) {
   }
 }
 
+// Techsonic Mode4 / Mode5: every page of physical block 0 is the socket's
+// list page: the family signature, 00, FF FF, the count + 1 (one byte then
+// 00 00, or 16 bits then 00 00), the 16-bit list; the image from the next
+// good block on.
+void TechsonicList(Devices& d, bool mode5) {
+  const char* sig = mode5 ? "NAND002GMODE5" : "NAND128MMODE4";
+  for (unsigned s : d.Live()) {
+    const std::vector<u32> bad = Listed(d, s);
+    Page p = Blank();
+    std::copy(sig, sig + 13, p.begin());
+    p[13] = 0x00;
+    const u32 list = mode5 ? 20 : 19;
+    std::fill(p.begin() + 16, p.begin() + list, 0x00);
+    if (mode5)
+      Put16Le(p, 16, (u32)bad.size() + 1);
+    else
+      p[16] = (u8)(bad.size() + 1);
+    for (size_t i = 0; i < bad.size(); ++i) Put16Le(p, list + 2 * (u32)i, bad[i]);
+    for (u32 pg = 0; pg < 64; ++pg) d.ExpectBytes(s, 0, pg, 0, p, "list page");
+    d.ExpectBytes(s, Skip(bad, 1), 0, 0, d.ImagePage(0, 0), "image's first page");
+  }
+}
+void Mode4List(Devices& d) { TechsonicList(d, false); }
+void Mode5List(Devices& d) { TechsonicList(d, true); }
+
 }  // namespace
 
 namespace {
@@ -304,6 +329,11 @@ void AddPlacedChecksSkipMapsTables(std::vector<Row>& rows) {
       case 0xa0:
         r.placed = LinBbtPages;
         FullTwoParts(r, kDevBlocks);
+        break;
+      case 0x35:
+      case 0x48:
+        r.placed = r.id == 0x35 ? Mode4List : Mode5List;
+        r.capacity = kDevBlocks - 20;
         break;
       case 0x54:
         r.placed = DpsBlocks;
