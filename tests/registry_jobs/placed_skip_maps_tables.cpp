@@ -301,6 +301,42 @@ void TechsonicList(Devices& d, bool mode5) {
 void Mode4List(Devices& d) { TechsonicList(d, false); }
 void Mode5List(Devices& d) { TechsonicList(d, true); }
 
+// MTK 6516: the extra block after the image's D - 20 blocks, on block N - 1:
+// the re-mark signature on pages 0, 1, 60 and 62 (a 00 byte somewhere in
+// their spare areas: the mark position is the target's), the socket's list
+// as 32-bit big-endian words on page 63 with 00 behind, every other page FF.
+// Whether the 16-bit words carry these bytes exchanged is the target's too;
+// either order is taken.
+void Mtk6516Block(Devices& d) {
+  const u32 at = kDevBlocks - 1;
+  const char mark[] = "RE-MARK BAD BLOCK MECHANISM IS ENABLED!!";
+  for (unsigned s : d.Live()) {
+    const std::vector<u32> bad = Listed(d, s);
+    Page list(kPageBytes, 0x00);
+    for (size_t i = 0; i < bad.size(); ++i) Put32Be(list, 4 * (u32)i, bad[i]);
+    Page swapped = list;
+    SwapPairs(swapped);
+    const bool exchanged = d.Page(s, at, 0)[0] == (u8)mark[1];  // "ER-" for "RE-"
+    d.ExpectBytes(s, at, 63, 0, exchanged ? swapped : list, "list page");
+    Page main(2048, 0xFF);
+    std::copy(mark, mark + sizeof mark, main.begin());
+    if (exchanged) SwapPairs(main);
+    for (u32 pg = 0; pg < 63; ++pg) {
+      const bool marked = pg == 0 || pg == 1 || pg == 60 || pg == 62;
+      if (!marked) {
+        d.ExpectBytes(s, at, pg, 0, Blank(), "FF page of the extra block");
+        continue;
+      }
+      d.ExpectBytes(s, at, pg, 0, main, "re-mark page");
+      const Page got = d.Page(s, at, pg);
+      const u32 zeros = (u32)std::count(got.begin() + 2048, got.end(), 0x00);
+      const u32 ffs = (u32)std::count(got.begin() + 2048, got.end(), 0xFF);
+      d.Expect(zeros == 1 && ffs == 63, "DUT" + std::to_string(s) + " re-mark page " + std::to_string(pg) +
+                                            ": spare area not FF with one 00 byte");
+    }
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -333,6 +369,10 @@ void AddPlacedChecksSkipMapsTables(std::vector<Row>& rows) {
       case 0x35:
       case 0x48:
         r.placed = r.id == 0x35 ? Mode4List : Mode5List;
+        r.capacity = kDevBlocks - 20;
+        break;
+      case 0xee:
+        r.placed = Mtk6516Block;
         r.capacity = kDevBlocks - 20;
         break;
       case 0x54:
