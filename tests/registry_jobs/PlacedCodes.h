@@ -162,6 +162,9 @@ inline std::vector<uint8_t> Humax7(const uint8_t* sector) {
 
 static const std::vector<uint8_t> kG13T4 = {0x45, 0x23, 0x04, 0x3A, 0xB8, 0x6A, 0xB0};  // low 52 coefficients
 
+// The t = 4 generator over GF(2^13) from x^13 + x^11 + x^10 + x^9 + x^7 + x^4 + 1: its low 52 coefficients.
+static const std::vector<uint8_t> kG13BT4 = PackLow(BchGenerator(13, 0x2E91, 4));
+
 // GF(2^13), t = 4 over a 512-byte sector and nine 0xFF bytes in a 4172-bit
 // field: the codeword's last seven bytes, four zero bits then the parity.
 inline std::vector<uint8_t> Bcm7(const uint8_t* sector) {
@@ -278,6 +281,23 @@ inline uint32_t ImxEcc3(const uint8_t* d) {
   for (unsigned c = 0; c < 6; ++c) v |= (uint32_t)p.cp[c] << (2 + c);
   v |= (uint32_t)p.lp[0] << 8 | (uint32_t)p.lp[1] << 9;
   return ~v & 0x3FFu;
+}
+
+// HCC EFFS list CRC: a reflected register from 1, 0x84088000 fed when bit 0
+// differs from the data bit (bits from the least significant), no inversion.
+inline uint32_t HccCrc(const uint8_t* d, size_t n) {
+  uint32_t r = 1;
+  for (size_t i = 0; i < n; ++i)
+    for (unsigned b = 0; b < 8; ++b) r = ((r ^ (d[i] >> b)) & 1u) ? (r >> 1) ^ 0x84088000u : r >> 1;
+  return r;
+}
+// HCC EFFS spare code: the XOR of (k + 1) * 0xFFFF over every set bit k of
+// the whole 32-bit words, bit k = bit k % 8 of byte k / 8.
+inline uint32_t HccWeights(const uint8_t* d, size_t n) {
+  uint32_t a = 0;
+  for (size_t k = 0; k < n / 4 * 32; ++k)
+    if ((d[k / 8] >> (k % 8)) & 1u) a ^= (uint32_t)(k + 1) * 0xFFFFu;
+  return a;
 }
 
 }  // namespace codes

@@ -1,9 +1,426 @@
 // Structure pages of partition-skip, partition-map and table entries, worked out from their formats.
+#include <algorithm>
+#include <memory>
+#include <string>
+
 #include "PlacedCodes.h"
 #include "PlacedKit.h"
 
 namespace rows {
 
-void AddPlacedChecksSkipMapsTables(std::vector<Row>& rows) { (void)rows; }
+namespace {
+
+bool IsListed(const std::vector<u32>& bad, u32 b) { return std::count(bad.begin(), bad.end(), b) != 0; }
+
+// HCC EFFS: the last page of block 0 holds the socket's list between two
+// signatures, a CRC of bytes 8..2047 at 4 and a weighted bit code of bytes
+// 0..2047 at 2052.
+void HccEffsTable(Devices& d) {
+  for (unsigned s : d.Live()) {
+    const std::vector<u32> bad = Listed(d, s);
+    Page p = Blank();
+    const u8 head[4] = {0x42, 0x23, 0x1A, 0xBB}, tail[4] = {0x53, 0x74, 0x98, 0x78};
+    std::copy(head, head + 4, p.begin());
+    std::copy(tail, tail + 4, p.begin() + 2056);
+    Put16Le(p, 8, (u32)bad.size());
+    for (size_t i = 0; i < bad.size(); ++i) Put16Le(p, 10 + 2 * (u32)i, bad[i]);
+    Put32Le(p, 4, codes::HccCrc(p.data() + 8, 2040));
+    Put32Le(p, 2052, codes::HccWeights(p.data(), 2048));
+    d.ExpectBytes(s, 0, 63, 0, p, "bad-block table page");
+    d.ExpectBytes(s, 0, 62, 0, d.ImagePage(0, 62), "image page before the table page");
+  }
+}
+
+// Avaya: page 0 of block 0 carries the socket's header of nine contiguous
+// partitions (byte addresses and sizes after skipping), a spare marker and a
+// BCH code a 512-byte sector.
+void AvayaHeader(Devices& d) {
+  const u32 start[9] = {0, 4, 8, 12, 16, 64, 112, 400, 688}, end[9] = {3, 7, 11, 15, 63, 111, 399, 687, 1003},
+            length[9] = {2, 2, 2, 2, 40, 40, 250, 250, 300};
+  const char* names[9] = {"boot1", "boot2", "ctrl", "nvdata", "k0", "k1", "root0", "root1", "AvayaFS"};
+  const u32 bs = 64 * 2048;
+  for (unsigned s : d.Live()) {
+    const std::vector<u32> bad = Listed(d, s);
+    Page p = Blank();
+    std::fill(p.begin(), p.begin() + 428, 0x00);
+    Put32Le(p, 0, 0xB005F1AD);
+    Put32Le(p, 4, 9);
+    u32 addr = 0, size = 0;
+    for (u32 e = 0; e < 9; ++e) {
+      if (e == 0) {
+        addr = bs * Skip(bad, start[0]);
+        size = bs * (Skip(bad, end[0]) - Skip(bad, start[0]) + 1);
+      } else {
+        addr += size;
+        size = bs * (Skip(bad, end[e]) - addr / bs + 1);
+      }
+      Put32Le(p, 8 + 28 * e, addr);
+      Put32Le(p, 12 + 28 * e, bs * length[e]);
+      Put32Le(p, 16 + 28 * e, size);
+      std::copy(names[e], names[e] + std::string(names[e]).size(), p.begin() + 20 + 28 * e);
+    }
+    p[2049] = 0x85, p[2050] = 0x19;
+    for (u32 k = 0; k < 4; ++k) {
+      const std::vector<u8> code = codes::Bch13T8(p.data() + 512 * k);
+      std::copy(code.begin(), code.end(), p.begin() + 2048 + 16 * k + 3);
+    }
+    d.ExpectBytes(s, 0, 0, 0, p, "partition header page");
+    d.ExpectBytes(s, 0, 1, 0, d.ImagePage(0, 1), "image page after the header");
+  }
+}
+
+// L5000: four 519-byte chunks (512 data bytes, a 7-byte BCH code) and a
+// 29-byte tail with its code; the data byte at its place in the page.
+u32 L5000At(u32 i) { return i < 2048 ? i + 7 * (i / 512) : i + 28; }
+Page L5000Page(const std::vector<u8>& data) {
+  Page p(kPageBytes, 0xFF);
+  for (u32 i = 0; i < 2077; ++i) p[L5000At(i)] = data[i];
+  for (u32 k = 0; k < 5; ++k) {
+    const u32 at = k < 4 ? 519 * k : 2076, n = k < 4 ? 512 : 29;
+    const std::vector<u8> code = codes::BchParity(p.data() + at, n, codes::kG13T4, 52);
+    std::copy(code.begin(), code.end(), p.begin() + at + n);
+  }
+  SwapPairs(p);  // 16-bit bus: each pair exchanged
+  return p;
+}
+
+// Page 0 a fixed signature page, page 1 the socket's map (0x3F a bad block),
+// in the last logical block, on the highest good block of the top four; the
+// block's other pages the image's. They come with an image that reaches it.
+void L5000Table(Devices& d) {
+  if (d.ImagePage(kDevBlocks - 1, 0) == Blank()) return;
+  std::vector<u8> first(2077, 0xFF);
+  first[3] = 0x00;
+  const u8 sig[4] = {0xBB, 0xBB, 0xAC, 0xAC};
+  std::copy(sig, sig + 4, first.begin() + 28);
+  const Page first_page = L5000Page(first);
+  for (unsigned s : d.Live()) {
+    const std::vector<u32> bad = Listed(d, s);
+    std::vector<u8> map(2077, 0xFF);
+    for (u32 b : bad) map[2 * b + 1] = 0x3F;
+    std::copy(sig, sig + 4, map.begin() + 2056);
+    u32 at = kDevBlocks - 1;
+    while (IsListed(bad, at)) --at;
+    d.ExpectBytes(s, at, 0, 0, first_page, "signature page");
+    d.ExpectBytes(s, at, 1, 0, L5000Page(map), "bad-block map page");
+    d.ExpectBytes(s, at, 2, 0, d.ImagePage(kDevBlocks - 1, 2), "image page after the map page");
+  }
+}
+
+// MBBS BCH4: two bits a block from byte 0, an 8-byte BCH code a sector behind
+// it, the signature at 2104 and the version at 2108; then pairs exchanged.
+// Fresh tables carry version FF; a job that reads them back writes 00.
+Page Bch4TablePage(const std::vector<u32>& bad, bool primary, u8 version) {
+  Page logical = Blank();
+  for (u32 b : bad) logical[b / 4] &= (u8)~(3u << (2 * (b % 4)));
+  Page p = Blank();
+  for (u32 k = 0; k < 4; ++k) {
+    std::copy(logical.begin() + 512 * k, logical.begin() + 512 * k + 512, p.begin() + 520 * k);
+    std::vector<u8> code = codes::BchParity(logical.data() + 512 * k, 512, codes::kG13BT4, 52);
+    code.push_back(0x00);
+    std::copy(code.begin(), code.end(), p.begin() + 520 * k + 512);
+  }
+  const char* sig = primary ? "Bbt0" : "1tbB";
+  std::copy(sig, sig + 4, p.begin() + 2104);
+  p[2108] = version;
+  SwapPairs(p);
+  return p;
+}
+
+void Bch4Tables(Devices& d, u8 version) {
+  for (unsigned s : d.Live()) {
+    const std::vector<u32> bad = Listed(d, s);
+    u32 found = 0;
+    for (u32 i = 0; i < 4 && found < 2; ++i) {
+      const u32 b = kDevBlocks - 1 - i;
+      if (IsListed(bad, b)) continue;
+      d.ExpectBytes(s, b, 0, 0, Bch4TablePage(bad, found == 0, version), found == 0 ? "Bbt0 table page" : "1tbB table page");
+      for (u32 pg = 1; pg < 64; ++pg) d.ExpectBytes(s, b, pg, 0, Blank(), "page after the table page");
+      ++found;
+    }
+  }
+}
+
+// Skip with DPS: the last four of the first D - 20 image blocks (1000..1003)
+// on the four top good blocks, page 0 of each patched per socket: start block
+// and entry blocks moved past the socket's bad blocks, its bad-block count, a
+// Hamming code a sector. A short image ends before them: its blocks are
+// skipped plainly, their pages as the image's.
+u32 Get32Le(const Page& p, u32 at) {
+  return (u32)p[at] | (u32)p[at + 1] << 8 | (u32)p[at + 2] << 16 | (u32)p[at + 3] << 24;
+}
+u32 Forward(const std::vector<u32>& bad, u32 v) {
+  for (u32 b : bad)
+    if (b <= v) ++v;
+  return v;
+}
+u32 Backward(const std::vector<u32>& bad, u32 v) {
+  for (auto b = bad.rbegin(); b != bad.rend(); ++b)
+    if (*b >= v) --v;
+  return v;
+}
+Page DpsPage(const std::vector<u32>& bad, Page p) {
+  Put32Le(p, 52, Forward(bad, Get32Le(p, 52)));
+  Put32Le(p, 68, (u32)bad.size());
+  auto entry = [](u32 j) { return j < 9 ? 104 + 48 * j : 120 + 48 * j; };
+  u32 run = 14;
+  for (u32 k = 1; k < 14; ++k)
+    if (Get32Le(p, entry(k)) <= Get32Le(p, entry(k - 1))) {
+      run = k;
+      break;
+    }
+  for (u32 j = 0; j < run; ++j) Put32Le(p, entry(j), Forward(bad, Get32Le(p, entry(j))));
+  Put32Le(p, entry(15), Backward(bad, Get32Le(p, entry(15))));
+  for (u32 k = 0; k < 4; ++k) {
+    const u32 c = codes::ImxEcc512(p.data() + 528 * k);
+    p[528 * k + 518] = (u8)c, p[528 * k + 519] = (u8)(c >> 8), p[528 * k + 520] = (u8)(c >> 16);
+  }
+  return p;
+}
+void DpsBlocks(Devices& d) {
+  const u32 n = kDevBlocks - 20;
+  const bool full = d.ImagePage(n - 1, 0) != Blank();
+  for (unsigned s : d.Live()) {
+    const std::vector<u32> bad = Listed(d, s);
+    if (!full) {
+      for (u32 l = 4; l < 8; ++l) d.ExpectBytes(s, Skip(bad, l), 0, 0, d.ImagePage(l, 0), "image page of a plain block");
+      continue;
+    }
+    for (u32 l = n - 4; l < n; ++l) {
+      u32 r = kDevBlocks - (n - l);
+      for (auto b = bad.rbegin(); b != bad.rend() && *b >= r; ++b) --r;
+      d.ExpectBytes(s, r, 0, 0, DpsPage(bad, d.ImagePage(l, 0)), "DPS page of image block " + std::to_string(l));
+      d.ExpectBytes(s, r, 1, 0, d.ImagePage(l, 1), "image page after the DPS page");
+    }
+    d.ExpectBytes(s, Skip(bad, n - 5), 0, 0, d.ImagePage(n - 5, 0), "image page of the last plain block");
+  }
+}
+
+// Skip_MX31: the boot structure from the start of logical block N - 4 in
+// pages 0..7 of the four top good blocks, each socket's copy carrying the
+// physical block of logical N - 24 at 52 and its bad-block count at 68, and
+// new NFC Hamming codes in the chunks of pages 0..2. The image's entries are
+// all ones (a block beyond the maps): their block words are read from the
+// device and only covered by the codes.
+void Mx31BootBlocks(Devices& d) {
+  const u32 n = kDevBlocks;
+  auto entry = [](u32 k) { return 96 + 48 * k > 512 ? 96 + 48 * k + 16 : 96 + 48 * k; };
+  for (unsigned s : d.Live()) {
+    const std::vector<u32> bad = Listed(d, s);
+    u32 at[4];
+    for (u32 i = 0; i < 4; ++i) {  // logical N - 1 - i on the (i + 1)th highest good block
+      u32 c = n - 1 - i, top = n - 1, k = 1;
+      while (k) {
+        k = (u32)std::count_if(bad.begin(), bad.end(), [&](u32 e) { return e >= c && e <= top; });
+        top = c - 1, c -= k;
+      }
+      at[i] = c;
+    }
+    std::vector<Page> pages;
+    for (u32 pg = 0; pg < 8; ++pg) pages.push_back(d.ImagePage(n - 4, pg));
+    const Page held = d.Page(s, at[0], 0);
+    Put32Le(pages[0], 52, Skip(bad, n - 20 - 4));
+    Put32Le(pages[0], 68, (u32)bad.size());
+    for (u32 k = 0; k < 16; ++k) std::copy(held.begin() + entry(k) + 8, held.begin() + entry(k) + 12, pages[0].begin() + entry(k) + 8);
+    for (u32 c = 0; c < 12; ++c) {
+      u8* chunk = pages[c / 4].data() + 528 * (c % 4);
+      const u32 e512 = codes::ImxEcc512(chunk), e3 = codes::ImxEcc3(chunk + 512);
+      chunk[518] = (u8)e512, chunk[519] = (u8)(e512 >> 8), chunk[520] = (u8)(e512 >> 16);
+      chunk[521] = (u8)e3, chunk[522] = (u8)(e3 >> 8);
+    }
+    for (u32 i = 0; i < 4; ++i) {
+      for (u32 pg = 0; pg < 8; ++pg)
+        d.ExpectBytes(s, at[i], pg, 0, pages[pg], "boot structure page " + std::to_string(pg) + " of logical block " + std::to_string(n - 1 - i));
+      d.ExpectBytes(s, at[i], 8, 0, d.ImagePage(n - 1 - i, 8), "image page after the boot structure");
+    }
+  }
+}
+
+// MM2012 without partitions: the last page of block 0 holds each socket's
+// information page, 0xFF where nothing is written, the last device block at
+// 412. The RAW window and the ARM-DSP area end (bytes 400..411) have no
+// partition to come from, and the RSC count (416..419) goes with the RSC
+// records, of which there are none; no instance, no signature.
+void Mm2012InfoPage(Devices& d) {
+  Page want = Blank();
+  Put32Le(want, 412, kDevBlocks - 1);
+  for (unsigned s : d.Live()) {
+    const Page got = d.Page(s, 0, 63);
+    std::copy(got.begin() + 400, got.begin() + 412, want.begin() + 400);
+    std::copy(got.begin() + 416, got.begin() + 420, want.begin() + 416);
+    d.ExpectBytes(s, 0, 63, 0, want, "information page");
+  }
+}
+
+// Multi-Partition w NFC an BBT: page 0 of every programmed block of the last
+// partition (data at 500..979) is the socket's primary table: two bits a
+// block from byte 0 (not exchanged), "Bbt0" and version 1 exchanged in pairs
+// at 512, the NFC Reed-Solomon code of bytes 0..518 at 519. A short image
+// does not reach the partition.
+void LinBbtPages(Devices& d) {
+  const u32 first = 500, length = 480;
+  if (d.ImagePage(first, 0) == Blank()) return;
+  for (unsigned s : d.Live()) {
+    const std::vector<u32> bad = Listed(d, s);
+    Page p = Blank();
+    const u8 sig[6] = {0x62, 0x42, 0x30, 0x74, 0xFF, 0x01};
+    std::copy(sig, sig + 6, p.begin() + 512);
+    for (u32 b : bad) p[b / 4] &= (u8)~(3u << (2 * (b % 4)));
+    const std::vector<u8> code = codes::NfcRs9(p.data());
+    std::copy(code.begin(), code.end(), p.begin() + 519);
+    for (u32 l = first; l < first + length; ++l) {
+      const u32 at = SkipFrom(bad, first, l);
+      d.ExpectBytes(s, at, 0, 0, p, "table page of logical block " + std::to_string(l));
+      d.ExpectBytes(s, at, 1, 0, d.ImagePage(l, 1), "image page after the table page");
+    }
+  }
+}
+
+// Techsonic Mode4 / Mode5: every page of physical block 0 is the socket's
+// list page: the family signature, 00, FF FF, the count + 1 (one byte then
+// 00 00, or 16 bits then 00 00), the 16-bit list; the image from the next
+// good block on.
+void TechsonicList(Devices& d, bool mode5) {
+  const char* sig = mode5 ? "NAND002GMODE5" : "NAND128MMODE4";
+  for (unsigned s : d.Live()) {
+    const std::vector<u32> bad = Listed(d, s);
+    Page p = Blank();
+    std::copy(sig, sig + 13, p.begin());
+    p[13] = 0x00;
+    const u32 list = mode5 ? 20 : 19;
+    std::fill(p.begin() + 16, p.begin() + list, 0x00);
+    if (mode5)
+      Put16Le(p, 16, (u32)bad.size() + 1);
+    else
+      p[16] = (u8)(bad.size() + 1);
+    for (size_t i = 0; i < bad.size(); ++i) Put16Le(p, list + 2 * (u32)i, bad[i]);
+    for (u32 pg = 0; pg < 64; ++pg) d.ExpectBytes(s, 0, pg, 0, p, "list page");
+    d.ExpectBytes(s, Skip(bad, 1), 0, 0, d.ImagePage(0, 0), "image's first page");
+  }
+}
+void Mode4List(Devices& d) { TechsonicList(d, false); }
+void Mode5List(Devices& d) { TechsonicList(d, true); }
+
+// MTK 6516: the extra block after the image's D - 20 blocks, on block N - 1:
+// the re-mark signature on pages 0, 1, 60 and 62 (a 00 byte somewhere in
+// their spare areas: the mark position is the target's), the socket's list
+// as 32-bit big-endian words on page 63 with 00 behind, every other page FF.
+// Whether the 16-bit words carry these bytes exchanged is the target's too;
+// either order is taken.
+void Mtk6516Block(Devices& d) {
+  const u32 at = kDevBlocks - 1;
+  const char mark[] = "RE-MARK BAD BLOCK MECHANISM IS ENABLED!!";
+  for (unsigned s : d.Live()) {
+    const std::vector<u32> bad = Listed(d, s);
+    Page list(kPageBytes, 0x00);
+    for (size_t i = 0; i < bad.size(); ++i) Put32Be(list, 4 * (u32)i, bad[i]);
+    Page swapped = list;
+    SwapPairs(swapped);
+    const bool exchanged = d.Page(s, at, 0)[0] == (u8)mark[1];  // "ER-" for "RE-"
+    d.ExpectBytes(s, at, 63, 0, exchanged ? swapped : list, "list page");
+    Page main(2048, 0xFF);
+    std::copy(mark, mark + sizeof mark, main.begin());
+    if (exchanged) SwapPairs(main);
+    for (u32 pg = 0; pg < 63; ++pg) {
+      const bool marked = pg == 0 || pg == 1 || pg == 60 || pg == 62;
+      if (!marked) {
+        d.ExpectBytes(s, at, pg, 0, Blank(), "FF page of the extra block");
+        continue;
+      }
+      d.ExpectBytes(s, at, pg, 0, main, "re-mark page");
+      const Page got = d.Page(s, at, pg);
+      const u32 zeros = (u32)std::count(got.begin() + 2048, got.end(), 0x00);
+      const u32 ffs = (u32)std::count(got.begin() + 2048, got.end(), 0xFF);
+      d.Expect(zeros == 1 && ffs == 63, "DUT" + std::to_string(s) + " re-mark page " + std::to_string(pg) +
+                                            ": spare area not FF with one 00 byte");
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A full image for a row of the two partitions of TwoParts(): their reserves
+// hold no data, from `tail` on in the second.
+void FullTwoParts(Row& r, u32 tail) {
+  r.capacity = kDevBlocks;
+  for (u32 b = 450; b < 500; ++b) r.unplaced.push_back(b);
+  for (u32 b = 980; b < tail; ++b) r.unplaced.push_back(b);
+}
+
+}  // namespace
+
+void AddPlacedChecksSkipMapsTables(std::vector<Row>& rows) {
+  for (Row& r : rows) {
+    switch (r.id) {
+      case 0xa6: r.placed = HccEffsTable; break;
+      case 0x10b: r.placed = AvayaHeader; break;
+      case 0x75:
+        r.placed = L5000Table;
+        FullTwoParts(r, kDevBlocks - 1);  // the last block carries the tables and the image's later pages
+        break;
+      case 0x86: r.placed = Mx31BootBlocks; break;
+      case 0x11f: r.placed = Mm2012InfoPage; break;
+      case 0xa0:
+        r.placed = LinBbtPages;
+        FullTwoParts(r, kDevBlocks);
+        break;
+      case 0x35:
+      case 0x48:
+        r.placed = r.id == 0x35 ? Mode4List : Mode5List;
+        r.capacity = kDevBlocks - 20;
+        break;
+      case 0xee:
+        r.placed = Mtk6516Block;
+        r.capacity = kDevBlocks - 20;
+        break;
+      case 0x54:
+        r.placed = DpsBlocks;
+        r.capacity = kDevBlocks - 20;
+        break;
+      case 0xf9: {
+        // The second job reads the tables back; the check runs after the first job, then after the second.
+        r.again = {{"bad block detection", 2}};
+        auto calls = std::make_shared<u32>(0);
+        r.placed = [calls](Devices& d) { Bch4Tables(d, (*calls)++ % 2 == 0 ? 0xFF : 0x00); };
+        break;
+      }
+      default: break;
+    }
+  }
+}
 
 }  // namespace rows
+
+namespace {
+
+using Bytes = std::vector<u8>;
+
+TEST(PlacedCodes, HccAndL5000CheckValues) {
+  u8 one[7] = {0x01, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(rows::codes::HccWeights(one, 7), 0x0000FFFFu);
+  one[0] = 0x02;
+  EXPECT_EQ(rows::codes::HccWeights(one, 7), 0x0001FFFEu);
+  one[4] = 0x01;  // past the whole words of seven bytes
+  EXPECT_EQ(rows::codes::HccWeights(one, 7), 0x0001FFFEu);
+  // A zero byte: the register's 1 meets the first data bit, then seven shifts.
+  const u8 zero = 0x00;
+  EXPECT_EQ(rows::codes::HccCrc(&zero, 1), 0x84088000u >> 7);
+
+  using rows::codes::BchParity;
+  using rows::codes::kG13T4;
+  const Bytes ff(512, 0xFF);
+  EXPECT_EQ(BchParity(ff.data(), 512, kG13T4, 52), (Bytes{0xD7, 0xEC, 0x33, 0xC6, 0x69, 0x53, 0x80}));
+  EXPECT_EQ(BchParity(ff.data(), 29, kG13T4, 52), (Bytes{0x13, 0x42, 0xA4, 0x88, 0xA1, 0x01, 0xD0}));
+  Bytes chunk(512, 0xFF);
+  chunk[3] = 0x00;
+  std::fill(chunk.begin() + 28, chunk.begin() + 32, 0xBB), chunk[30] = chunk[31] = 0xAC;
+  EXPECT_EQ(BchParity(chunk.data(), 512, kG13T4, 52), (Bytes{0x9E, 0x4B, 0x78, 0x80, 0x5E, 0x19, 0xA0}));
+  EXPECT_EQ(rows::codes::kG13BT4, (Bytes{0x38, 0x1A, 0x10, 0xBD, 0xA2, 0xD8, 0xF0}));
+  Bytes tail(29, 0xFF);
+  tail[8] = tail[9] = 0xBB, tail[10] = tail[11] = 0xAC;
+  EXPECT_EQ(BchParity(tail.data(), 29, kG13T4, 52), (Bytes{0x80, 0x1E, 0x86, 0xEC, 0x1F, 0x84, 0x90}));
+}
+
+}  // namespace
