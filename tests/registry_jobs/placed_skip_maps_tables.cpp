@@ -86,9 +86,9 @@ Page L5000Page(const std::vector<u8>& data) {
 
 // Page 0 a fixed signature page, page 1 the socket's map (0x3F a bad block),
 // in the last logical block, on the highest good block of the top four; the
-// block's other pages the image's. They come with an image that reaches it.
+// block's other pages the image's (blank past a short image). The tables
+// belong on every device whatever the image's length.
 void L5000Table(Devices& d) {
-  if (d.ImagePage(kDevBlocks - 1, 0) == Blank()) return;
   std::vector<u8> first(2077, 0xFF);
   first[3] = 0x00;
   const u8 sig[4] = {0xBB, 0xBB, 0xAC, 0xAC};

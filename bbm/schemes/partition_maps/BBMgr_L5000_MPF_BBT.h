@@ -4,6 +4,7 @@
 #pragma once
 #include "BBMgr_Qualcomm.h"
 #include "BchCodes.h"
+#include "PreProgBlocks.h"
 #include "QmpClass.h"
 
 class BBMgr_L5000_MPF_BBT : public BBMgr_Qualcomm {
@@ -23,6 +24,11 @@ class BBMgr_L5000_MPF_BBT : public BBMgr_Qualcomm {
   void PageDataGet(u32 block_num, u32 page, DATA_MODE_E& mode, u8* page_p[MAX_SOCKET_NUM],
                    ImagePageInfo& req) override;
   int BadBlocksReadNotify() override;
+  // The table block is programmed ahead, so a short image gets it as well.
+  int GetNumBlocksPreProg() override { return 1; }
+  u32 GetPreProgBlock(u32 index, u32 translated_block_nums[MAX_SOCKET_NUM]) override {
+    return preprog::Top(*this, 1, index, translated_block_nums);
+  }
   bool HasSpecialBBmark() override { return true; }
   const u16* GetSpecialBBmark() override { return m_pSpecialBBmark; }
   ~BBMgr_L5000_MPF_BBT() override;
