@@ -261,6 +261,28 @@ inline std::array<uint8_t, 3> SmartMedia(const Parities& p) {
   return out;
 }
 
+// The split halves of the parity set of 512 bytes: E = LP16 LP14 .. LP00 CP4
+// CP2 CP0 and O = LP17 LP15 .. LP01 CP5 CP3 CP1, from bit 11 down.
+struct Halves {
+  uint32_t e = 0, o = 0;
+};
+inline Halves SplitHalves(const Parities& p) {
+  Halves h;
+  for (unsigned c = 0; c < 3; ++c) h.e |= p.cp[2 * c] << c, h.o |= p.cp[2 * c + 1] << c;
+  for (unsigned k = 0; k < 9; ++k) h.e |= p.lp[2 * k] << (3 + k), h.o |= p.lp[2 * k + 1] << (3 + k);
+  return h;
+}
+
+// Reflected CRC-16 (0x8408), initial 0xFFFF, no final inversion.
+inline uint16_t Crc16Reflected(const uint8_t* d, size_t n) {
+  uint16_t c = 0xFFFF;
+  for (size_t i = 0; i < n; ++i) {
+    c ^= d[i];
+    for (int b = 0; b < 8; ++b) c = (uint16_t)((c >> 1) ^ ((c & 1u) ? 0x8408u : 0u));
+  }
+  return c;
+}
+
 // The i.MX NFC layout over 512 bytes: bits 0..15 ~LP02..~LP17, 16..21
 // ~CP0..~CP5, 22 ~LP00, 23 ~LP01.
 inline uint32_t ImxEcc512(const uint8_t* d) {

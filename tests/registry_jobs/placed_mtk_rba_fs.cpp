@@ -1,9 +1,226 @@
 // Structure pages of MediaTek, reserved-area and file-system-header entries, worked out from their formats.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+
 #include "PlacedCodes.h"
 #include "PlacedKit.h"
 
 namespace rows {
 
-void AddPlacedChecksMtkRbaFs(std::vector<Row>& rows) { (void)rows; }
+namespace {
+
+const u32 kBadMax = 20;
+
+bool Has(const std::vector<u32>& v, u32 b) { return std::count(v.begin(), v.end(), b) != 0; }
+
+// Blocks of the image the job ran with (its last block holding data, plus one).
+u32 ImageBlocks(const Devices& d) {
+  for (u32 b = kDevBlocks; b > 0; --b) {
+    const Page p = d.ImagePage(b - 1, 0);
+    if (!std::all_of(p.begin(), p.begin() + 2048, [](u8 x) { return x == 0xFF; })) return b;
+  }
+  return 0;
+}
+
+// Every image block below `blocks` that the socket's translation moves, page
+// for page at its place.
+void MovedBlocks(Devices& d, unsigned s, u32 blocks, const std::function<u32(u32)>& at) {
+  for (u32 l = 0; l < blocks; ++l) {
+    const u32 p = at(l);
+    if (p == l) continue;
+    for (u32 pg = 0; pg < 64; ++pg)
+      d.ExpectBytes(s, p, pg, 0, d.ImagePage(l, pg), "image block " + std::to_string(l) + " at its replacement");
+  }
+}
+
+// The k-th listed block takes the k-th block from `from` up that is not listed.
+std::vector<u32> UpwardReplacements(const std::vector<u32>& bad, u32 from) {
+  std::vector<u32> repl;
+  u32 c = from;
+  for (size_t k = 0; k < bad.size(); ++k) {
+    while (Has(bad, c)) ++c;
+    repl.push_back(c++);
+  }
+  return repl;
+}
+
+// File System style: page 0 of block 0 keeps the image's first eight bytes,
+// then {bad, replacement} pairs high byte first (x16, no byte-order option),
+// 0xFF to the page end; replacements upward from the reserve at N - 20.
+void FsMap(Devices& d) {
+  const u32 blocks = ImageBlocks(d);
+  for (unsigned s : d.Live()) {
+    const std::vector<u32> bad = Listed(d, s);
+    const std::vector<u32> repl = UpwardReplacements(bad, kDevBlocks - kBadMax);
+    Page p = d.ImagePage(0, 0);
+    std::fill(p.begin() + 8, p.end(), 0xFF);
+    for (size_t i = 0; i < bad.size(); ++i) Put16Be(p, 8 + 4 * (u32)i, bad[i]), Put16Be(p, 10 + 4 * (u32)i, repl[i]);
+    d.ExpectBytes(s, 0, 0, 0, p, "map page");
+    for (u32 pg = 1; pg < 64; ++pg) d.ExpectBytes(s, 0, pg, 0, d.ImagePage(0, pg), "image page after the map page");
+    MovedBlocks(d, s, blocks, [&](u32 l) {
+      for (size_t i = 0; i < bad.size(); ++i)
+        if (bad[i] == l) return repl[i];
+      return l;
+    });
+  }
+}
+
+// Lexmark: a 16-byte spare slot over one 512-byte sector: 00, the CRC byte
+// three times, the code word three times low byte first; both of the
+// sector's copy with every 4-byte group reversed.
+void LexmarkSlot(Page& p, u32 sector_at, u32 slot_at) {
+  std::vector<u8> copy(p.begin() + sector_at, p.begin() + sector_at + 512);
+  for (u32 g = 0; g < 512; g += 4) std::reverse(copy.begin() + g, copy.begin() + g + 4);
+  const codes::Halves h = codes::SplitHalves(codes::HammingParities(copy.data(), 512));
+  const u32 v = h.e << 16 | h.o;
+  const u8 c = (u8)codes::Crc16Reflected(copy.data(), 512);
+  p[slot_at] = 0x00;
+  for (u32 k = 1; k < 4; ++k) p[slot_at + k] = c;
+  for (u32 k = 0; k < 3; ++k) Put32Le(p, slot_at + 4 + 4 * k, v);
+}
+
+// Lexmark RBA (IDs 0x2C, 0xB1, R = 24, T = 1024, swap mode 2): the header
+// values low byte first on page 0 of block 0, the {replacement, bad} entries
+// from byte 1024 of page 63; replacement T - c, c the listed blocks at or
+// below the bad one.
+void LexmarkRecord(Devices& d) {
+  const u32 blocks = ImageBlocks(d);
+  for (unsigned s : d.Live()) {
+    const std::vector<u32> bad = Listed(d, s);
+    Page head = d.ImagePage(0, 0);
+    Put32Le(head, 68, 0x2C + 256 * 0xB1);
+    Put32Le(head, 72, 1024 * 64);
+    Put32Le(head, 76, kDevBlocks * 1024 * 64);
+    Put32Le(head, 104, kBadMax);
+    Put32Le(head, 108, 130048);
+    Put32Le(head, 132, 2048);
+    LexmarkSlot(head, 0, 2048);
+    d.ExpectBytes(s, 0, 0, 0, head, "record header page");
+
+    // Blank slots up to R after the entries, so that a read-back of the record
+    // stops there rather than take image bytes for entries.
+    Page list = d.ImagePage(0, 63);
+    std::fill(list.begin() + 1024, list.begin() + 1024 + 4 * 24, 0xFF);
+    std::vector<u32> repl;
+    for (size_t j = 0; j < bad.size(); ++j) {
+      const u32 c = (u32)std::count_if(bad.begin(), bad.end(), [&](u32 b) { return b <= bad[j]; });
+      repl.push_back(kDevBlocks - c);
+      Put16Le(list, 1024 + 4 * (u32)j, repl.back());
+      Put16Le(list, 1026 + 4 * (u32)j, bad[j]);
+    }
+    LexmarkSlot(list, 1024, 2048 + 32);
+    d.ExpectBytes(s, 0, 63, 0, list, "record entries page");
+    for (u32 pg = 1; pg < 63; ++pg) d.ExpectBytes(s, 0, pg, 0, d.ImagePage(0, pg), "image page between the record pages");
+    MovedBlocks(d, s, blocks, [&](u32 l) {
+      for (size_t i = 0; i < bad.size();)  // a replacement may itself be listed
+        i = bad[i] == l ? (l = repl[i], 0) : i + 1;
+      return l;
+    });
+  }
+}
+
+// Motorola: ECC_SPLIT12_512 in the packing E, O, (O >> 8) << 4 | E >> 8,
+// the sector in 16-bit little-endian word order.
+std::array<u8, 3> MotorolaCode(const u8* sector) {
+  const codes::Halves h = codes::SplitHalves(codes::HammingParities(sector, 512, 1));
+  return {(u8)h.e, (u8)h.o, (u8)((h.o >> 8) << 4 | h.e >> 8)};
+}
+
+// A Motorola table page: the codes of sector pairs at spare 40 + 6p; page 0
+// also spare byte 1 = 00 and the marker in the last four bytes.
+Page MotorolaTablePage(Page p, const char* marker) {
+  for (u32 pair = 0; pair < 2; ++pair) {
+    const std::array<u8, 3> a = MotorolaCode(p.data() + 1024 * pair), b = MotorolaCode(p.data() + 1024 * pair + 512);
+    const u8 put[6] = {a[1], a[0], b[0], a[2], b[2], b[1]};
+    std::copy(put, put + 6, p.begin() + 2048 + 40 + 6 * pair);
+  }
+  if (marker) p[2049] = 0x00, std::copy(marker, marker + 4, p.end() - 4);
+  return p;
+}
+
+// Motorola NAND (x16, 20 reserve blocks): with an image as large as the
+// device the five highest good blocks carry NFI, BBT0, BBT1 (two bits a block,
+// the bus word high byte first) and BBM0, BBM1 (a 16-bit replacement index a
+// block, 0xFFFF for none); user-area bad blocks take replacements upward from
+// N - 25.
+void MotorolaTables(Devices& d) {
+  const u32 blocks = ImageBlocks(d), repl_from = kDevBlocks - kBadMax - 5;
+  const bool full = blocks == kDevBlocks;
+  for (unsigned s : d.Live()) {
+    const std::vector<u32> bad = Listed(d, s);
+    std::vector<u32> repl(bad.size(), 0);
+    const std::vector<u32> up = UpwardReplacements(bad, repl_from);
+    Page bbt = Blank(), bbm[2] = {Blank(), Blank()};
+    std::fill(bbt.begin() + 2048, bbt.end(), 0xFF);
+    for (size_t j = 0; j < bad.size(); ++j) {
+      const u32 b = bad[j], q = 2 * (b % 8);
+      bbt[2 * (b / 8) + (q >= 8 ? 0 : 1)] &= (u8)~(3u << (q % 8));
+      if (b + 6 > kDevBlocks - kBadMax) continue;
+      repl[j] = up[j];
+      Put16Be(bbm[b / 1024], (2 * b) % 2048, up[j] - repl_from);
+    }
+    MovedBlocks(d, s, std::min(blocks, repl_from), [&](u32 l) {
+      for (size_t i = 0; i < bad.size(); ++i)
+        if (bad[i] == l && repl[i]) return repl[i];
+      return l;
+    });
+    if (!full) continue;
+    const char* markers[5] = {"fN0i", "bB0t", "t1Bb", "bB0m", "m1Bb"};
+    u32 at = kDevBlocks;
+    for (u32 t = 0; t < 5; ++t) {
+      do --at;
+      while (Has(bad, at));
+      const std::string what = std::string("table block ") + markers[t];
+      for (u32 pg = 0; pg < 64; ++pg) {
+        Page want = Blank();
+        if (t < 3 && pg == 0) want = MotorolaTablePage(bbt, markers[t]);
+        if (t >= 3 && pg < 2) want = MotorolaTablePage(bbm[pg], pg == 0 ? markers[t] : nullptr);
+        d.ExpectBytes(s, at, pg, 0, want, what + " page " + std::to_string(pg));
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void AddPlacedChecksMtkRbaFs(std::vector<Row>& rows) {
+  for (Row& r : rows) {
+    switch (r.id) {
+      case 0xb: r.placed = FsMap; break;
+      case 0xde: r.placed = LexmarkRecord; break;
+      case 0xae:
+        r.placed = MotorolaTables;
+        // Laid out for an image as large as the device: its last 25 blocks hold tables or nothing.
+        r.capacity = kDevBlocks;
+        for (u32 b = kDevBlocks - kBadMax - 5; b < kDevBlocks; ++b) r.unplaced.push_back(b);
+        break;
+      default: break;
+    }
+  }
+}
 
 }  // namespace rows
+
+namespace {
+
+// The encoders added for these checks against the check values of their definitions.
+TEST(PlacedCodesMtkRbaFs, CheckValues) {
+  using rows::codes::HammingParities;
+  using rows::codes::SplitHalves;
+  std::vector<u8> zeros(512, 0x00);
+  EXPECT_EQ(rows::codes::Crc16Reflected(zeros.data(), 512), 0x2C68);
+  EXPECT_EQ(rows::codes::Crc16Reflected((const u8*)"123456789", 9), 0x6F91);
+  EXPECT_EQ(SplitHalves(HammingParities(zeros.data(), 512)).e, 0u);
+  zeros[0] = 0x01;
+  const rows::codes::Halves h = SplitHalves(HammingParities(zeros.data(), 512));
+  EXPECT_EQ(h.e, 0xFFFu);
+  EXPECT_EQ(h.o, 0u);
+  const rows::codes::Halves w = SplitHalves(HammingParities(zeros.data(), 512, 1));
+  EXPECT_EQ(w.e, 0xFF7u);
+  EXPECT_EQ(w.o, 0x008u);
+}
+
+}  // namespace
