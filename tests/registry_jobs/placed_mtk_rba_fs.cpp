@@ -141,14 +141,13 @@ Page MotorolaTablePage(Page p, const char* marker) {
   return p;
 }
 
-// Motorola NAND (x16, 20 reserve blocks): with an image as large as the
-// device the five highest good blocks carry NFI, BBT0, BBT1 (two bits a block,
+// Motorola NAND (x16, 20 reserve blocks, laid out for 1024 image blocks
+// whatever the image's length): the five highest good blocks carry NFI, BBT0, BBT1 (two bits a block,
 // the bus word high byte first) and BBM0, BBM1 (a 16-bit replacement index a
 // block, 0xFFFF for none); user-area bad blocks take replacements upward from
 // N - 25.
 void MotorolaTables(Devices& d) {
   const u32 blocks = ImageBlocks(d), repl_from = kDevBlocks - kBadMax - 5;
-  const bool full = blocks == kDevBlocks;
   for (unsigned s : d.Live()) {
     const std::vector<u32> bad = Listed(d, s);
     std::vector<u32> repl(bad.size(), 0);
@@ -167,7 +166,6 @@ void MotorolaTables(Devices& d) {
         if (bad[i] == l && repl[i]) return repl[i];
       return l;
     });
-    if (!full) continue;
     const char* markers[5] = {"fN0i", "bB0t", "t1Bb", "bB0m", "m1Bb"};
     u32 at = kDevBlocks;
     for (u32 t = 0; t < 5; ++t) {
@@ -184,6 +182,133 @@ void MotorolaTables(Devices& d) {
   }
 }
 
+// A field made odd: the parity bit set when the other bits hold an even number of ones.
+u32 OddParity(u32 v, u32 bit) {
+  v &= ~(1u << bit);
+  u32 ones = 0;
+  for (u32 x = v; x; x &= x - 1) ++ones;
+  return ones % 2 ? v : v | (1u << bit);
+}
+
+// FlashFX Pro 3.0 (R = 24): the reserve map from the device end down, the map
+// pair the first two free entries, replacements from the device end down
+// past bad and map blocks.
+struct FfxMap {
+  std::vector<u32> entry;        // entry k: block N - 1 - k
+  u32 pair = 0;                  // the pair's upper block
+  std::vector<std::pair<u32, u32>> moved;  // {bad block, replacement}
+};
+FfxMap FfxReserve(const std::vector<u32>& bad, u32 reserve) {
+  FfxMap m;
+  m.entry.assign(504, 0xFFFFFFFFu);
+  for (u32 b : bad)
+    if (b >= kDevBlocks - reserve) m.entry[kDevBlocks - 1 - b] = 0x7FFFFFFE;
+  m.pair = kDevBlocks - 1;
+  for (u32 k = 0; k + 2 < reserve; ++k)
+    if (m.entry[k] == 0xFFFFFFFFu && m.entry[k + 1] == 0xFFFFFFFFu) {
+      m.entry[k] = m.entry[k + 1] = 0x7FFFFFFF, m.pair = kDevBlocks - 1 - k;
+      break;
+    }
+  u32 c = kDevBlocks - 1;
+  for (u32 b : bad) {
+    if (b >= kDevBlocks - reserve) continue;
+    while (m.entry[kDevBlocks - 1 - c] != 0xFFFFFFFFu) --c;
+    m.entry[kDevBlocks - 1 - c] = b | 0x80000000u;
+    m.moved.push_back({b, c--});
+  }
+  return m;
+}
+
+// The BMP page of copy `copy` as the stream (little-endian fields), then
+// exchanged in pairs for the 16-bit bus.
+Page FfxBmpPage(const FfxMap& m, u32 reserve, u32 copy) {
+  Page p = Blank();
+  const u8 sig[8] = {0xDB, 0xC0, 0x95, 0x77, 0x7A, 0x5C, 0xF7, 0x2C};
+  std::copy(sig, sig + 8, p.begin());
+  const u32 blocks = OddParity(kDevBlocks - reserve, 31), code = OddParity(17, 15), r = OddParity(reserve, 15);
+  Put32Le(p, 8, blocks), Put16Le(p, 12, code), Put16Le(p, 14, copy ? 0xFFFF : 0x0000);
+  Put32Le(p, 16, blocks), Put16Le(p, 20, code), Put16Le(p, 22, 2048);
+  Put16Le(p, 26, r), Put16Le(p, 28, r);
+  for (u32 k = 0; k < m.entry.size(); ++k) Put32Le(p, 32 + 4 * k, m.entry[k]);
+  SwapPairs(p);
+  return p;
+}
+
+void Ffx30Maps(Devices& d) {
+  const u32 blocks = ImageBlocks(d), reserve = 24;
+  for (unsigned s : d.Live()) {
+    const FfxMap m = FfxReserve(Listed(d, s), reserve);
+    for (u32 copy = 0; copy < 2; ++copy) {
+      const u32 at = m.pair - 1 + copy;
+      d.ExpectBytes(s, at, 0, 0, FfxBmpPage(m, reserve, copy), "BMP page copy " + std::to_string(copy));
+      for (u32 pg = 1; pg < 64; ++pg) d.ExpectBytes(s, at, pg, 0, Blank(), "page after the BMP page");
+    }
+    MovedBlocks(d, s, blocks, [&](u32 l) {
+      for (const auto& x : m.moved)
+        if (x.first == l) return x.second;
+      return l;
+    });
+  }
+}
+
+// FlashFX Pro 3.3 (R = 24, RA = 26, I = 1024): the "dBBM5.00" header on page 0
+// of the header block (logical I - 2), little-endian fields, CRC-32 over the
+// header with its own field at 0, then byte pairs exchanged; the image's
+// spare bytes and its other pages stay.
+void Ffx33Header(Devices& d) {
+  const u32 blocks = ImageBlocks(d), reserve = 24, ra = reserve + 2, bytes = 48 + 4 * ra;
+  for (unsigned s : d.Live()) {
+    const std::vector<u32> bad = Listed(d, s);
+    auto lowered = [&](u32 v) {  // lowered past the listed blocks, pass by pass
+      for (bool changed = true; changed;) {
+        changed = false;
+        for (u32 b : bad)
+          if (b == v) --v, changed = true;
+      }
+      return v;
+    };
+    const u32 next = lowered(kDevBlocks - 1), header = lowered(next - 1);
+    std::vector<std::pair<u32, u32>> moved;
+    u32 cursor = kDevBlocks;
+    for (u32 b : bad) {
+      if (b > kDevBlocks - reserve) {
+        moved.push_back({b, b});
+        continue;
+      }
+      --cursor;
+      for (u32 before = ~0u; before != cursor;) {
+        before = cursor;
+        if (cursor == next) --cursor;
+        if (cursor == header) --cursor;
+        cursor = lowered(cursor);
+      }
+      moved.push_back({b, cursor});
+    }
+    Page h(bytes, 0xFF);
+    const char* sig = "dBBM5.00";
+    std::copy(sig, sig + 8, h.begin());
+    Put32Le(h, 8, 0), Put32Le(h, 12, 12), Put16Le(h, 16, 64), h[18] = 11, h[19] = 0;
+    Put32Le(h, 20, ra), Put32Le(h, 24, kDevBlocks - ra), Put32Le(h, 28, ra), Put32Le(h, 32, 1);
+    Put32Le(h, 36, next & 0xFFFFFF), Put32Le(h, 40, 0), Put32Le(h, 44, 0);
+    for (const auto& m : moved) Put32Le(h, 44 + 4 * (kDevBlocks - m.second), m.first);
+    Put32Le(h, 44 + 4 * (kDevBlocks - header), header | 0x10000000u);
+    Put32Le(h, 44 + 4 * (kDevBlocks - next), next | 0x10000000u);
+    Put32Le(h, 44, ~codes::Crc32Reflected(0xFFFFFFFFu, h.data(), bytes));
+    SwapPairs(h);
+    Page first = d.ImagePage(kDevBlocks - 2, 0);
+    std::fill(first.begin(), first.begin() + 2048, 0xFF);
+    std::copy(h.begin(), h.end(), first.begin());
+    d.ExpectBytes(s, header, 0, 0, first, "header page");
+    for (u32 pg = 1; pg < 64; ++pg)
+      d.ExpectBytes(s, header, pg, 0, d.ImagePage(kDevBlocks - 2, pg), "image page of the header block");
+    MovedBlocks(d, s, std::min(blocks, kDevBlocks - reserve), [&](u32 l) {
+      for (const auto& m : moved)
+        if (m.first == l) return m.second;
+      return l;
+    });
+  }
+}
+
 }  // namespace
 
 void AddPlacedChecksMtkRbaFs(std::vector<Row>& rows) {
@@ -191,6 +316,14 @@ void AddPlacedChecksMtkRbaFs(std::vector<Row>& rows) {
     switch (r.id) {
       case 0xb: r.placed = FsMap; break;
       case 0xde: r.placed = LexmarkRecord; break;
+      case 0x4c: r.placed = Ffx30Maps; break;
+      case 0xce:
+        r.placed = Ffx33Header;
+        // The reserve's blocks of a full image are not programmed; the header block keeps its image pages.
+        r.capacity = kDevBlocks;
+        for (u32 b = kDevBlocks - 24; b < kDevBlocks; ++b)
+          if (b != kDevBlocks - 2) r.unplaced.push_back(b);
+        break;
       case 0xae:
         r.placed = MotorolaTables;
         // Laid out for an image as large as the device: its last 25 blocks hold tables or nothing.
