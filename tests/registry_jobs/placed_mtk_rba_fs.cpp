@@ -309,6 +309,53 @@ void Ffx33Header(Devices& d) {
   }
 }
 
+// HiFFS map sectors (R = 20, reserve from N - 22): 120 entries of the reserve
+// blocks, replacements from the device end down past listed blocks, the map
+// sectors in the first two good reserve blocks; a 512-byte sector at the start
+// of page 0, 0xFF behind it, the image's pages after it.
+void HiffsSectors(Devices& d) {
+  const u32 blocks = ImageBlocks(d), start = kDevBlocks - kBadMax - 2;
+  for (unsigned s : d.Live()) {
+    const std::vector<u32> bad = Listed(d, s);
+    const u32 map2 = SkipFrom(bad, start, start), map1 = SkipFrom(bad, start, start + 1);
+    Page sec(512, 0xFF);
+    const u8 sig[4] = {0x0E, 0xC7, 0xB3, 0x5D};
+    std::copy(sig, sig + 4, sec.begin());
+    Put32Le(sec, 4, 1), Put32Le(sec, 8, 0);
+    for (u32 k = 0; k < kBadMax + 2; ++k) sec[15 + 4 * k] = 0x00;
+    sec[12 + 4 * (map1 - start)] = sec[12 + 4 * (map2 - start)] = 0xFC;
+    std::vector<std::pair<u32, u32>> moved;
+    u32 prev = kDevBlocks;
+    for (u32 b : bad) {
+      if (b >= start) {
+        sec[12 + 4 * (b - start)] = 0xF9;
+        continue;
+      }
+      u32 c = prev - 1;
+      for (size_t i = bad.size(); i-- > 0;)
+        if (c == bad[i]) --c;
+      moved.push_back({b, prev = c});
+      sec[12 + 4 * (c - start)] = (u8)b, sec[13 + 4 * (c - start)] = (u8)(b >> 8), sec[14 + 4 * (c - start)] = (u8)(b >> 16);
+    }
+    std::fill(sec.begin() + 492, sec.begin() + 508, 0x00);
+    u32 sum = 0;
+    for (u32 w = 0; w < 127; ++w) sum += (u32)sec[4 * w] | (u32)sec[4 * w + 1] << 8 | (u32)sec[4 * w + 2] << 16 | (u32)sec[4 * w + 3] << 24;
+    for (u32 copy = 0; copy < 2; ++copy) {
+      Put32Le(sec, 4, copy == 0 ? 1 : 0), Put32Le(sec, 508, copy == 0 ? sum : sum - 1);
+      Page p = Blank();
+      std::copy(sec.begin(), sec.end(), p.begin());
+      const u32 at = copy == 0 ? map2 : map1, logical = copy == 0 ? start : start + 1;
+      d.ExpectBytes(s, at, 0, 0, p, "map sector, sequence number " + std::to_string(1 - copy));
+      for (u32 pg = 1; pg < 64; ++pg) d.ExpectBytes(s, at, pg, 0, d.ImagePage(logical, pg), "image page of a map block");
+    }
+    MovedBlocks(d, s, std::min(blocks, start), [&](u32 l) {
+      for (const auto& m : moved)
+        if (m.first == l) return m.second;
+      return l;
+    });
+  }
+}
+
 }  // namespace
 
 void AddPlacedChecksMtkRbaFs(std::vector<Row>& rows) {
@@ -317,6 +364,7 @@ void AddPlacedChecksMtkRbaFs(std::vector<Row>& rows) {
       case 0xb: r.placed = FsMap; break;
       case 0xde: r.placed = LexmarkRecord; break;
       case 0x4c: r.placed = Ffx30Maps; break;
+      case 0xd6: r.placed = HiffsSectors; break;
       case 0xce:
         r.placed = Ffx33Header;
         // The reserve's blocks of a full image are not programmed; the header block keeps its image pages.
