@@ -283,6 +283,56 @@ inline uint16_t Crc16Reflected(const uint8_t* d, size_t n) {
   return c;
 }
 
+// Reed-Solomon over GF(2^10) (x^10 + x^3 + 1), roots alpha^0 .. alpha^5, of 520
+// bytes taken each as a 10-bit symbol in reverse bit order (bit 0 to bit 9):
+// four 0 bits, then P_5 .. P_0 each from bit 0 to bit 9, packed MSB first into
+// eight bytes.
+struct Gf1024 {
+  std::array<uint16_t, 1023> exp{};
+  std::array<uint16_t, 1024> log{};
+  Gf1024() {
+    uint16_t x = 1;
+    for (unsigned i = 0; i < 1023; ++i) {
+      exp[i] = x, log[x] = (uint16_t)i;
+      x = (uint16_t)(x << 1);
+      if (x & 0x400) x ^= 0x409;
+    }
+  }
+  uint16_t Mul(uint16_t a, uint16_t b) const { return a && b ? exp[(log[a] + log[b]) % 1023] : 0; }
+};
+inline std::array<uint16_t, 7> PantechGenerator() {
+  static const Gf1024 f;
+  std::array<uint16_t, 7> g{};
+  g[0] = 1;
+  for (unsigned root = 0; root < 6; ++root) {
+    std::array<uint16_t, 7> n{};
+    for (unsigned k = 0; k < 7; ++k) {
+      if (k + 1 < 7) n[k + 1] ^= g[k];
+      n[k] ^= f.Mul(g[k], f.exp[root]);
+    }
+    g = n;
+  }
+  return g;
+}
+inline std::array<uint8_t, 8> PantechRs8(const uint8_t* d) {
+  static const Gf1024 f;
+  static const std::array<uint16_t, 7> g = PantechGenerator();
+  std::array<uint16_t, 6> r{};
+  for (size_t i = 0; i < 520; ++i) {
+    uint16_t sym = 0;
+    for (unsigned b = 0; b < 8; ++b) sym = (uint16_t)(sym | ((d[i] >> b) & 1u) << (9 - b));
+    const uint16_t fb = (uint16_t)(sym ^ r[5]);
+    for (unsigned k = 5; k > 0; --k) r[k] = (uint16_t)(r[k - 1] ^ f.Mul(fb, g[k]));
+    r[0] = f.Mul(fb, g[0]);
+  }
+  std::array<uint8_t, 8> out{};
+  unsigned at = 4;
+  for (unsigned k = 6; k-- > 0;)
+    for (unsigned b = 0; b < 10; ++b, ++at)
+      if ((r[k] >> b) & 1u) out[at / 8] |= (uint8_t)(0x80u >> (at % 8));
+  return out;
+}
+
 // The i.MX NFC layout over 512 bytes: bits 0..15 ~LP02..~LP17, 16..21
 // ~CP0..~CP5, 22 ~LP00, 23 ~LP01.
 inline uint32_t ImxEcc512(const uint8_t* d) {

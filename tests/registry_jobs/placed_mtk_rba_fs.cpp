@@ -356,6 +356,59 @@ void HiffsSectors(Devices& d) {
   }
 }
 
+// Pantech OKNFS (Boot and DMSS 8 blocks, Data 1 and 2 none): the system
+// parameter area in pages 0 to 7 of block 0, each 512 bytes and eight more
+// coded into a 528-byte unit (4-byte groups reversed, then the parity); the
+// boot blocks skip the listed blocks from 0 up.
+void OknfsSystemBlock(Devices& d) {
+  const u32 blocks = ImageBlocks(d), boot = 8;
+  for (unsigned s : d.Live()) {
+    const std::vector<u32> bad = Listed(d, s);
+    Page area(16384, 0xFF);
+    const char* name = "OKNFS_SYS_FAT_100S";
+    std::copy(name, name + 19, area.begin());
+    std::copy(name, name + 19, area.begin() + 0x3E00);
+    const u32 fixed[][2] = {{0x200, 3},       {0x204, 13},      {0x208, 11},      {0x210, 0x10001}, {0x214, 16},
+                            {0x218, 0x17F0},  {0x2B4, 0x10001}, {0x2B8, 0x1800},  {0x2BC, 0x2800},  {0x358, 0x10001},
+                            {0x35C, 0x4000},  {0x360, 0x4000}};
+    for (const auto& f : fixed) Put32Le(area, f[0], f[1]);
+    for (u32 part = 0; part < 3; ++part) {
+      const u32 at = 0xA00 + 2048 * part;
+      std::copy("OKNFS1S0", "OKNFS1S0" + 8, area.begin() + at);
+      std::copy("OKNFS1S0", "OKNFS1S0" + 8, area.begin() + at + 0x7F8);
+      Put32Le(area, at + 8, 0);
+    }
+    std::vector<u32> map;
+    u32 count = 0;
+    for (u32 b = 0; map.size() < boot; ++b) {
+      if (!Has(bad, b)) {
+        map.push_back(b);
+        continue;
+      }
+      Put32Le(area, 0xA00 + 12 + 4 * count, b * 16);
+      Put32Le(area, 0xA08, ++count);
+    }
+    // The record of Data 1 (area page 2 on) is left open for listed blocks there: it names only those met.
+    const bool data1_listed = std::any_of(bad.begin(), bad.end(), [](u32 b) { return b >= 384; });
+    for (u32 pg = 0; pg < 8; ++pg) {
+      if (pg == 2 && data1_listed) continue;
+      Page want(kPageBytes);
+      for (u32 u = 0; u < 4; ++u) {
+        std::vector<u8> unit(area.begin() + 2048 * pg + 512 * u, area.begin() + 2048 * pg + 512 * u + 512);
+        unit.insert(unit.end(), 8, 0xFF);
+        if (u == 0 && pg < 2) std::copy(area.begin() + 2048 * pg + 2000, area.begin() + 2048 * pg + 2004, unit.begin() + 512);
+        for (u32 g = 0; g < 520; g += 4) std::reverse(unit.begin() + g, unit.begin() + g + 4);
+        const std::array<u8, 8> code = codes::PantechRs8(unit.data());
+        std::copy(unit.begin(), unit.end(), want.begin() + 528 * u);
+        std::copy(code.begin(), code.end(), want.begin() + 528 * u + 520);
+      }
+      d.ExpectBytes(s, 0, pg, 0, want, "system block page " + std::to_string(pg));
+    }
+    for (u32 pg = 8; pg < 64; ++pg) d.ExpectBytes(s, 0, pg, 0, d.ImagePage(0, pg), "image page after the system pages");
+    MovedBlocks(d, s, std::min(blocks, boot), [&](u32 l) { return map[l]; });
+  }
+}
+
 }  // namespace
 
 void AddPlacedChecksMtkRbaFs(std::vector<Row>& rows) {
@@ -365,6 +418,7 @@ void AddPlacedChecksMtkRbaFs(std::vector<Row>& rows) {
       case 0xde: r.placed = LexmarkRecord; break;
       case 0x4c: r.placed = Ffx30Maps; break;
       case 0xd6: r.placed = HiffsSectors; break;
+      case 0x76: r.placed = OknfsSystemBlock; break;
       case 0xce:
         r.placed = Ffx33Header;
         // The reserve's blocks of a full image are not programmed; the header block keeps its image pages.
@@ -402,6 +456,16 @@ TEST(PlacedCodesMtkRbaFs, CheckValues) {
   const rows::codes::Halves w = SplitHalves(HammingParities(zeros.data(), 512, 1));
   EXPECT_EQ(w.e, 0xFF7u);
   EXPECT_EQ(w.o, 0x008u);
+
+  const rows::codes::Gf1024 f;
+  const std::array<u16, 7> g = rows::codes::PantechGenerator();
+  const u16 logs[6] = {15, 976, 308, 603, 303, 966};
+  for (unsigned k = 0; k < 6; ++k) EXPECT_EQ(f.log[g[k]], logs[k]) << k;
+  EXPECT_EQ(g[6], 1);
+  std::vector<u8> unit(520, 0x00);
+  EXPECT_EQ(rows::codes::PantechRs8(unit.data()), (std::array<u8, 8>{}));
+  std::fill(unit.begin(), unit.end(), 0xFF);
+  EXPECT_EQ(rows::codes::PantechRs8(unit.data()), (std::array<u8, 8>{0x0A, 0xDD, 0xC5, 0xF4, 0x61, 0x41, 0xF2, 0xCB}));
 }
 
 }  // namespace
