@@ -409,6 +409,49 @@ void OknfsSystemBlock(Devices& d) {
   }
 }
 
+// The MediaTek code of a 512-byte sector: E and O, each low byte first.
+std::array<u8, 4> MtkCode(const u8* sector) {
+  const codes::Halves h = codes::SplitHalves(codes::HammingParities(sector, 512));
+  return {(u8)h.e, (u8)(h.e >> 8), (u8)h.o, (u8)(h.o >> 8)};
+}
+
+// A regenerated code-page spare: which layout a 16-bit bus with 2048 main
+// bytes takes, and where its spare sum goes, is left open. Either the
+// small-page one (sector 0's code at spare 8..11, the sum's bytes not checked)
+// or the large-page one (sectors 0..3 at 44..59, the sum of the first 31
+// words low byte first in the last two bytes).
+void ExpectMtkCodePage(Devices& d, unsigned s, u32 block, u32 page, Page want, const std::string& what) {
+  const Page got = d.Page(s, block, page);
+  Page small = want, large = want;
+  const std::array<u8, 4> first = MtkCode(want.data());
+  std::copy(first.begin(), first.end(), small.begin() + 2048 + 8);
+  for (u32 at : {30u, 31u, 62u, 63u}) small[2048 + at] = got[2048 + at];
+  u32 sum = 0;
+  for (u32 k = 0; k < 4; ++k) {
+    const std::array<u8, 4> c = MtkCode(want.data() + 512 * k);
+    std::copy(c.begin(), c.end(), large.begin() + 2048 + 44 + 4 * k);
+  }
+  for (u32 w = 0; w < 31; ++w) sum += large[2048 + 2 * w] + 256u * large[2049 + 2 * w];
+  Put16Le(large, 2048 + 62, sum & 0xFFFF);
+  d.ExpectBytes(s, block, page, 0, got == large ? large : small, what);
+}
+
+// MTK File Trans (partition 1: blocks 0..99, code; no file-system area): the
+// boot page's eight groups of six entries, the physical blocks of logical 1..6
+// low byte first at 64g + 50, with a code-page spare.
+void MtkBootPage(Devices& d) {
+  const u32 blocks = ImageBlocks(d);
+  for (unsigned s : d.Live()) {
+    const std::vector<u32> bad = Listed(d, s);
+    Page want = d.ImagePage(0, 0);
+    for (u32 g = 0; g < 8; ++g)
+      for (u32 k = 1; k <= 6; ++k) Put16Le(want, 64 * g + 50 + 2 * (k - 1), Skip(bad, k) & 0xFFFF);
+    ExpectMtkCodePage(d, s, 0, 0, want, "boot page");
+    for (u32 pg = 1; pg < 64; ++pg) d.ExpectBytes(s, 0, pg, 0, d.ImagePage(0, pg), "image page after the boot page");
+    MovedBlocks(d, s, blocks, [&](u32 l) { return Skip(bad, l); });
+  }
+}
+
 }  // namespace
 
 void AddPlacedChecksMtkRbaFs(std::vector<Row>& rows) {
@@ -419,6 +462,7 @@ void AddPlacedChecksMtkRbaFs(std::vector<Row>& rows) {
       case 0x4c: r.placed = Ffx30Maps; break;
       case 0xd6: r.placed = HiffsSectors; break;
       case 0x76: r.placed = OknfsSystemBlock; break;
+      case 0x63: r.placed = MtkBootPage; break;
       case 0xce:
         r.placed = Ffx33Header;
         // The reserve's blocks of a full image are not programmed; the header block keeps its image pages.
