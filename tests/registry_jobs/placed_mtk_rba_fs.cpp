@@ -436,7 +436,8 @@ void ExpectMtkCodePage(Devices& d, unsigned s, u32 block, u32 page, Page want, c
   d.ExpectBytes(s, block, page, 0, got == large ? large : small, what);
 }
 
-// MTK File Trans (partition 1: blocks 0..99, code; no file-system area): the
+// MTK File Trans, and FDM 4.5 with its first layout and spare (partition 1:
+// blocks 0..99, code; no file-system area): the
 // boot page's eight groups of six entries, the physical blocks of logical 1..6
 // low byte first at 64g + 50, with a code-page spare.
 void MtkBootPage(Devices& d) {
@@ -462,7 +463,8 @@ void AddPlacedChecksMtkRbaFs(std::vector<Row>& rows) {
       case 0x4c: r.placed = Ffx30Maps; break;
       case 0xd6: r.placed = HiffsSectors; break;
       case 0x76: r.placed = OknfsSystemBlock; break;
-      case 0x63: r.placed = MtkBootPage; break;
+      case 0x63:
+      case 0x9d: r.placed = MtkBootPage; break;
       case 0xce:
         r.placed = Ffx33Header;
         // The reserve's blocks of a full image are not programmed; the header block keeps its image pages.
