@@ -220,29 +220,35 @@ FfxMap FfxReserve(const std::vector<u32>& bad, u32 reserve) {
 }
 
 // The BMP page of copy `copy` as the stream (little-endian fields), then
-// exchanged in pairs for the 16-bit bus.
-Page FfxBmpPage(const FfxMap& m, u32 reserve, u32 copy) {
+// exchanged in pairs for the 16-bit bus: the block count, block-size and
+// reserve fields as given (their parity bits in place) and the map entries.
+Page FfxBmpPage(const std::vector<u32>& entry, u32 blocks, u32 code, u32 reserve, u32 copy) {
   Page p = Blank();
   const u8 sig[8] = {0xDB, 0xC0, 0x95, 0x77, 0x7A, 0x5C, 0xF7, 0x2C};
   std::copy(sig, sig + 8, p.begin());
-  const u32 blocks = OddParity(kDevBlocks - reserve, 31), code = OddParity(17, 15), r = OddParity(reserve, 15);
   Put32Le(p, 8, blocks), Put16Le(p, 12, code), Put16Le(p, 14, copy ? 0xFFFF : 0x0000);
   Put32Le(p, 16, blocks), Put16Le(p, 20, code), Put16Le(p, 22, 2048);
-  Put16Le(p, 26, r), Put16Le(p, 28, r);
-  for (u32 k = 0; k < m.entry.size(); ++k) Put32Le(p, 32 + 4 * k, m.entry[k]);
+  Put16Le(p, 26, reserve), Put16Le(p, 28, reserve);
+  for (u32 k = 0; k < 504; ++k) Put32Le(p, 32 + 4 * k, entry[k]);
   SwapPairs(p);
   return p;
+}
+
+// Both copies on page 0 of the pair from `lower` up, 0xFF pages after them.
+void ExpectBmpPages(Devices& d, unsigned s, u32 lower, const Page (&pages)[2]) {
+  for (u32 copy = 0; copy < 2; ++copy) {
+    d.ExpectBytes(s, lower + copy, 0, 0, pages[copy], "BMP page copy " + std::to_string(copy));
+    for (u32 pg = 1; pg < 64; ++pg) d.ExpectBytes(s, lower + copy, pg, 0, Blank(), "page after the BMP page");
+  }
 }
 
 void Ffx30Maps(Devices& d) {
   const u32 blocks = ImageBlocks(d), reserve = 24;
   for (unsigned s : d.Live()) {
     const FfxMap m = FfxReserve(Listed(d, s), reserve);
-    for (u32 copy = 0; copy < 2; ++copy) {
-      const u32 at = m.pair - 1 + copy;
-      d.ExpectBytes(s, at, 0, 0, FfxBmpPage(m, reserve, copy), "BMP page copy " + std::to_string(copy));
-      for (u32 pg = 1; pg < 64; ++pg) d.ExpectBytes(s, at, pg, 0, Blank(), "page after the BMP page");
-    }
+    const u32 blocks_field = OddParity(kDevBlocks - reserve, 31), code = OddParity(17, 15), r = OddParity(reserve, 15);
+    const Page pages[2] = {FfxBmpPage(m.entry, blocks_field, code, r, 0), FfxBmpPage(m.entry, blocks_field, code, r, 1)};
+    ExpectBmpPages(d, s, m.pair - 1, pages);
     MovedBlocks(d, s, blocks, [&](u32 l) {
       for (const auto& x : m.moved)
         if (x.first == l) return x.second;
@@ -453,6 +459,39 @@ void MtkBootPage(Devices& d) {
   }
 }
 
+// TI X-Loader and FFX3.0 (R = 20; image 1 at 0, 52 blocks; image 2 at 53, 56
+// blocks; the file system from F = 165): the compact map, from the device end
+// down: bad top blocks, the map pair, then the reserve blocks consumed by the
+// file system's bad blocks (B - F, odd parity in bit 31); P = N - F, Q = 3P >> 7.
+void TiXloaderMaps(Devices& d) {
+  const u32 blocks = ImageBlocks(d), fs = 165, p = kDevBlocks - fs, q = (3 * p) >> 7;
+  for (unsigned s : d.Live()) {
+    const std::vector<u32> bad = Listed(d, s);
+    std::vector<u32> entry(1024, 0xFFFFFFFFu);
+    u32 k = 0, t = 2, top = kDevBlocks - 1;
+    for (size_t i = bad.size(); i-- > 0;) {
+      const u32 run = bad[i] == top ? 1 : bad[i] + 1 == top ? 2 : 0;
+      if (!run) break;
+      for (u32 j = 0; j < run; ++j) entry[k++] = 0x7FFFFFFE;
+      t += run, top -= run;
+    }
+    entry[k] = entry[k + 1] = 0x7FFFFFFF, k += 2;
+    const u32 lower = top - 1;
+    u32 f = 0, b = 0;
+    for (u32 x : bad) {
+      if (x < fs || x >= kDevBlocks - kBadMax) continue;
+      u32 c = kDevBlocks - 1 - t - f - b;
+      while (Has(bad, c)) entry[k++] = 0x7FFFFFFE, ++b, --c;
+      entry[k++] = OddParity(x - fs, 31), ++f;
+    }
+    const u32 blocks_field = OddParity(p - q, 31), code = OddParity((1024 * 64) & 0xFFFF, 15), r = OddParity(q, 15);
+    const Page pages[2] = {FfxBmpPage(entry, blocks_field, code, r, 0), FfxBmpPage(entry, blocks_field, code, r, 1)};
+    ExpectBmpPages(d, s, lower, pages);
+    // Image 1 skips the listed blocks from 0.
+    MovedBlocks(d, s, std::min(blocks, 52u), [&](u32 l) { return Skip(bad, l); });
+  }
+}
+
 }  // namespace
 
 void AddPlacedChecksMtkRbaFs(std::vector<Row>& rows) {
@@ -461,6 +500,7 @@ void AddPlacedChecksMtkRbaFs(std::vector<Row>& rows) {
       case 0xb: r.placed = FsMap; break;
       case 0xde: r.placed = LexmarkRecord; break;
       case 0x4c: r.placed = Ffx30Maps; break;
+      case 0x8d: r.placed = TiXloaderMaps; break;
       case 0xd6: r.placed = HiffsSectors; break;
       case 0x76: r.placed = OknfsSystemBlock; break;
       case 0x63:
