@@ -333,6 +333,18 @@ inline std::array<uint8_t, 8> PantechRs8(const uint8_t* d) {
   return out;
 }
 
+// The Samsung XSR layout of 512 bytes, every parity inverted: ~LP13 .. ~LP06;
+// ~CP3 .. ~CP0 ~LP17 .. ~LP14; ~LP05 .. ~LP00 ~CP5 ~CP4 (bit 7 first).
+inline std::array<uint8_t, 3> XsrEcc(const uint8_t* d) {
+  const Parities p = HammingParities(d, 512);
+  unsigned o0 = 0, o1 = 0, o2 = 0;
+  for (unsigned j = 0; j < 8; ++j) o0 |= p.lp[6 + j] << j;
+  for (unsigned j = 0; j < 4; ++j) o1 |= p.lp[14 + j] << j | p.cp[j] << (4 + j);
+  o2 = p.cp[4] | p.cp[5] << 1;
+  for (unsigned j = 0; j < 6; ++j) o2 |= p.lp[j] << (2 + j);
+  return {(uint8_t)~o0, (uint8_t)~o1, (uint8_t)~o2};
+}
+
 // The i.MX NFC layout over 512 bytes: bits 0..15 ~LP02..~LP17, 16..21
 // ~CP0..~CP5, 22 ~LP00, 23 ~LP01.
 inline uint32_t ImxEcc512(const uint8_t* d) {

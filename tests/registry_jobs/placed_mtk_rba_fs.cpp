@@ -492,6 +492,51 @@ void TiXloaderMaps(Devices& d) {
   }
 }
 
+// ADI HiFFS (version 2: two map blocks; R = 20; boot code 4 blocks): the map
+// sector of copy c (sequence number c) on page 0 of the c-th good block from
+// N - 22, the XSR code of the sector at spare 8..10 and the spare code of six
+// 0xFF bytes (FF FF, 00) at 11, 12 and 14; the page then exchanged in pairs.
+// devices: the sector's XSR code taken over its copy with 4-byte groups reversed; format: over the sector in natural order.
+[[maybe_unused]] void AdiHiffsMaps(Devices& d) {
+  const u32 blocks = ImageBlocks(d), start = kDevBlocks - kBadMax - 2, entries = kBadMax + 2;
+  const u32 kFree = 0x00FFFFFF, kMap = 0x00FFFFFC, kBad = 0x00FFFFF9;
+  for (unsigned s : d.Live()) {
+    const std::vector<u32> bad = Listed(d, s);
+    std::vector<u32> entry(entries, kFree), maps;
+    for (u32 b = start; maps.size() < 2; ++b) (Has(bad, b) ? entry[b - start] = kBad : (maps.push_back(b), entry[b - start] = kMap));
+    u32 n = 0, f = 0, t = entries - 1;
+    for (u32 l = 0; l < bad.size() && bad[l] <= kDevBlocks - kBadMax; ++l) {
+      if (bad[l] < 8) {
+        ++n;
+        continue;
+      }
+      u32 c = kDevBlocks - 1 - (l - n) - f;
+      for (size_t i = bad.size(); i-- > 0;)
+        if (bad[i] == c) entry[t--] = kBad, ++f, --c;
+      if (bad[l] < kDevBlocks - kBadMax) entry[t--] = bad[l];
+    }
+    for (u32 copy = 0; copy < 2; ++copy) {
+      Page p = Blank();
+      const u8 sig[4] = {0x0E, 0xC7, 0xB3, 0x5D};
+      std::copy(sig, sig + 4, p.begin());
+      Put32Le(p, 4, copy), Put32Le(p, 8, 0);
+      for (u32 k = 0; k < entries; ++k) Put32Le(p, 12 + 4 * k, entry[k]);
+      std::fill(p.begin() + 492, p.begin() + 508, 0x00);
+      u32 sum = 0;
+      for (u32 w = 0; w < 127; ++w) sum += (u32)p[4 * w] | (u32)p[4 * w + 1] << 8 | (u32)p[4 * w + 2] << 16 | (u32)p[4 * w + 3] << 24;
+      Put32Le(p, 508, sum);
+      const std::array<u8, 3> ecc = codes::XsrEcc(p.data());
+      std::copy(ecc.begin(), ecc.end(), p.begin() + 2048 + 8);
+      p[2048 + 14] = 0x00;
+      SwapPairs(p);
+      d.ExpectBytes(s, maps[copy], 0, 0, p, "map-table page, copy " + std::to_string(copy));
+      for (u32 pg = 1; pg < 64; ++pg) d.ExpectBytes(s, maps[copy], pg, 0, Blank(), "page after the map-table page");
+    }
+    // The boot code's blocks skip the listed ones from 0.
+    MovedBlocks(d, s, std::min(blocks, 4u), [&](u32 l) { return Skip(bad, l); });
+  }
+}
+
 }  // namespace
 
 void AddPlacedChecksMtkRbaFs(std::vector<Row>& rows) {
@@ -542,6 +587,11 @@ TEST(PlacedCodesMtkRbaFs, CheckValues) {
   const rows::codes::Halves w = SplitHalves(HammingParities(zeros.data(), 512, 1));
   EXPECT_EQ(w.e, 0xFF7u);
   EXPECT_EQ(w.o, 0x008u);
+
+  std::vector<u8> xsr(512, 0x00);
+  EXPECT_EQ(rows::codes::XsrEcc(xsr.data()), (std::array<u8, 3>{0xFF, 0xFF, 0xFF}));
+  xsr[0] = 0x01;
+  EXPECT_EQ(rows::codes::XsrEcc(xsr.data()), (std::array<u8, 3>{0xAA, 0xAA, 0xAA}));
 
   const rows::codes::Gf1024 f;
   const std::array<u16, 7> g = rows::codes::PantechGenerator();
