@@ -257,12 +257,21 @@ void Ffx30Maps(Devices& d) {
   }
 }
 
-// FlashFX Pro 3.3 (R = 24, RA = 26, I = 1024): the "dBBM5.00" header on page 0
-// of the header block (logical I - 2), little-endian fields, CRC-32 over the
-// header with its own field at 0, then byte pairs exchanged; the image's
-// spare bytes and its other pages stay.
-void Ffx33Header(Devices& d) {
-  const u32 blocks = ImageBlocks(d), reserve = 24, ra = reserve + 2, bytes = 48 + 4 * ra;
+// The FlashFX 3.3 header forms: the reserve R, the header's logical block,
+// whether the upper of the two header blocks (found first, from N - 1 down)
+// receives the header (else the lower, the upper named at offset 36), and the
+// header page's spare bytes, set on the page in logical byte order.
+struct Ffx33Form {
+  u32 reserve, logical;
+  bool in_upper;
+  std::function<void(Page&)> spare;
+};
+
+// The "dBBM5.00" header (RA = R + 2) on page 0 of its block: little-endian
+// fields, CRC-32 over the header with its own field at 0, byte pairs
+// exchanged; the image's spare bytes and its other pages stay.
+void Ffx33Core(Devices& d, const Ffx33Form& form) {
+  const u32 blocks = ImageBlocks(d), reserve = form.reserve, ra = reserve + 2, bytes = 48 + 4 * ra;
   for (unsigned s : d.Live()) {
     const std::vector<u32> bad = Listed(d, s);
     auto lowered = [&](u32 v) {  // lowered past the listed blocks, pass by pass
@@ -273,7 +282,8 @@ void Ffx33Header(Devices& d) {
       }
       return v;
     };
-    const u32 next = lowered(kDevBlocks - 1), header = lowered(next - 1);
+    const u32 upper = lowered(kDevBlocks - 1), lower = lowered(upper - 1);
+    const u32 at = form.in_upper ? upper : lower, named = form.in_upper ? lower : upper;
     std::vector<std::pair<u32, u32>> moved;
     u32 cursor = kDevBlocks;
     for (u32 b : bad) {
@@ -284,8 +294,8 @@ void Ffx33Header(Devices& d) {
       --cursor;
       for (u32 before = ~0u; before != cursor;) {
         before = cursor;
-        if (cursor == next) --cursor;
-        if (cursor == header) --cursor;
+        if (cursor == upper) --cursor;
+        if (cursor == lower) --cursor;
         cursor = lowered(cursor);
       }
       moved.push_back({b, cursor});
@@ -295,24 +305,67 @@ void Ffx33Header(Devices& d) {
     std::copy(sig, sig + 8, h.begin());
     Put32Le(h, 8, 0), Put32Le(h, 12, 12), Put16Le(h, 16, 64), h[18] = 11, h[19] = 0;
     Put32Le(h, 20, ra), Put32Le(h, 24, kDevBlocks - ra), Put32Le(h, 28, ra), Put32Le(h, 32, 1);
-    Put32Le(h, 36, next & 0xFFFFFF), Put32Le(h, 40, 0), Put32Le(h, 44, 0);
+    Put32Le(h, 36, named & 0xFFFFFF), Put32Le(h, 40, 0), Put32Le(h, 44, 0);
     for (const auto& m : moved) Put32Le(h, 44 + 4 * (kDevBlocks - m.second), m.first);
-    Put32Le(h, 44 + 4 * (kDevBlocks - header), header | 0x10000000u);
-    Put32Le(h, 44 + 4 * (kDevBlocks - next), next | 0x10000000u);
+    Put32Le(h, 44 + 4 * (kDevBlocks - lower), lower | 0x10000000u);
+    Put32Le(h, 44 + 4 * (kDevBlocks - upper), upper | 0x10000000u);
     Put32Le(h, 44, ~codes::Crc32Reflected(0xFFFFFFFFu, h.data(), bytes));
     SwapPairs(h);
-    Page first = d.ImagePage(kDevBlocks - 2, 0);
+    Page first = d.ImagePage(form.logical, 0);
     std::fill(first.begin(), first.begin() + 2048, 0xFF);
     std::copy(h.begin(), h.end(), first.begin());
-    d.ExpectBytes(s, header, 0, 0, first, "header page");
+    if (form.spare) SwapPairs(first), form.spare(first), SwapPairs(first);
+    d.ExpectBytes(s, at, 0, 0, first, "header page");
     for (u32 pg = 1; pg < 64; ++pg)
-      d.ExpectBytes(s, header, pg, 0, d.ImagePage(kDevBlocks - 2, pg), "image page of the header block");
+      d.ExpectBytes(s, at, pg, 0, d.ImagePage(form.logical, pg), "image page of the header block");
     MovedBlocks(d, s, std::min(blocks, kDevBlocks - reserve), [&](u32 l) {
       for (const auto& m : moved)
         if (m.first == l) return m.second;
       return l;
     });
   }
+}
+
+// FlashFX Pro 3.3: R = 24, the header in logical I - 2 on the lower block.
+void Ffx33Header(Devices& d) { Ffx33Core(d, {24, kDevBlocks - 2, false, {}}); }
+
+// The FlashFX 3.3 chunk code: the split halves E << 12 | O, stored as the
+// complements of bits 7..0, 15..8, 23..16.
+std::array<u8, 3> Ffx33ChunkCode(const u8* chunk) {
+  const codes::Halves h = codes::SplitHalves(codes::HammingParities(chunk, 512));
+  const u32 v = h.e << 12 | h.o;
+  return {(u8)~v, (u8)~(v >> 8), (u8)~(v >> 16)};
+}
+void PutChunkCodes(Page& p, u32 from) {
+  for (u32 k = 0; k < 4; ++k) {
+    const std::array<u8, 3> c = Ffx33ChunkCode(p.data() + 512 * k);
+    std::copy(c.begin(), c.end(), p.begin() + 2048 + from + 3 * k);
+  }
+}
+
+// With BCM5892 (ECC store from 32): 0F, 42 64 D9 12 at spare 1..5, the chunk
+// codes from 32, then the code of the first 32 spare bytes padded with 0xFF.
+void Ffx33Bcm5892(Devices& d) {
+  Ffx33Core(d, {24, kDevBlocks - 2, false, [](Page& p) {
+                  const u8 head[5] = {0x0F, 0x42, 0x64, 0xD9, 0x12};
+                  std::copy(head, head + 5, p.begin() + 2048 + 1);
+                  PutChunkCodes(p, 32);
+                  std::vector<u8> block(p.begin() + 2048, p.begin() + 2048 + 32);
+                  block.resize(512, 0xFF);
+                  const std::array<u8, 3> c = Ffx33ChunkCode(block.data());
+                  p[2048 + 44] = c[0], p[2048 + 45] = (u8)(c[1] >> 4 | ((c[2] << 4) & 0xF0));
+                }});
+}
+
+// Tera (ECC store from 32): R = 20, the header in logical I - 1 on the upper
+// block; FF 0F 42 64 D9 12 at spare 0..5, C2 C2 at 44, 45, the chunk codes from 32.
+void Ffx33Tera(Devices& d) {
+  Ffx33Core(d, {20, kDevBlocks - 1, true, [](Page& p) {
+                  const u8 head[6] = {0xFF, 0x0F, 0x42, 0x64, 0xD9, 0x12};
+                  std::copy(head, head + 6, p.begin() + 2048);
+                  p[2048 + 44] = p[2048 + 45] = 0xC2;
+                  PutChunkCodes(p, 32);
+                }});
 }
 
 // HiFFS map sectors (R = 20, reserve from N - 22): 120 entries of the reserve
@@ -557,6 +610,8 @@ void AddPlacedChecksMtkRbaFs(std::vector<Row>& rows) {
         for (u32 b = kDevBlocks - 24; b < kDevBlocks; ++b)
           if (b != kDevBlocks - 2) r.unplaced.push_back(b);
         break;
+      case 0xd0: r.placed = Ffx33Bcm5892; break;
+      case 0x107: r.placed = Ffx33Tera; break;
       case 0xae:
         r.placed = MotorolaTables;
         // Laid out for an image as large as the device: its last 25 blocks hold tables or nothing.
