@@ -345,6 +345,21 @@ inline std::array<uint8_t, 3> XsrEcc(const uint8_t* d) {
   return {(uint8_t)~o0, (uint8_t)~o1, (uint8_t)~o2};
 }
 
+// The Datalight code of 512 bytes: bits 5..0 ~CP5..~CP0, then for k = 0..12
+// ~LP(2k), ~LP(2k+1) from bit 6 up; index bits past the block give LP = T
+// (the total parity) and 0.
+inline uint32_t DclEcc(const uint8_t* d) {
+  const Parities p = HammingParities(d, 512);
+  const unsigned t = p.lp[0] ^ p.lp[1];
+  uint32_t v = 0;
+  for (unsigned c = 0; c < 6; ++c) v |= (uint32_t)p.cp[c] << c;
+  for (unsigned k = 0; k < 13; ++k) {
+    const unsigned even = k < 9 ? p.lp[2 * k] : t, odd = k < 9 ? p.lp[2 * k + 1] : 0;
+    v |= (uint32_t)even << (2 * k + 6) | (uint32_t)odd << (2 * k + 7);
+  }
+  return ~v;
+}
+
 // The i.MX NFC layout over 512 bytes: bits 0..15 ~LP02..~LP17, 16..21
 // ~CP0..~CP5, 22 ~LP00, 23 ~LP01.
 inline uint32_t ImxEcc512(const uint8_t* d) {

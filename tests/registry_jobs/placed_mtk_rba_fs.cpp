@@ -242,12 +242,16 @@ void ExpectBmpPages(Devices& d, unsigned s, u32 lower, const Page (&pages)[2]) {
   }
 }
 
-void Ffx30Maps(Devices& d) {
+// FlashFX Pro 3.0 and the 4.1 forms on its map pages; `spare` sets a map
+// page's spare bytes, on the page as the device holds it.
+void Ffx30Core(Devices& d, const std::function<void(Page&)>& spare) {
   const u32 blocks = ImageBlocks(d), reserve = 24;
   for (unsigned s : d.Live()) {
     const FfxMap m = FfxReserve(Listed(d, s), reserve);
     const u32 blocks_field = OddParity(kDevBlocks - reserve, 31), code = OddParity(17, 15), r = OddParity(reserve, 15);
-    const Page pages[2] = {FfxBmpPage(m.entry, blocks_field, code, r, 0), FfxBmpPage(m.entry, blocks_field, code, r, 1)};
+    Page pages[2] = {FfxBmpPage(m.entry, blocks_field, code, r, 0), FfxBmpPage(m.entry, blocks_field, code, r, 1)};
+    if (spare)
+      for (Page& p : pages) spare(p);
     ExpectBmpPages(d, s, m.pair - 1, pages);
     MovedBlocks(d, s, blocks, [&](u32 l) {
       for (const auto& x : m.moved)
@@ -255,6 +259,27 @@ void Ffx30Maps(Devices& d) {
       return l;
     });
   }
+}
+void Ffx30Maps(Devices& d) { Ffx30Core(d, {}); }
+
+// FlashFX Pro 4.1 (defaults): 0x0F at spare byte 7 as the device holds it,
+// then, in the stream's order, chunk 0's Datalight code (bits 21..14,
+// 13..6, 5..0 and two 1 bits) at spare 12..14 and 8..10.
+void Ffx41Maps(Devices& d) {
+  Ffx30Core(d, [](Page& p) {
+    p[2048 + 7] = 0x0F;
+    SwapPairs(p);
+    const u32 v = codes::DclEcc(p.data());
+    const u8 c[3] = {(u8)(v >> 14), (u8)(v >> 6), (u8)(v << 2 | 3)};
+    std::copy(c, c + 3, p.begin() + 2048 + 12);
+    std::copy(c, c + 3, p.begin() + 2048 + 8);
+    SwapPairs(p);
+  });
+}
+
+// FlashFX Pro 4.1 with OMAP: the stream's spare byte 3 is 0x00.
+void Ffx41OmapMaps(Devices& d) {
+  Ffx30Core(d, [](Page& p) { p[2048 + (3 ^ 1)] = 0x00; });
 }
 
 // The FlashFX 3.3 header forms: the reserve R, the header's logical block,
@@ -598,6 +623,8 @@ void AddPlacedChecksMtkRbaFs(std::vector<Row>& rows) {
       case 0xb: r.placed = FsMap; break;
       case 0xde: r.placed = LexmarkRecord; break;
       case 0x4c: r.placed = Ffx30Maps; break;
+      case 0xd2: r.placed = Ffx41Maps; break;
+      case 0xd4: r.placed = Ffx41OmapMaps; break;
       case 0x8d: r.placed = TiXloaderMaps; break;
       case 0xd6: r.placed = HiffsSectors; break;
       case 0x76: r.placed = OknfsSystemBlock; break;
@@ -647,6 +674,13 @@ TEST(PlacedCodesMtkRbaFs, CheckValues) {
   EXPECT_EQ(rows::codes::XsrEcc(xsr.data()), (std::array<u8, 3>{0xFF, 0xFF, 0xFF}));
   xsr[0] = 0x01;
   EXPECT_EQ(rows::codes::XsrEcc(xsr.data()), (std::array<u8, 3>{0xAA, 0xAA, 0xAA}));
+
+  std::vector<u8> dcl(512, 0x00);
+  EXPECT_EQ(rows::codes::DclEcc(dcl.data()), 0xFFFFFFFFu);
+  dcl[0] = 0x01;
+  EXPECT_EQ(rows::codes::DclEcc(dcl.data()), 0xAAAAAAAAu);
+  dcl[0] = 0x00, dcl[511] = 0x80;
+  EXPECT_EQ(rows::codes::DclEcc(dcl.data()), 0xAA555555u);
 
   const rows::codes::Gf1024 f;
   const std::array<u16, 7> g = rows::codes::PantechGenerator();
