@@ -360,6 +360,27 @@ inline uint32_t DclEcc(const uint8_t* d) {
   return ~v;
 }
 
+// The plane code of 512 bytes as 256 words, each two bytes high byte first:
+// the halves of the odd and even bit planes interleaved, 44 bits, low byte first.
+inline std::array<uint8_t, 6> PlaneCode(const uint8_t* d) {
+  std::vector<uint8_t> a(256, 0), b(256, 0);
+  for (uint32_t k = 0; k < 256; ++k) {
+    const uint32_t w = (uint32_t)d[2 * k] << 8 | d[2 * k + 1];
+    for (uint32_t j = 0; j < 8; ++j) a[k] |= (uint8_t)(((w >> (2 * j + 1)) & 1u) << j), b[k] |= (uint8_t)(((w >> (2 * j)) & 1u) << j);
+  }
+  const Halves ha = SplitHalves(HammingParities(a.data(), 256));
+  const Halves hb = SplitHalves(HammingParities(b.data(), 256));
+  uint64_t ei = 0, oi = 0;
+  for (uint32_t j = 0; j < 11; ++j) {
+    ei |= (uint64_t)((ha.e >> j) & 1u) << (2 * j + 1) | (uint64_t)((hb.e >> j) & 1u) << (2 * j);
+    oi |= (uint64_t)((ha.o >> j) & 1u) << (2 * j + 1) | (uint64_t)((hb.o >> j) & 1u) << (2 * j);
+  }
+  const uint64_t w = oi << 22 | ei;
+  std::array<uint8_t, 6> out{};
+  for (uint32_t i = 0; i < 6; ++i) out[i] = (uint8_t)(w >> (8 * i));
+  return out;
+}
+
 // The i.MX NFC layout over 512 bytes: bits 0..15 ~LP02..~LP17, 16..21
 // ~CP0..~CP5, 22 ~LP00, 23 ~LP01.
 inline uint32_t ImxEcc512(const uint8_t* d) {

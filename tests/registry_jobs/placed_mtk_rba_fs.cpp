@@ -537,36 +537,71 @@ void MtkBootPage(Devices& d) {
   }
 }
 
+// The compact FlashFX 3.0 map, from the device end down: bad top blocks (a
+// good one between two given up too), the map pair, then the reserve blocks
+// consumed by the bad blocks from `from` below N - R, each passed bad one
+// marked; `flagged`: a replacement reads B OR 0x80000000, else B - from with
+// odd parity in bit 31.
+FfxMap CompactMap(const std::vector<u32>& bad, u32 reserve, u32 from, bool flagged) {
+  FfxMap m;
+  m.entry.assign(1024, 0xFFFFFFFFu);
+  u32 k = 0, t = 2, top = kDevBlocks - 1;
+  for (size_t i = bad.size(); i-- > 0;) {
+    const u32 run = bad[i] == top ? 1 : bad[i] + 1 == top ? 2 : 0;
+    if (!run) break;
+    for (u32 j = 0; j < run; ++j) m.entry[k++] = 0x7FFFFFFE;
+    t += run, top -= run;
+  }
+  m.entry[k] = m.entry[k + 1] = 0x7FFFFFFF, k += 2;
+  m.pair = top;
+  u32 f = 0, b = 0;
+  for (u32 x : bad) {
+    if (x < from || x >= kDevBlocks - reserve) continue;
+    u32 c = kDevBlocks - 1 - t - f - b;
+    while (Has(bad, c)) m.entry[k++] = 0x7FFFFFFE, ++b, --c;
+    m.entry[k++] = flagged ? x | 0x80000000u : OddParity(x - from, 31), ++f;
+    m.moved.push_back({x, c});
+  }
+  return m;
+}
+
 // TI X-Loader and FFX3.0 (R = 20; image 1 at 0, 52 blocks; image 2 at 53, 56
-// blocks; the file system from F = 165): the compact map, from the device end
-// down: bad top blocks, the map pair, then the reserve blocks consumed by the
-// file system's bad blocks (B - F, odd parity in bit 31); P = N - F, Q = 3P >> 7.
+// blocks; the file system from F = 165): the compact map; P = N - F, Q = 3P >> 7.
 void TiXloaderMaps(Devices& d) {
   const u32 blocks = ImageBlocks(d), fs = 165, p = kDevBlocks - fs, q = (3 * p) >> 7;
   for (unsigned s : d.Live()) {
     const std::vector<u32> bad = Listed(d, s);
-    std::vector<u32> entry(1024, 0xFFFFFFFFu);
-    u32 k = 0, t = 2, top = kDevBlocks - 1;
-    for (size_t i = bad.size(); i-- > 0;) {
-      const u32 run = bad[i] == top ? 1 : bad[i] + 1 == top ? 2 : 0;
-      if (!run) break;
-      for (u32 j = 0; j < run; ++j) entry[k++] = 0x7FFFFFFE;
-      t += run, top -= run;
-    }
-    entry[k] = entry[k + 1] = 0x7FFFFFFF, k += 2;
-    const u32 lower = top - 1;
-    u32 f = 0, b = 0;
-    for (u32 x : bad) {
-      if (x < fs || x >= kDevBlocks - kBadMax) continue;
-      u32 c = kDevBlocks - 1 - t - f - b;
-      while (Has(bad, c)) entry[k++] = 0x7FFFFFFE, ++b, --c;
-      entry[k++] = OddParity(x - fs, 31), ++f;
-    }
+    const FfxMap m = CompactMap(bad, kBadMax, fs, false);
     const u32 blocks_field = OddParity(p - q, 31), code = OddParity((1024 * 64) & 0xFFFF, 15), r = OddParity(q, 15);
-    const Page pages[2] = {FfxBmpPage(entry, blocks_field, code, r, 0), FfxBmpPage(entry, blocks_field, code, r, 1)};
-    ExpectBmpPages(d, s, lower, pages);
+    const Page pages[2] = {FfxBmpPage(m.entry, blocks_field, code, r, 0), FfxBmpPage(m.entry, blocks_field, code, r, 1)};
+    ExpectBmpPages(d, s, m.pair - 1, pages);
     // Image 1 skips the listed blocks from 0.
     MovedBlocks(d, s, std::min(blocks, 52u), [&](u32 l) { return Skip(bad, l); });
+  }
+}
+
+// FlashFX Pro 3.0 with MarvelECC (R = 24): the compact map of every bad block
+// below N - R, the header of the 3.0 form, and the plane code of each chunk of
+// the page as the device holds it at the stream's spare offsets 40 + 6m.
+void Ffx30MvMaps(Devices& d) {
+  const u32 blocks = ImageBlocks(d), reserve = 24;
+  for (unsigned s : d.Live()) {
+    const FfxMap m = CompactMap(Listed(d, s), reserve, 0, true);
+    const u32 blocks_field = OddParity(kDevBlocks - reserve, 31), code = OddParity(17, 15), r = OddParity(reserve, 15);
+    Page pages[2] = {FfxBmpPage(m.entry, blocks_field, code, r, 0), FfxBmpPage(m.entry, blocks_field, code, r, 1)};
+    for (Page& p : pages) {
+      std::array<u8, 6> c[4];
+      for (u32 k = 0; k < 4; ++k) c[k] = codes::PlaneCode(p.data() + 512 * k);
+      SwapPairs(p);
+      for (u32 k = 0; k < 4; ++k) std::copy(c[k].begin(), c[k].end(), p.begin() + 2048 + 40 + 6 * k);
+      SwapPairs(p);
+    }
+    ExpectBmpPages(d, s, m.pair - 1, pages);
+    MovedBlocks(d, s, blocks, [&](u32 l) {
+      for (const auto& x : m.moved)
+        if (x.first == l) return x.second;
+      return l;
+    });
   }
 }
 
@@ -625,6 +660,7 @@ void AddPlacedChecksMtkRbaFs(std::vector<Row>& rows) {
       case 0x4c: r.placed = Ffx30Maps; break;
       case 0xd2: r.placed = Ffx41Maps; break;
       case 0xd4: r.placed = Ffx41OmapMaps; break;
+      case 0x8e: r.placed = Ffx30MvMaps; break;
       case 0x8d: r.placed = TiXloaderMaps; break;
       case 0xd6: r.placed = HiffsSectors; break;
       case 0x76: r.placed = OknfsSystemBlock; break;
@@ -681,6 +717,11 @@ TEST(PlacedCodesMtkRbaFs, CheckValues) {
   EXPECT_EQ(rows::codes::DclEcc(dcl.data()), 0xAAAAAAAAu);
   dcl[0] = 0x00, dcl[511] = 0x80;
   EXPECT_EQ(rows::codes::DclEcc(dcl.data()), 0xAA555555u);
+
+  std::vector<u8> plane(512, 0x00);
+  EXPECT_EQ(rows::codes::PlaneCode(plane.data()), (std::array<u8, 6>{}));
+  plane[1] = 0x01;  // word 0 bit 0: the even plane's byte 0 bit 0
+  EXPECT_EQ(rows::codes::PlaneCode(plane.data()), (std::array<u8, 6>{0x55, 0x55, 0x15, 0, 0, 0}));
 
   const rows::codes::Gf1024 f;
   const std::array<u16, 7> g = rows::codes::PantechGenerator();
