@@ -381,6 +381,30 @@ inline std::array<uint8_t, 6> PlaneCode(const uint8_t* d) {
   return out;
 }
 
+// The ICERA 52-bit parity: the division by G13C_T4 (0x1000061B19E2E9) in
+// reflected form over whole little-endian 32-bit words, bit 0 first (the
+// first bit the highest power); R bit i = P_(51 - i), as low and high words.
+inline uint64_t IceraFeedback() {
+  const uint64_t g = 0x1000061B19E2E9ull;
+  uint64_t k = 0;
+  for (unsigned i = 0; i < 52; ++i)
+    if ((g >> i) & 1u) k |= 1ull << (51 - i);
+  return k;
+}
+inline std::array<uint32_t, 2> Icera52(const uint8_t* d, size_t bytes) {
+  static const uint64_t k = IceraFeedback();
+  uint64_t r = 0;
+  for (size_t w = 0; w < bytes / 4; ++w) {
+    const uint32_t v = (uint32_t)d[4 * w] | (uint32_t)d[4 * w + 1] << 8 | (uint32_t)d[4 * w + 2] << 16 | (uint32_t)d[4 * w + 3] << 24;
+    for (unsigned b = 0; b < 32; ++b) {
+      const bool f = ((r ^ (v >> b)) & 1u) != 0;
+      r >>= 1;
+      if (f) r ^= k;
+    }
+  }
+  return {(uint32_t)r, (uint32_t)(r >> 32)};
+}
+
 // The i.MX NFC layout over 512 bytes: bits 0..15 ~LP02..~LP17, 16..21
 // ~CP0..~CP5, 22 ~LP00, 23 ~LP01.
 inline uint32_t ImxEcc512(const uint8_t* d) {

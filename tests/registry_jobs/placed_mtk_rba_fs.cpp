@@ -650,6 +650,44 @@ void Ffx30MvMaps(Devices& d) {
   }
 }
 
+// ICERA 4-bit ECC (four header copies in blocks 0..3, boot code from 4, one
+// block a copy): page 0 of copy n the header over the image's page (device
+// size, copy number, the four boot-code blocks and the last block of the
+// fourth, a checksum over bytes 4..59), page 1 the bad-block bitmap; both in
+// the target's byte order with the 52-bit parity of each 528-byte unit (520
+// for the last) at spare 8 + 16c, then every 16-bit word's bytes exchanged.
+void Icera4BitPages(Devices& d) {
+  const u32 blocks = ImageBlocks(d);
+  auto coded = [](Page natural) {
+    for (u32 c = 0; c < 4; ++c) {
+      const std::array<u32, 2> e = codes::Icera52(natural.data() + 528 * c, c < 3 ? 528 : 520);
+      Put32Le(natural, 2048 + 8 + 16 * c, e[0]), Put32Le(natural, 2048 + 12 + 16 * c, e[1]);
+    }
+    SwapPairs(natural);
+    return natural;
+  };
+  for (unsigned s : d.Live()) {
+    const std::vector<u32> bad = Listed(d, s);
+    Page bitmap(kPageBytes, 0x00);
+    std::fill(bitmap.begin() + 2048, bitmap.end(), 0xFF);
+    for (u32 b : bad) bitmap[b / 8] |= (u8)(1u << (b % 8));
+    const Page bitmap_page = coded(bitmap);
+    for (u32 n = 0; n < 4; ++n) {
+      Page h = d.ImagePage(n, 0);
+      SwapPairs(h);
+      Put32Le(h, 16, kDevBlocks);
+      h[20] = (u8)n, h[21] = h[22] = h[23] = 0;
+      for (u32 k = 0; k < 4; ++k) Put32Le(h, 24 + 4 * k, SkipFrom(bad, 4, 4 + k));
+      Put32Le(h, 56, SkipFrom(bad, 4, 7));
+      Put32Le(h, 0, codes::IceraChecksum(h.data() + 4, 56));
+      d.ExpectBytes(s, n, 0, 0, coded(h), "header page");
+      d.ExpectBytes(s, n, 1, 0, bitmap_page, "bad-block bitmap page");
+      for (u32 pg = 2; pg < 64; ++pg) d.ExpectBytes(s, n, pg, 0, d.ImagePage(n, pg), "image page after the bitmap");
+    }
+    MovedBlocks(d, s, blocks, [&](u32 l) { return l < 4 ? l : SkipFrom(bad, 4, l); });
+  }
+}
+
 }  // namespace
 
 void AddPlacedChecksMtkRbaFs(std::vector<Row>& rows) {
@@ -664,6 +702,7 @@ void AddPlacedChecksMtkRbaFs(std::vector<Row>& rows) {
       case 0x8d: r.placed = TiXloaderMaps; break;
       case 0xd6: r.placed = HiffsSectors; break;
       case 0x76: r.placed = OknfsSystemBlock; break;
+      case 0xf0: r.placed = Icera4BitPages; break;
       case 0x63:
       case 0x9d: r.placed = MtkBootPage; break;
       case 0xce:
@@ -723,15 +762,30 @@ TEST(PlacedCodesMtkRbaFs, CheckValues) {
   plane[1] = 0x01;  // word 0 bit 0: the even plane's byte 0 bit 0
   EXPECT_EQ(rows::codes::PlaneCode(plane.data()), (std::array<u8, 6>{0x55, 0x55, 0x15, 0, 0, 0}));
 
+  // ICERA: the feedback words of its definition; the reflected register
+  // against the plain division of the bit-reversed bytes.
+  EXPECT_EQ(rows::codes::IceraFeedback(), 0x97479ull << 32 | 0x8D860000u);
+  std::vector<u8> unit(528);
+  for (u32 i = 0; i < 528; ++i) unit[i] = (u8)(i * 37 + 11);
+  std::vector<u8> msb(528);
+  for (u32 i = 0; i < 528; ++i)
+    for (u32 b = 0; b < 8; ++b) msb[i] |= (u8)(((unit[i] >> b) & 1u) << (7 - b));
+  std::vector<u8> gen(53, 0);
+  for (u32 i = 0; i < 53; ++i) gen[i] = (u8)((0x1000061B19E2E9ull >> i) & 1u);
+  const std::vector<u8> p = rows::codes::BchParity(msb.data(), 528, rows::codes::PackLow(gen), 52);
+  const std::array<u32, 2> r = rows::codes::Icera52(unit.data(), 528);
+  for (u32 i = 0; i < 52; ++i)
+    EXPECT_EQ((i < 32 ? r[0] >> i : r[1] >> (i - 32)) & 1u, (u32)(p[i / 8] >> (7 - i % 8)) & 1u) << i;
+
   const rows::codes::Gf1024 f;
   const std::array<u16, 7> g = rows::codes::PantechGenerator();
   const u16 logs[6] = {15, 976, 308, 603, 303, 966};
   for (unsigned k = 0; k < 6; ++k) EXPECT_EQ(f.log[g[k]], logs[k]) << k;
   EXPECT_EQ(g[6], 1);
-  std::vector<u8> unit(520, 0x00);
-  EXPECT_EQ(rows::codes::PantechRs8(unit.data()), (std::array<u8, 8>{}));
-  std::fill(unit.begin(), unit.end(), 0xFF);
-  EXPECT_EQ(rows::codes::PantechRs8(unit.data()), (std::array<u8, 8>{0x0A, 0xDD, 0xC5, 0xF4, 0x61, 0x41, 0xF2, 0xCB}));
+  std::vector<u8> rs(520, 0x00);
+  EXPECT_EQ(rows::codes::PantechRs8(rs.data()), (std::array<u8, 8>{}));
+  std::fill(rs.begin(), rs.end(), 0xFF);
+  EXPECT_EQ(rows::codes::PantechRs8(rs.data()), (std::array<u8, 8>{0x0A, 0xDD, 0xC5, 0xF4, 0x61, 0x41, 0xF2, 0xCB}));
 }
 
 }  // namespace
