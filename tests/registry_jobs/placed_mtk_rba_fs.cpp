@@ -651,39 +651,22 @@ void Ffx30MvMaps(Devices& d) {
 }
 
 // ICERA 4-bit ECC (four header copies in blocks 0..3, boot code from 4, one
-// block a copy): page 0 of copy n the header over the image's page (device
-// size, copy number, the four boot-code blocks and the last block of the
-// fourth, a checksum over bytes 4..59), page 1 the bad-block bitmap; both in
-// the target's byte order with the 52-bit parity of each 528-byte unit (520
-// for the last) at spare 8 + 16c, then every 16-bit word's bytes exchanged.
+// block a copy): the header pages name the last block of the fourth boot-code
+// copy too; each page's 528-byte units (520 for the last) carry the 52-bit
+// parity at spare 8 + 16c, low word first.
 void Icera4BitPages(Devices& d) {
-  const u32 blocks = ImageBlocks(d);
-  auto coded = [](Page natural) {
+  IceraPagesCoded(d, true, [](Page natural) {
     for (u32 c = 0; c < 4; ++c) {
       const std::array<u32, 2> e = codes::Icera52(natural.data() + 528 * c, c < 3 ? 528 : 520);
       Put32Le(natural, 2048 + 8 + 16 * c, e[0]), Put32Le(natural, 2048 + 12 + 16 * c, e[1]);
     }
-    SwapPairs(natural);
     return natural;
-  };
+  });
+  const u32 blocks = ImageBlocks(d);
   for (unsigned s : d.Live()) {
     const std::vector<u32> bad = Listed(d, s);
-    Page bitmap(kPageBytes, 0x00);
-    std::fill(bitmap.begin() + 2048, bitmap.end(), 0xFF);
-    for (u32 b : bad) bitmap[b / 8] |= (u8)(1u << (b % 8));
-    const Page bitmap_page = coded(bitmap);
-    for (u32 n = 0; n < 4; ++n) {
-      Page h = d.ImagePage(n, 0);
-      SwapPairs(h);
-      Put32Le(h, 16, kDevBlocks);
-      h[20] = (u8)n, h[21] = h[22] = h[23] = 0;
-      for (u32 k = 0; k < 4; ++k) Put32Le(h, 24 + 4 * k, SkipFrom(bad, 4, 4 + k));
-      Put32Le(h, 56, SkipFrom(bad, 4, 7));
-      Put32Le(h, 0, codes::IceraChecksum(h.data() + 4, 56));
-      d.ExpectBytes(s, n, 0, 0, coded(h), "header page");
-      d.ExpectBytes(s, n, 1, 0, bitmap_page, "bad-block bitmap page");
-      for (u32 pg = 2; pg < 64; ++pg) d.ExpectBytes(s, n, pg, 0, d.ImagePage(n, pg), "image page after the bitmap");
-    }
+    for (u32 n = 0; n < 4; ++n)
+      for (u32 pg = 3; pg < 64; ++pg) d.ExpectBytes(s, n, pg, 0, d.ImagePage(n, pg), "image page of a header copy");
     MovedBlocks(d, s, blocks, [&](u32 l) { return l < 4 ? l : SkipFrom(bad, 4, l); });
   }
 }
