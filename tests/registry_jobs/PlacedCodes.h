@@ -405,6 +405,14 @@ inline std::array<uint32_t, 2> Icera52(const uint8_t* d, size_t bytes) {
   return {(uint32_t)r, (uint32_t)(r >> 32)};
 }
 
+// The PocketMory code: (m(x) x^53) mod G13_T4X (0x3CF650C4FC8BFD), message
+// bits 7 first; the 53 parity bits most significant first, then three 0 bits.
+inline std::vector<uint8_t> PocketMory7(const uint8_t* d, size_t n) {
+  std::vector<uint8_t> g(54, 0);
+  for (unsigned i = 0; i < 54; ++i) g[i] = (uint8_t)((0x3CF650C4FC8BFDull >> i) & 1u);
+  return BchParity(d, n, PackLow(g), 53);
+}
+
 // The i.MX NFC layout over 512 bytes: bits 0..15 ~LP02..~LP17, 16..21
 // ~CP0..~CP5, 22 ~LP00, 23 ~LP01.
 inline uint32_t ImxEcc512(const uint8_t* d) {

@@ -671,6 +671,53 @@ void Icera4BitPages(Devices& d) {
   }
 }
 
+// PocketMory, one bank, plane factor 1 (TOC 4..11, VFL context 544..551, VFS
+// reserve 552..600, data 44..543 and 601..1023): the VFL context page on page
+// 0 of logical block 544 (its first candidate 544 good on every socket): the
+// context low byte first over a 0x00 main area; the spare FF 00 FF FF, 00 at
+// byte 8 (context page), the code of each 512-byte unit at 16 + 8u with 00
+// behind it, the code of spare bytes 4..47 (0xFF-filled to 512) at 48 with 00,
+// and those eight bytes again at 56.
+void PocketMoryContext(Devices& d) {
+  const u32 vfs = 552, vfl = 544, data7 = 601;
+  for (unsigned s : d.Live()) {
+    const std::vector<u32> bad = Listed(d, s);
+    Page p(kPageBytes, 0x00);
+    std::fill(p.begin() + 2048, p.end(), 0xFF);
+    Put32Le(p, 0, 0);
+    for (u32 i = 0; i < 65; ++i) Put16Le(p, 4 + 2 * i, i < 10 ? data7 + i : 0xFFFF);
+    Put16Le(p, 134, 0), Put32Le(p, 136, 0xFFFFFFFF), Put32Le(p, 140, 3);
+    std::fill(p.begin() + 1752, p.begin() + 2008, 0xFF);
+    u32 count = 0, r = 0;
+    for (u32 x = vfs; x < data7; ++x)
+      if (Has(bad, x)) Put16Le(p, 152 + 2 * (x - vfs), 0xFFFF), ++count;
+    auto listed = [&](u32 from, u32 to) {
+      for (u32 x = from; x < to; ++x)
+        if (Has(bad, x)) ++count, Put16Le(p, 152 + 2 * r++, x), p[1752 + x / 64] &= (u8)~(0x80u >> (x / 8 % 8));
+    };
+    listed(44, vfl);
+    for (u32 x = vfl; x < vfs; ++x) p[2008 + (x - vfl) / 2] = Has(bad, x) ? 1 : 0, count += Has(bad, x);
+    listed(data7, kDevBlocks);
+    Put16Le(p, 144, count), Put16Le(p, 150, count);
+    const u8 head[4] = {0xFF, 0x00, 0xFF, 0xFF};
+    std::copy(head, head + 4, p.begin() + 2048);
+    p[2048 + 8] = 0x00;
+    for (u32 u = 0; u < 4; ++u) {
+      const std::vector<u8> c = codes::PocketMory7(p.data() + 512 * u, 512);
+      std::copy(c.begin(), c.end(), p.begin() + 2048 + 16 + 8 * u);
+      p[2048 + 23 + 8 * u] = 0x00;
+    }
+    std::vector<u8> unit(p.begin() + 2048 + 4, p.begin() + 2048 + 48);
+    unit.resize(512, 0xFF);
+    const std::vector<u8> c = codes::PocketMory7(unit.data(), 512);
+    std::copy(c.begin(), c.end(), p.begin() + 2048 + 48);
+    p[2048 + 55] = 0x00;
+    std::copy(p.begin() + 2048 + 48, p.begin() + 2048 + 56, p.begin() + 2048 + 56);
+    d.ExpectBytes(s, vfl, 0, 0, p, "VFL context page");
+    for (u32 pg = 1; pg < 64; ++pg) d.ExpectBytes(s, vfl, pg, 0, d.ImagePage(vfl, pg), "image page of the VFL context block");
+  }
+}
+
 }  // namespace
 
 void AddPlacedChecksMtkRbaFs(std::vector<Row>& rows) {
@@ -685,6 +732,7 @@ void AddPlacedChecksMtkRbaFs(std::vector<Row>& rows) {
       case 0x8d: r.placed = TiXloaderMaps; break;
       case 0xd6: r.placed = HiffsSectors; break;
       case 0x76: r.placed = OknfsSystemBlock; break;
+      case 0x6f: r.placed = PocketMoryContext; break;
       case 0xf0: r.placed = Icera4BitPages; break;
       case 0x63:
       case 0x9d: r.placed = MtkBootPage; break;
@@ -759,6 +807,11 @@ TEST(PlacedCodesMtkRbaFs, CheckValues) {
   const std::array<u32, 2> r = rows::codes::Icera52(unit.data(), 528);
   for (u32 i = 0; i < 52; ++i)
     EXPECT_EQ((i < 32 ? r[0] >> i : r[1] >> (i - 32)) & 1u, (u32)(p[i / 8] >> (7 - i % 8)) & 1u) << i;
+
+  std::vector<u8> pm(512, 0x00);
+  EXPECT_EQ(rows::codes::PocketMory7(pm.data(), 512), std::vector<u8>(7, 0x00));
+  std::fill(pm.begin(), pm.end(), 0xFF);
+  EXPECT_EQ(rows::codes::PocketMory7(pm.data(), 512), (std::vector<u8>{0xD7, 0xEC, 0x33, 0xC6, 0x69, 0x53, 0x80}));
 
   const rows::codes::Gf1024 f;
   const std::array<u16, 7> g = rows::codes::PantechGenerator();
