@@ -340,10 +340,14 @@ Page NrTable(const Devices& d, unsigned s, u32 reserved) {
   return p;
 }
 
+}  // namespace
+
 // Monahans, 20 reserved blocks, no spare code.
 void MonahansTable(Devices& d) {
   for (unsigned s : d.Live()) d.ExpectBytes(s, 0, 63, 0, NrTable(d, s, 20), "relocation table page");
 }
+
+namespace {
 
 // Boot Rom, 24 reserved blocks: the boot-ROM BCH code of the first 2080 bytes
 // reversed, pairs exchanged, at spare bytes 32..61.

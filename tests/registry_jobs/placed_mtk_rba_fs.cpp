@@ -733,6 +733,13 @@ void AddPlacedChecksMtkRbaFs(std::vector<Row>& rows) {
       case 0xd6: r.placed = HiffsSectors; break;
       case 0x76: r.placed = OknfsSystemBlock; break;
       case 0x6f: r.placed = PocketMoryContext; break;
+      // The Monahans variants differ only in the table page's spare area, and
+      // only with "Spare area" set: without it theirs is the plain table.
+      case 0xc9:
+      case 0xe6:
+      case 0xe9:
+      case 0xf8:
+      case 0x11e: r.placed = MonahansTable; break;
       case 0xf0: r.placed = Icera4BitPages; break;
       case 0x63:
       case 0x9d: r.placed = MtkBootPage; break;
