@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "PlacedCodes.h"
 #include "PlacedKit.h"
@@ -34,6 +37,13 @@ void MovedBlocks(Devices& d, unsigned s, u32 blocks, const std::function<u32(u32
     for (u32 pg = 0; pg < 64; ++pg)
       d.ExpectBytes(s, p, pg, 0, d.ImagePage(l, pg), "image block " + std::to_string(l) + " at its replacement");
   }
+}
+
+// Where a list of {bad block, replacement} puts logical block `l`.
+u32 Via(const std::vector<std::pair<u32, u32>>& moved, u32 l) {
+  for (const auto& m : moved)
+    if (m.first == l) return m.second;
+  return l;
 }
 
 // The k-th listed block takes the k-th block from `from` up that is not listed.
@@ -115,8 +125,11 @@ void LexmarkRecord(Devices& d) {
     d.ExpectBytes(s, 0, 63, 0, list, "record entries page");
     for (u32 pg = 1; pg < 63; ++pg) d.ExpectBytes(s, 0, pg, 0, d.ImagePage(0, pg), "image page between the record pages");
     MovedBlocks(d, s, blocks, [&](u32 l) {
-      for (size_t i = 0; i < bad.size();)  // a replacement may itself be listed
-        i = bad[i] == l ? (l = repl[i], 0) : i + 1;
+      for (size_t hops = 0; hops <= bad.size(); ++hops) {  // a replacement may itself be listed
+        const auto at = std::find(bad.begin(), bad.end(), l);
+        if (at == bad.end()) break;
+        l = repl[(size_t)(at - bad.begin())];
+      }
       return l;
     });
   }
@@ -142,10 +155,10 @@ Page MotorolaTablePage(Page p, const char* marker) {
 }
 
 // Motorola NAND (x16, 20 reserve blocks, laid out for 1024 image blocks
-// whatever the image's length): the five highest good blocks carry NFI, BBT0, BBT1 (two bits a block,
-// the bus word high byte first) and BBM0, BBM1 (a 16-bit replacement index a
-// block, 0xFFFF for none); user-area bad blocks take replacements upward from
-// N - 25.
+// whatever the image's length): the five highest good blocks carry NFI,
+// BBT0, BBT1 (two bits a block, the bus word high byte first) and BBM0, BBM1
+// (a 16-bit replacement index a block, 0xFFFF for none); user-area bad blocks
+// take replacements upward from N - 25.
 void MotorolaTables(Devices& d) {
   const u32 blocks = ImageBlocks(d), repl_from = kDevBlocks - kBadMax - 5;
   for (unsigned s : d.Live()) {
@@ -153,7 +166,6 @@ void MotorolaTables(Devices& d) {
     std::vector<u32> repl(bad.size(), 0);
     const std::vector<u32> up = UpwardReplacements(bad, repl_from);
     Page bbt = Blank(), bbm[2] = {Blank(), Blank()};
-    std::fill(bbt.begin() + 2048, bbt.end(), 0xFF);
     for (size_t j = 0; j < bad.size(); ++j) {
       const u32 b = bad[j], q = 2 * (b % 8);
       bbt[2 * (b / 8) + (q >= 8 ? 0 : 1)] &= (u8)~(3u << (q % 8));
@@ -253,11 +265,7 @@ void Ffx30Core(Devices& d, const std::function<void(Page&)>& spare) {
     if (spare)
       for (Page& p : pages) spare(p);
     ExpectBmpPages(d, s, m.pair - 1, pages);
-    MovedBlocks(d, s, blocks, [&](u32 l) {
-      for (const auto& x : m.moved)
-        if (x.first == l) return x.second;
-      return l;
-    });
+    MovedBlocks(d, s, blocks, [&](u32 l) { return Via(m.moved, l); });
   }
 }
 void Ffx30Maps(Devices& d) { Ffx30Core(d, {}); }
@@ -343,11 +351,7 @@ void Ffx33Core(Devices& d, const Ffx33Form& form) {
     d.ExpectBytes(s, at, 0, 0, first, "header page");
     for (u32 pg = 1; pg < 64; ++pg)
       d.ExpectBytes(s, at, pg, 0, d.ImagePage(form.logical, pg), "image page of the header block");
-    MovedBlocks(d, s, std::min(blocks, kDevBlocks - reserve), [&](u32 l) {
-      for (const auto& m : moved)
-        if (m.first == l) return m.second;
-      return l;
-    });
+    MovedBlocks(d, s, std::min(blocks, kDevBlocks - reserve), [&](u32 l) { return Via(moved, l); });
   }
 }
 
@@ -432,11 +436,7 @@ void HiffsSectors(Devices& d) {
       d.ExpectBytes(s, at, 0, 0, p, "map sector, sequence number " + std::to_string(1 - copy));
       for (u32 pg = 1; pg < 64; ++pg) d.ExpectBytes(s, at, pg, 0, d.ImagePage(logical, pg), "image page of a map block");
     }
-    MovedBlocks(d, s, std::min(blocks, start), [&](u32 l) {
-      for (const auto& m : moved)
-        if (m.first == l) return m.second;
-      return l;
-    });
+    MovedBlocks(d, s, std::min(blocks, start), [&](u32 l) { return Via(moved, l); });
   }
 }
 
@@ -597,11 +597,7 @@ void Ffx30MvMaps(Devices& d) {
       SwapPairs(p);
     }
     ExpectBmpPages(d, s, m.pair - 1, pages);
-    MovedBlocks(d, s, blocks, [&](u32 l) {
-      for (const auto& x : m.moved)
-        if (x.first == l) return x.second;
-      return l;
-    });
+    MovedBlocks(d, s, blocks, [&](u32 l) { return Via(m.moved, l); });
   }
 }
 
