@@ -264,6 +264,158 @@ inline std::array<uint8_t, 3> SmartMedia(const Parities& p) {
   return out;
 }
 
+// The split halves of the parity set of 512 bytes: E = LP16 LP14 .. LP00 CP4
+// CP2 CP0 and O = LP17 LP15 .. LP01 CP5 CP3 CP1, from bit 11 down.
+struct Halves {
+  uint32_t e = 0, o = 0;
+};
+inline Halves SplitHalves(const Parities& p) {
+  Halves h;
+  for (unsigned c = 0; c < 3; ++c) h.e |= p.cp[2 * c] << c, h.o |= p.cp[2 * c + 1] << c;
+  for (unsigned k = 0; k < 9; ++k) h.e |= p.lp[2 * k] << (3 + k), h.o |= p.lp[2 * k + 1] << (3 + k);
+  return h;
+}
+
+// Reflected CRC-16 (0x8408), initial 0xFFFF, no final inversion.
+inline uint16_t Crc16Reflected(const uint8_t* d, size_t n) {
+  uint16_t c = 0xFFFF;
+  for (size_t i = 0; i < n; ++i) {
+    c ^= d[i];
+    for (int b = 0; b < 8; ++b) c = (uint16_t)((c >> 1) ^ ((c & 1u) ? 0x8408u : 0u));
+  }
+  return c;
+}
+
+// Reed-Solomon over GF(2^10) (x^10 + x^3 + 1), roots alpha^0 .. alpha^5, of 520
+// bytes taken each as a 10-bit symbol in reverse bit order (bit 0 to bit 9):
+// four 0 bits, then P_5 .. P_0 each from bit 0 to bit 9, packed MSB first into
+// eight bytes.
+struct Gf1024 {
+  std::array<uint16_t, 1023> exp{};
+  std::array<uint16_t, 1024> log{};
+  Gf1024() {
+    uint16_t x = 1;
+    for (unsigned i = 0; i < 1023; ++i) {
+      exp[i] = x, log[x] = (uint16_t)i;
+      x = (uint16_t)(x << 1);
+      if (x & 0x400) x ^= 0x409;
+    }
+  }
+  uint16_t Mul(uint16_t a, uint16_t b) const { return a && b ? exp[(log[a] + log[b]) % 1023] : 0; }
+};
+inline std::array<uint16_t, 7> PantechGenerator() {
+  static const Gf1024 f;
+  std::array<uint16_t, 7> g{};
+  g[0] = 1;
+  for (unsigned root = 0; root < 6; ++root) {
+    std::array<uint16_t, 7> n{};
+    for (unsigned k = 0; k < 7; ++k) {
+      if (k + 1 < 7) n[k + 1] ^= g[k];
+      n[k] ^= f.Mul(g[k], f.exp[root]);
+    }
+    g = n;
+  }
+  return g;
+}
+inline std::array<uint8_t, 8> PantechRs8(const uint8_t* d) {
+  static const Gf1024 f;
+  static const std::array<uint16_t, 7> g = PantechGenerator();
+  std::array<uint16_t, 6> r{};
+  for (size_t i = 0; i < 520; ++i) {
+    uint16_t sym = 0;
+    for (unsigned b = 0; b < 8; ++b) sym = (uint16_t)(sym | ((d[i] >> b) & 1u) << (9 - b));
+    const uint16_t fb = (uint16_t)(sym ^ r[5]);
+    for (unsigned k = 5; k > 0; --k) r[k] = (uint16_t)(r[k - 1] ^ f.Mul(fb, g[k]));
+    r[0] = f.Mul(fb, g[0]);
+  }
+  std::array<uint8_t, 8> out{};
+  unsigned at = 4;
+  for (unsigned k = 6; k-- > 0;)
+    for (unsigned b = 0; b < 10; ++b, ++at)
+      if ((r[k] >> b) & 1u) out[at / 8] |= (uint8_t)(0x80u >> (at % 8));
+  return out;
+}
+
+// The Samsung XSR layout of 512 bytes, every parity inverted: ~LP13 .. ~LP06;
+// ~CP3 .. ~CP0 ~LP17 .. ~LP14; ~LP05 .. ~LP00 ~CP5 ~CP4 (bit 7 first).
+inline std::array<uint8_t, 3> XsrEcc(const uint8_t* d) {
+  const Parities p = HammingParities(d, 512);
+  unsigned o0 = 0, o1 = 0, o2 = 0;
+  for (unsigned j = 0; j < 8; ++j) o0 |= p.lp[6 + j] << j;
+  for (unsigned j = 0; j < 4; ++j) o1 |= p.lp[14 + j] << j | p.cp[j] << (4 + j);
+  o2 = p.cp[4] | p.cp[5] << 1;
+  for (unsigned j = 0; j < 6; ++j) o2 |= p.lp[j] << (2 + j);
+  return {(uint8_t)~o0, (uint8_t)~o1, (uint8_t)~o2};
+}
+
+// The Datalight code of 512 bytes: bits 5..0 ~CP5..~CP0, then for k = 0..12
+// ~LP(2k), ~LP(2k+1) from bit 6 up; index bits past the block give LP = T
+// (the total parity) and 0.
+inline uint32_t DclEcc(const uint8_t* d) {
+  const Parities p = HammingParities(d, 512);
+  const unsigned t = p.lp[0] ^ p.lp[1];
+  uint32_t v = 0;
+  for (unsigned c = 0; c < 6; ++c) v |= (uint32_t)p.cp[c] << c;
+  for (unsigned k = 0; k < 13; ++k) {
+    const unsigned even = k < 9 ? p.lp[2 * k] : t, odd = k < 9 ? p.lp[2 * k + 1] : 0;
+    v |= (uint32_t)even << (2 * k + 6) | (uint32_t)odd << (2 * k + 7);
+  }
+  return ~v;
+}
+
+// The plane code of 512 bytes as 256 words, each two bytes high byte first:
+// the halves of the odd and even bit planes interleaved, 44 bits, low byte first.
+inline std::array<uint8_t, 6> PlaneCode(const uint8_t* d) {
+  std::vector<uint8_t> a(256, 0), b(256, 0);
+  for (uint32_t k = 0; k < 256; ++k) {
+    const uint32_t w = (uint32_t)d[2 * k] << 8 | d[2 * k + 1];
+    for (uint32_t j = 0; j < 8; ++j) a[k] |= (uint8_t)(((w >> (2 * j + 1)) & 1u) << j), b[k] |= (uint8_t)(((w >> (2 * j)) & 1u) << j);
+  }
+  const Halves ha = SplitHalves(HammingParities(a.data(), 256));
+  const Halves hb = SplitHalves(HammingParities(b.data(), 256));
+  uint64_t ei = 0, oi = 0;
+  for (uint32_t j = 0; j < 11; ++j) {
+    ei |= (uint64_t)((ha.e >> j) & 1u) << (2 * j + 1) | (uint64_t)((hb.e >> j) & 1u) << (2 * j);
+    oi |= (uint64_t)((ha.o >> j) & 1u) << (2 * j + 1) | (uint64_t)((hb.o >> j) & 1u) << (2 * j);
+  }
+  const uint64_t w = oi << 22 | ei;
+  std::array<uint8_t, 6> out{};
+  for (uint32_t i = 0; i < 6; ++i) out[i] = (uint8_t)(w >> (8 * i));
+  return out;
+}
+
+// The ICERA 52-bit parity: the division by G13C_T4 (0x1000061B19E2E9) in
+// reflected form over whole little-endian 32-bit words, bit 0 first (the
+// first bit the highest power); R bit i = P_(51 - i), as low and high words.
+inline uint64_t IceraFeedback() {
+  const uint64_t g = 0x1000061B19E2E9ull;
+  uint64_t k = 0;
+  for (unsigned i = 0; i < 52; ++i)
+    if ((g >> i) & 1u) k |= 1ull << (51 - i);
+  return k;
+}
+inline std::array<uint32_t, 2> Icera52(const uint8_t* d, size_t bytes) {
+  static const uint64_t k = IceraFeedback();
+  uint64_t r = 0;
+  for (size_t w = 0; w < bytes / 4; ++w) {
+    const uint32_t v = (uint32_t)d[4 * w] | (uint32_t)d[4 * w + 1] << 8 | (uint32_t)d[4 * w + 2] << 16 | (uint32_t)d[4 * w + 3] << 24;
+    for (unsigned b = 0; b < 32; ++b) {
+      const bool f = ((r ^ (v >> b)) & 1u) != 0;
+      r >>= 1;
+      if (f) r ^= k;
+    }
+  }
+  return {(uint32_t)r, (uint32_t)(r >> 32)};
+}
+
+// The PocketMory code: (m(x) x^53) mod G13_T4X (0x3CF650C4FC8BFD), message
+// bits 7 first; the 53 parity bits most significant first, then three 0 bits.
+inline std::vector<uint8_t> PocketMory7(const uint8_t* d, size_t n) {
+  std::vector<uint8_t> g(54, 0);
+  for (unsigned i = 0; i < 54; ++i) g[i] = (uint8_t)((0x3CF650C4FC8BFDull >> i) & 1u);
+  return BchParity(d, n, PackLow(g), 53);
+}
+
 // The i.MX NFC layout over 512 bytes: bits 0..15 ~LP02..~LP17, 16..21
 // ~CP0..~CP5, 22 ~LP00, 23 ~LP01.
 inline uint32_t ImxEcc512(const uint8_t* d) {

@@ -2,6 +2,7 @@
 // the plain skip translation and a socket's listed bad blocks.
 #pragma once
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "RegistryRow.h"
@@ -61,6 +62,14 @@ inline void TopGood(const std::vector<u32>& bad, u32 (&at)[2]) {
     a = b;
   }
 }
+
+// The ICERA header and bitmap pages of both ICERA forms, `coded` adding the
+// spare codes to a page in the target's byte order.
+void IceraPagesCoded(Devices& d, bool last_block, const std::function<Page(Page)>& coded);
+
+// The Monahans relocation table (20 reserved blocks) on the last page of block
+// 0, the image's spare bytes under it.
+void MonahansTable(Devices& d);
 
 // Further structure checks, one file a family group.
 void AddPlacedChecksSkipMapsTables(std::vector<Row>& rows);

@@ -2,6 +2,7 @@
 // function sets a row's `placed` check.
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "PlacedCodes.h"
@@ -9,6 +10,39 @@
 #include "RegistryRow.h"
 
 namespace rows {
+
+// ICERA: each header copy n (blocks 0..3) carries a header page (device
+// size, copy number, the socket's four boot-code blocks, with `last_block`
+// the last block of the fourth too, a checksum) over the image's page 0 and a
+// bad-block bitmap page 1; both built in the target's byte order, given their
+// spare codes by `coded`, then handed over with every 16-bit word's bytes
+// exchanged.
+void IceraPagesCoded(Devices& d, bool last_block, const std::function<Page(Page)>& coded) {
+  auto handed = [&](const Page& natural) {
+    Page p = coded(natural);
+    SwapPairs(p);
+    return p;
+  };
+  for (unsigned s : d.Live()) {
+    const std::vector<u32> bad = Listed(d, s);
+    Page bitmap(kPageBytes, 0x00);
+    std::fill(bitmap.begin() + 2048, bitmap.end(), 0xFF);
+    for (u32 b : bad) bitmap[b / 8] |= (u8)(1u << (b % 8));
+    const Page bitmap_page = handed(bitmap);
+    for (u32 n = 0; n < 4; ++n) {
+      Page h = d.ImagePage(n, 0);
+      SwapPairs(h);
+      Put32Le(h, 16, kDevBlocks);
+      h[20] = (u8)n, h[21] = h[22] = h[23] = 0;
+      for (u32 k = 0; k < 4; ++k) Put32Le(h, 24 + 4 * k, SkipFrom(bad, 4, 4 + k));
+      if (last_block) Put32Le(h, 56, SkipFrom(bad, 4, 7));
+      Put32Le(h, 0, codes::IceraChecksum(h.data() + 4, 56));
+      d.ExpectBytes(s, n, 0, 0, handed(h), "header page");
+      d.ExpectBytes(s, n, 1, 0, bitmap_page, "bad-block bitmap page");
+      d.ExpectBytes(s, n, 2, 0, d.ImagePage(n, 2), "image page after the bitmap");
+    }
+  }
+}
 
 namespace {
 
@@ -306,10 +340,14 @@ Page NrTable(const Devices& d, unsigned s, u32 reserved) {
   return p;
 }
 
+}  // namespace
+
 // Monahans, 20 reserved blocks, no spare code.
 void MonahansTable(Devices& d) {
   for (unsigned s : d.Live()) d.ExpectBytes(s, 0, 63, 0, NrTable(d, s, 20), "relocation table page");
 }
+
+namespace {
 
 // Boot Rom, 24 reserved blocks: the boot-ROM BCH code of the first 2080 bytes
 // reversed, pairs exchanged, at spare bytes 32..61.
@@ -322,40 +360,16 @@ void BootRomTable(Devices& d) {
   }
 }
 
-// ICERA: each header copy n (blocks 0..3) carries a header page (device
-// size, copy number, the socket's four boot-code blocks, a checksum) over the
-// image's page 0 and a bad-block bitmap page 1; both built in the target's
-// byte order, with a code per 528-byte unit in the spare area, then handed
-// over with every 16-bit word's bytes exchanged.
 void IceraPages(Devices& d) {
-  auto coded = [](Page natural) {
+  IceraPagesCoded(d, false, [](Page natural) {
     for (u32 c = 0; c < 4; ++c) {
       const u32 at = 2048 + 8 + 16 * c;
       natural[at] = natural[at + 1] = 0;
       const u32 e = codes::IceraEcc(natural.data() + 528 * c, 528);
       natural[at] = (u8)e, natural[at + 1] = (u8)(e >> 8);
     }
-    SwapPairs(natural);
     return natural;
-  };
-  for (unsigned s : d.Live()) {
-    const std::vector<u32> bad = Listed(d, s);
-    Page bitmap(kPageBytes, 0x00);
-    std::fill(bitmap.begin() + 2048, bitmap.end(), 0xFF);
-    for (u32 b : bad) bitmap[b / 8] |= (u8)(1u << (b % 8));
-    const Page bitmap_page = coded(bitmap);
-    for (u32 n = 0; n < 4; ++n) {
-      Page h = d.ImagePage(n, 0);
-      SwapPairs(h);
-      Put32Le(h, 16, kDevBlocks);
-      h[20] = (u8)n, h[21] = h[22] = h[23] = 0;
-      for (u32 k = 0; k < 4; ++k) Put32Le(h, 24 + 4 * k, SkipFrom(bad, 4, 4 + k));
-      Put32Le(h, 0, codes::IceraChecksum(h.data() + 4, 56));
-      d.ExpectBytes(s, n, 0, 0, coded(h), "header page");
-      d.ExpectBytes(s, n, 1, 0, bitmap_page, "bad-block bitmap page");
-      d.ExpectBytes(s, n, 2, 0, d.ImagePage(n, 2), "image page after the bitmap");
-    }
-  }
+  });
 }
 
 // UBI partitions from the image's table: the UBI partition (entry 1: data at
