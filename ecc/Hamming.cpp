@@ -301,13 +301,6 @@ void GetECC(const u8* data, u8* out) {
 }
 }  // namespace BBMgr_ADI_XSR
 
-void XsrCodeOfWords(const u8* data, u8* out) {
-  u8 copy[512];
-  std::memcpy(copy, data, sizeof copy);
-  SwapEndianBuff(copy, sizeof copy, 4);
-  BBMgr_ADI_XSR::GetECC(copy, out);
-}
-
 // ---- i.MX NFC ----
 
 namespace {

@@ -162,9 +162,6 @@ void GetECC(const u8* data, u8* out);
 namespace BBMgr_ADI_HiFFS {
 inline void MakeECC(const u8* data, u8* out) { BBMgr_ADI_XSR::GetECC(data, out); }
 }
-// The XSR code of 512 bytes taken as 32-bit words: on a copy whose 4-byte
-// groups are reversed (the ADI schemes' code of a page).
-void XsrCodeOfWords(const u8* data, u8* out);
 
 namespace BBMgr_Skip_DPS {
 // The i.MX NFC code of the 512 bytes whose byte 2k is the low half of word k.

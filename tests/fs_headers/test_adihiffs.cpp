@@ -31,7 +31,7 @@ std::vector<u8> ExpectedPage(u32 page_bytes, u32 main, u32 seq, u32 page, const 
   u32 sum = 0;
   for (u32 i = 0; i < 508; i += 4) sum += le32_get(&b[i]);
   le32_put(&b[508], sum);
-  const std::array<u8, 3> code3 = xsrcode::Code(&b[0], true);
+  const std::array<u8, 3> code3 = xsrcode::Code(&b[0], false);
   std::copy(code3.begin(), code3.end(), b.begin() + main + 8);
   u8 code[3];
   BBMgr_ADI_HiFFS::ECC_SpareGen(&b[main + 2], code);

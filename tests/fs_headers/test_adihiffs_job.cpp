@@ -16,14 +16,15 @@ using job11::Job;
 // Worked by hand: one set bit in byte 0 (odd parity). In natural order every
 // LP(2k), CP0, CP2 and CP4 is 1: AA AA AA. With the groups reversed the bit
 // stands in byte 3, so LP01 and LP03 take the place of LP00 and LP02: AA AA 96.
-TEST(XsrCode, OddSectorTakesTheWordOrder) {
+// The scheme's code is the natural one (its group reversal and 32-bit fold cancel).
+TEST(XsrCode, OddSectorKeepsTheByteOrder) {
   Bytes d(512, 0);
   d[0] = 0x01;
   EXPECT_EQ(xsrcode::Code(d.data(), false), (std::array<u8, 3>{0xAA, 0xAA, 0xAA}));
   EXPECT_EQ(xsrcode::Code(d.data(), true), (std::array<u8, 3>{0xAA, 0xAA, 0x96}));
   u8 out[3];
   BBMgr_ADI_HiFFS::MakeECC(d.data(), out);
-  EXPECT_EQ(Bytes(out, out + 3), (Bytes{0xAA, 0xAA, 0x96}));
+  EXPECT_EQ(Bytes(out, out + 3), (Bytes{0xAA, 0xAA, 0xAA}));
 }
 
 // The map-table sector of one copy (22 reserved blocks from 1002).
@@ -42,7 +43,7 @@ Bytes Sector(u32 seq, const std::map<u32, u32>& set) {
 }
 
 // Boot area with skipping, replacements from the top, two map-table copies whose
-// spare carries the XSR code of the sector taken as 32-bit words.
+// spare carries the XSR code of the sector in natural byte order.
 TEST(ADIHiFFSJob, MapTablesAndCodes) {
   Job job(0xa3, 12);
   job.Set("BB: max allowed", 20);
@@ -75,7 +76,7 @@ TEST(ADIHiFFSJob, MapTablesAndCodes) {
       const Bytes sector = Sector(c, want[d].entries);
       ASSERT_EQ(Bytes(page.begin(), page.begin() + 512), sector) << "copy " << c;
       EXPECT_EQ(Bytes(page.begin() + 512, page.begin() + 2048), Bytes(1536, 0xFF));
-      const std::array<u8, 3> code = xsrcode::Code(sector.data(), true);
+      const std::array<u8, 3> code = xsrcode::Code(sector.data(), false);
       EXPECT_EQ(Bytes(page.begin() + 2048, page.begin() + 2056), Bytes(8, 0xFF));
       EXPECT_EQ(Bytes(page.begin() + 2056, page.begin() + 2059), Bytes(code.begin(), code.end())) << "copy " << c;
       odd += xsrcode::OddParity(sector.data());

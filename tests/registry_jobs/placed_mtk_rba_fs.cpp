@@ -605,8 +605,7 @@ void Ffx30MvMaps(Devices& d) {
 // sector of copy c (sequence number c) on page 0 of the c-th good block from
 // N - 22, the XSR code of the sector at spare 8..10 and the spare code of six
 // 0xFF bytes (FF FF, 00) at 11, 12 and 14; the page then exchanged in pairs.
-// devices: the sector's XSR code taken over its copy with 4-byte groups reversed; format: over the sector in natural order.
-[[maybe_unused]] void AdiHiffsMaps(Devices& d) {
+void AdiHiffsMaps(Devices& d) {
   const u32 blocks = ImageBlocks(d), start = kDevBlocks - kBadMax - 2, entries = kBadMax + 2;
   const u32 kFree = 0x00FFFFFF, kMap = 0x00FFFFFC, kBad = 0x00FFFFF9;
   for (unsigned s : d.Live()) {
@@ -727,6 +726,7 @@ void AddPlacedChecksMtkRbaFs(std::vector<Row>& rows) {
       case 0x8e: r.placed = Ffx30MvMaps; break;
       case 0x8d: r.placed = TiXloaderMaps; break;
       case 0xd6: r.placed = HiffsSectors; break;
+      case 0xa3: r.placed = AdiHiffsMaps; break;
       case 0x76: r.placed = OknfsSystemBlock; break;
       case 0x6f: r.placed = PocketMoryContext; break;
       // The Monahans variants differ only in the table page's spare area, and

@@ -114,7 +114,7 @@ TEST(AdiXsr, LargeMapPageCarriesTheHeaderPage) {
   std::copy(mh.begin(), mh.begin() + 4, head.begin());
   auto piece = [](const Bytes& first512) {
     Bytes p = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-    const std::array<u8, 3> code = xsrcode::Code(first512.data(), true);  // taken as 32-bit words
+    const std::array<u8, 3> code = xsrcode::Code(first512.data(), false);  // natural byte order
     std::copy(code.begin(), code.end(), p.begin() + 8);
     return p;
   };

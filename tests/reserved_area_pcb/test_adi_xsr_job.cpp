@@ -1,6 +1,6 @@
 // "XSR with ADI solution" (0xac) as a whole job on the simulated board: every
 // generated page of the RBA carries in its spare pieces the XSR code of the
-// sector it stands for, taken as 32-bit words.
+// sector it stands for, in natural byte order.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -51,7 +51,7 @@ TEST(AdiXsrJob, SpareCodesOfTheGeneratedPages) {
           const u8* piece = &page[2048 + 16 * j];
           if (!std::equal(kHead.begin(), kHead.end(), piece)) continue;
           const u8* sector = &page[512 * (j & 2)];
-          const std::array<u8, 3> code = xsrcode::Code(sector, true);
+          const std::array<u8, 3> code = xsrcode::Code(sector, false);
           EXPECT_EQ(Bytes(piece + 8, piece + 11), Bytes(code.begin(), code.end()))
               << "device " << d << " block " << b << " page " << p << " piece " << j;
           EXPECT_EQ(Bytes(piece + 11, piece + 16), Bytes(5, 0xFF));

@@ -39,7 +39,8 @@ class BBMgr_ADI_HiFFS : public BadBlockMgr {
   virtual bool BMPBufferGenerate();
 
   static void SwapEndianBuff(u8* buf, u32 length, u32 width) { ecc::BBMgr_ADI_HiFFS::SwapEndianBuff(buf, length, width); }
-  static void MakeECC(const u8* data, u8* out) { ecc::XsrCodeOfWords(data, out); }
+  // As the XSR scheme's GetECC: the code of the bytes in their own order.
+  static void MakeECC(const u8* data, u8* out) { ecc::BBMgr_ADI_HiFFS::MakeECC(data, out); }
   static void ECC_SpareGen(const u8* spare, u8* out) { ecc::BBMgr_ADI_HiFFS::ECC_SpareGen(spare, out); }
 
   // Pages of one map-table copy.

@@ -21,7 +21,9 @@ class BBMgr_ADI_XSR : public BBMgr_GBBM2_PIA_RFS121 {
 
   // Unit 2: byte pairs exchanged; unit 4: 4-byte groups reversed; else unchanged.
   static void SwapEndianBuff(u8* buf, u32 length, u32 unit) { ecc::BBMgr_ADI_XSR::SwapEndianBuff(buf, length, unit); }
-  static void GetECC(const u8* data, u8* out) { ecc::XsrCodeOfWords(data, out); }
+  // Reversing each 4-byte group and folding the copy as 32-bit words gives
+  // the code of the bytes in their own order.
+  static void GetECC(const u8* data, u8* out) { ecc::BBMgr_ADI_XSR::GetECC(data, out); }
 
   u32 m_dwBootLoaderBlks;
   u8* m_pMapHeaderBuf;
