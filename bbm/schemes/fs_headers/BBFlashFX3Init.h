@@ -15,4 +15,17 @@ void MapBlocksSelect(BBFlashFX3Mgr& m);
 // when they are programmed) over the user blocks.
 void PostUserDataSize(const BBFlashFX3Mgr& m);
 
+// Once the user blocks are set: the map blocks selected, the special mark
+// table from `table_new` where the scheme asks for one and has none yet (null
+// from it: nothing more), then the user data size line.
+template <class TableNew>
+void InitEnd(BBFlashFX3Mgr& m, u16*& table, TableNew table_new) {
+  MapBlocksSelect(m);
+  if (!table && m.HasSpecialBBmark()) {
+    table = table_new();
+    if (!table) return;
+  }
+  PostUserDataSize(m);
+}
+
 }  // namespace ffx3

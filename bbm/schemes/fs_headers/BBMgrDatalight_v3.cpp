@@ -35,15 +35,8 @@ void BBMgrDatalight_v3::Initialize() {
   }
 
   UserBlocksSet();
-  ffx3::MapBlocksSelect(*this);
-
-  if (!m_pSpecialBBmark && HasSpecialBBmark()) {
-    // Only a 16-bit bus asks for the table.
-    m_pSpecialBBmark = FlashFXMarkTableNew(__LINE__);
-    if (!m_pSpecialBBmark) return;
-  }
-
-  ffx3::PostUserDataSize(*this);
+  // Only a 16-bit bus asks for the mark table.
+  ffx3::InitEnd(*this, m_pSpecialBBmark, [this] { return FlashFXMarkTableNew(__LINE__); });
 }
 
 u32 BBMgrDatalight_v3::BlockMapGenerate(int s, u32* map, bool fromTop) {

@@ -41,14 +41,7 @@ void BBMgrDatalight_v3MVECC::Initialize() {
   }
 
   UserBlocksSet();
-  ffx3::MapBlocksSelect(*this);
-
-  if (!m_pSpecialBBmark && HasSpecialBBmark()) {
-    m_pSpecialBBmark = FlashFXMarkTableNew(__LINE__);
-    if (!m_pSpecialBBmark) return;
-  }
-
-  ffx3::PostUserDataSize(*this);
+  ffx3::InitEnd(*this, m_pSpecialBBmark, [this] { return FlashFXMarkTableNew(__LINE__); });
 }
 
 bool BBMgrDatalight_v3MVECC::BMPBufferGenerate() {
