@@ -1,7 +1,6 @@
 #include "BBMgr_Skip_with_Check_image_ECC.h"
 
-#include <cstdio>
-
+#include "BBListJudge.h"
 #include "BBSchemeCommon.h"
 #include "BBSchemeRegistry.h"
 #include "dbgport.h"
@@ -44,25 +43,4 @@ void BBMgr_Skip_with_Check_image_ECC::PageDataGet(u32 block_num, u32 page, DATA_
   if (block_num == 0) bbcommon::DropPages(mode, page_p, BadBlockZeroMask());
 }
 
-int BBMgr_Skip_with_Check_image_ECC::BadBlocksReadNotify() {
-  int result = 0;
-  for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
-    const int n = SocketNumChange(s + 1);
-    char msg[96];
-    msg[0] = '\0';
-    if (m_bb_listed[s] > m_blk_bad_max) {
-      std::snprintf(msg, sizeof msg, "To many bad blocks on Skt%d, need:%d blocks", n, (int)(m_bb_listed[s] + 1));
-      m_bb_listed[s] = m_blk_bad_max;
-    } else {
-      for (u32 i = 0; i < m_bb_listed[s]; ++i) {
-        const u32 b = m_bb_list[s][i].dwBlock;
-        if (b != 0 && b >= m_req_good_start && b - m_req_good_start < m_req_good_blocks) {
-          std::snprintf(msg, sizeof msg, "Bad block in Required good block area on Skt%d", n);
-          break;
-        }
-      }
-    }
-    if (msg[0] && !bbcommon::FailSocket(*this, msg, s, 0, 1)) result = 1;
-  }
-  return result;
-}
+int BBMgr_Skip_with_Check_image_ECC::BadBlocksReadNotify() { return bblist::JudgeLists(*this, false); }

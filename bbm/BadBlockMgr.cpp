@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "BBListJudge.h"
 #include "LM_Phapi.h"
 #include "dbgport.h"
 
@@ -214,34 +215,7 @@ u32 BadBlockMgr::GetBadBlockTable(u32 nDUT, u32** pBBTable) {
   return m_bb_listed[nDUT];
 }
 
-int BadBlockMgr::BadBlocksReadNotify() {
-  int result = 0;
-  for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
-    const int n = SocketNumChange(s + 1);
-    char msg[96];
-    msg[0] = '\0';
-    if (m_bb_listed[s] > m_blk_bad_max) {
-      std::snprintf(msg, sizeof msg, "To many bad blocks on Skt%d, need:%d blocks", n, (int)(m_bb_listed[s] + 1));
-      m_bb_listed[s] = m_blk_bad_max;
-    } else {
-      for (u32 i = 0; i < m_bb_listed[s]; ++i) {
-        const u32 b = m_bb_list[s][i].dwBlock;
-        if (b == 0) {
-          std::snprintf(msg, sizeof msg, "Block 0 is bad on Skt%d", n);
-          break;
-        }
-        if (b >= m_req_good_start && b - m_req_good_start < m_req_good_blocks) {
-          std::snprintf(msg, sizeof msg, "Bad block in Required good block area on Skt%d", n);
-          break;
-        }
-      }
-    }
-    if (msg[0] == '\0') continue;
-    PostLine(msg);
-    if (m_api_p && !m_api_p->SocketFailReport(AlgorithmTypes::READ, 1u << s, 0, 1)) result = 1;
-  }
-  return result;
-}
+int BadBlockMgr::BadBlocksReadNotify() { return bblist::JudgeLists(*this, true); }
 
 void BadBlockMgr::PostBadBlockInfo() {
   ++m_post_count;

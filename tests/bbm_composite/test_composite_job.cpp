@@ -42,6 +42,31 @@ struct Job : JobRig {
   }
 };
 
+// FlashFX map entries of device d: the map pair; on device 1 after it the
+// replacement of FlashFX block `replaced`; on device 3, whose top reserve block
+// is bad, that block first.
+std::vector<u32> FxEntries(unsigned d, u32 replaced) {
+  const std::vector<u32> entries[4] = {{expect::kMapBlock, expect::kMapBlock},
+                                       {expect::kMapBlock, expect::kMapBlock, expect::Replaces(replaced)},
+                                       {expect::kMapBlock, expect::kMapBlock},
+                                       {expect::kBadReserve, expect::kMapBlock, expect::kMapBlock}};
+  return entries[d];
+}
+
+// Both map blocks of device d from `first` on: page 0 the signed map page of the
+// copy, every other page erased.
+void ExpectMapBlocks(Job& job, unsigned d, u32 first, const expect::FxArea& area, const std::vector<u32>& entries) {
+  for (u32 copy = 0; copy < 2; ++copy) {
+    const u32 phys = first + copy;
+    const Bytes page0 = job.DevicePage(d, phys, 0);
+    EXPECT_EQ(Bytes(page0.begin() + 2048, page0.begin() + 2056),
+              (Bytes{0xFF, 0xFF, 0x8A, 0x0C, 0x13, 0x0F, 0xBB, 0xBB}))
+        << "copy " << copy;
+    EXPECT_EQ(page0, expect::MapPage(area, entries, copy)) << "copy " << copy;
+    for (u32 p = 1; p < kPages; ++p) ASSERT_EQ(job.DevicePage(d, phys, p), Bytes(kPageBytes, 0xFF)) << p;
+  }
+}
+
 }  // namespace
 
 // Logical 0..15 from image blocks 0..15; the two block-map blocks K = 985 and
@@ -75,10 +100,6 @@ TEST(MonahansFX41Job, FrontRelocationFlashFXAreaAndSignedMapPages) {
   // FlashFX maps (N = 1002, R = 23): device 1's block 10 is FlashFX block 4, in reserve block 999;
   // device 3's bad 1007 is FlashFX reserve block 1001, so the map pair moves down one.
   const expect::FxArea area = {1002, 23, kPages};
-  const std::vector<u32> entries[4] = {{expect::kMapBlock, expect::kMapBlock},
-                                       {expect::kMapBlock, expect::kMapBlock, expect::Replaces(4)},
-                                       {expect::kMapBlock, expect::kMapBlock},
-                                       {expect::kBadReserve, expect::kMapBlock, expect::kMapBlock}};
   for (unsigned d = 0; d < 4; ++d) {
     SCOPED_TRACE(d);
     for (u32 l = 0; l < 16; ++l) {
@@ -91,15 +112,7 @@ TEST(MonahansFX41Job, FrontRelocationFlashFXAreaAndSignedMapPages) {
     // The relocation-table page of block 0 is the device's own.
     const Bytes table = job.DevicePage(d, 0, kPages - 1);
     EXPECT_EQ(table, expect::RelocationPage(16, relocated[d], job.ImagePage(0, kPages - 1)));
-    for (u32 copy = 0; copy < 2; ++copy) {
-      const u32 phys = map_phys[d] + copy;
-      const Bytes page0 = job.DevicePage(d, phys, 0);
-      EXPECT_EQ(Bytes(page0.begin() + 2048, page0.begin() + 2056),
-                (Bytes{0xFF, 0xFF, 0x8A, 0x0C, 0x13, 0x0F, 0xBB, 0xBB}))
-          << "copy " << copy;
-      EXPECT_EQ(page0, expect::MapPage(area, entries[d], copy)) << "copy " << copy;
-      for (u32 p = 1; p < kPages; ++p) ASSERT_EQ(job.DevicePage(d, phys, p), Bytes(kPageBytes, 0xFF)) << p;
-    }
+    ASSERT_NO_FATAL_FAILURE(ExpectMapBlocks(job, d, map_phys[d], area, FxEntries(d, 4)));
   }
   // Each table: "NR", the count, then each listed block with its replacement at the top of the device.
   const Bytes head[4] = {{0x52, 0x4E, 0x00, 0x01, 0x00, 0x03, 0x03, 0xFF},
@@ -147,10 +160,6 @@ TEST(QualcommFX4Job, PartitionsFlashFXAreaAndSignedMapPages) {
   // FlashFX maps (N = 1008, R = 23): device 1's block 18 is FlashFX block 2, in reserve block 1005;
   // device 3's bad 1023 is FlashFX reserve block 1007, so the map pair moves down one.
   const expect::FxArea area = {1008, 23, kPages};
-  const std::vector<u32> entries[4] = {{expect::kMapBlock, expect::kMapBlock},
-                                       {expect::kMapBlock, expect::kMapBlock, expect::Replaces(2)},
-                                       {expect::kMapBlock, expect::kMapBlock},
-                                       {expect::kBadReserve, expect::kMapBlock, expect::kMapBlock}};
   for (unsigned d = 0; d < 4; ++d) {
     SCOPED_TRACE(d);
     for (u32 l = 0; l < 12; ++l) {
@@ -162,15 +171,7 @@ TEST(QualcommFX4Job, PartitionsFlashFXAreaAndSignedMapPages) {
       for (u32 p = 0; p < kPages; ++p)
         ASSERT_EQ(job.DevicePage(d, phys, p), job.ImagePage(l - 4, p)) << l << "/" << p;
     }
-    for (u32 copy = 0; copy < 2; ++copy) {
-      const u32 phys = map_phys[d] + copy;
-      const Bytes page0 = job.DevicePage(d, phys, 0);
-      EXPECT_EQ(Bytes(page0.begin() + 2048, page0.begin() + 2056),
-                (Bytes{0xFF, 0xFF, 0x8A, 0x0C, 0x13, 0x0F, 0xBB, 0xBB}))
-          << "copy " << copy;
-      EXPECT_EQ(page0, expect::MapPage(area, entries[d], copy)) << "copy " << copy;
-      for (u32 p = 1; p < kPages; ++p) ASSERT_EQ(job.DevicePage(d, phys, p), Bytes(kPageBytes, 0xFF)) << p;
-    }
+    ASSERT_NO_FATAL_FAILURE(ExpectMapBlocks(job, d, map_phys[d], area, FxEntries(d, 2)));
   }
   job.UpAgain(bad, {front, data});
 }

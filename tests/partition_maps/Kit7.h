@@ -52,6 +52,20 @@ inline void SetParts(SchemeKit& kit, const std::vector<Part>& parts, const char*
   }
 }
 
+// One "ALG_MBBS: Partition <j> ..." slot.
+struct Slot {
+  u32 start, length, size;
+};
+// The Start, Length and Size settings of slots 0 .. slots.size() - 1.
+inline void SetMbbs(SchemeKit& kit, const std::vector<Slot>& slots) {
+  for (u32 j = 0; j < slots.size(); ++j) {
+    const std::string n = "ALG_MBBS: Partition " + std::to_string(j) + " ";
+    kit.Set(n + "Start", slots[j].start);
+    kit.Set(n + "Length", slots[j].length);
+    kit.Set(n + "Size", slots[j].size);
+  }
+}
+
 // Program-selection calls as (block, on) pairs.
 inline std::vector<std::pair<u32, bool>> Selection(const SchemeKit& kit, u32 kind = 1) {
   std::vector<std::pair<u32, bool>> v;

@@ -9,19 +9,6 @@ using namespace s7;
 
 namespace {
 
-struct Slot {
-  u32 start, length, size;
-};
-
-void SetMbbs(SchemeKit& kit, const std::vector<Slot>& slots) {
-  for (u32 j = 0; j < slots.size(); ++j) {
-    const std::string n = "ALG_MBBS: Partition " + std::to_string(j) + " ";
-    kit.Set(n + "Start", slots[j].start);
-    kit.Set(n + "Length", slots[j].length);
-    kit.Set(n + "Size", slots[j].size);
-  }
-}
-
 bool Logged(const SchemeKit& kit, const std::string& line) {
   for (const std::string& l : kit.host.evt_log)
     if (l == line) return true;

@@ -18,19 +18,6 @@ BadBlockMgr::BB_SCHEME_PARAMS Geo() {
   return p;
 }
 
-struct Slot {
-  u32 start, length, size;
-};
-
-void SetSlots(SchemeKit& kit, const std::vector<Slot>& slots) {
-  for (u32 j = 0; j < slots.size(); ++j) {
-    const std::string n = "ALG_MBBS: Partition " + std::to_string(j) + " ";
-    kit.Set(n + "Start", slots[j].start);
-    kit.Set(n + "Length", slots[j].length);
-    kit.Set(n + "Size", slots[j].size);
-  }
-}
-
 bool Logged(const SchemeKit& kit, const std::string& line) {
   for (const std::string& l : kit.host.evt_log)
     if (l == line) return true;
@@ -38,7 +25,7 @@ bool Logged(const SchemeKit& kit, const std::string& line) {
 }
 
 BBMgr_MBBS_MPF_BCH4* Build(SchemeKit& kit, const std::vector<Slot>& slots = {{0, 6, 6}, {6, 900, 1000}}) {
-  SetSlots(kit, slots);
+  SetMbbs(kit, slots);
   kit.Build(0xf9);
   return kit.As<BBMgr_MBBS_MPF_BCH4>();
 }
@@ -201,7 +188,7 @@ TEST(MbbsBch4, Errors) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     SchemeKit kit(c.geo);
-    SetSlots(kit, c.slots);
+    SetMbbs(kit, c.slots);
     for (auto& e : c.set) kit.Set(e.first, e.second);
     std::string msg;
     EXPECT_EQ(SchemeKit::RaiseCode([&] { kit.Build(0xf9); }, &msg), 553u);

@@ -19,6 +19,21 @@ inline void Areas(SchemeKit& kit, u32 rba_start, u32 rba_blocks, u32 uba_start, 
   kit.Set("Unlocked area: Start block", unlocked);
 }
 
+// The ID, Attribute, Start and Length settings of partition n of an XSR list.
+inline void XsrPartition(SchemeKit& kit, u32 n, u32 id, u32 attr, u32 start, u32 length) {
+  const std::string p = "Partition " + std::to_string(n) + " ";
+  kit.Set(p + "ID", id);
+  kit.Set(p + "Attribute", attr);
+  kit.Set(p + "Start", start);
+  kit.Set(p + "Length", length);
+}
+
+// The areas of the XSR partition-list tests, partition starts in blocks.
+inline void XsrBase(SchemeKit& kit) {
+  Areas(kit, 240, 16, 2, 100);
+  kit.Set("Partition Table Format start size", 0);
+}
+
 inline Bytes Slice(const Bytes& b, u32 at, u32 n) { return Bytes(b.begin() + at, b.begin() + at + n); }
 inline Bytes Cat(std::initializer_list<Bytes> parts) {
   Bytes r;

@@ -9,19 +9,6 @@ namespace {
 
 const u32 kId = 0x4d;
 
-void Part(SchemeKit& kit, u32 n, u32 id, u32 attr, u32 start, u32 length) {
-  const std::string p = "Partition " + std::to_string(n) + " ";
-  kit.Set(p + "ID", id);
-  kit.Set(p + "Attribute", attr);
-  kit.Set(p + "Start", start);
-  kit.Set(p + "Length", length);
-}
-
-void Base(SchemeKit& kit) {
-  Areas(kit, 240, 16, 2, 100);
-  kit.Set("Partition Table Format start size", 0);
-}
-
 Bytes Header(u32 count, std::vector<std::array<u32, 4>> entries) {
   Bytes b = {'X', 'S', 'R', 'P', 'A', 'R', 'T', 'I', 0x00, 0x10, 0x01, 0x00, (u8)count, 0, 0, 0};
   for (auto& e : entries)
@@ -32,7 +19,7 @@ Bytes Header(u32 count, std::vector<std::array<u32, 4>> entries) {
 TEST(Gbbm2Pia, PartitionLists) {
   {
     SchemeKit kit{Geo(256, 8, 512, 16, 8)};
-    Base(kit);
+    XsrBase(kit);
     kit.Build(kId);
     EXPECT_EQ(kit.As<BBMgr_GBBM2_PIA_RFS121>()->m_partition_num, 1);
     EXPECT_TRUE(HasLine(kit, "Partition info number is 0 \n"));
@@ -41,10 +28,10 @@ TEST(Gbbm2Pia, PartitionLists) {
     EXPECT_EQ(Slice(PagesOf(kit, 242, 2).page[0], 0, 33), Cat({Header(1, {{0, 0, 0, 0}}), Fill(1, 0xFF)}));
   }
   SchemeKit kit{Geo(256, 8, 512, 16, 8)};
-  Base(kit);
-  Part(kit, 1, 1, 0x10, 0, 100);
-  Part(kit, 2, 2, 0x20, 100, 100);
-  Part(kit, 3, 3, 0x30, 200, 38);
+  XsrBase(kit);
+  XsrPartition(kit, 1, 1, 0x10, 0, 100);
+  XsrPartition(kit, 2, 2, 0x20, 100, 100);
+  XsrPartition(kit, 3, 3, 0x30, 200, 38);
   kit.Build(kId);
   EXPECT_EQ(kit.As<BBMgr_GBBM2_PIA_RFS121>()->m_partition_num, 3);
   EXPECT_TRUE(HasLine(kit, "Partition info number is 3 \n"));
@@ -67,9 +54,9 @@ TEST(Gbbm2Pia, PartitionLists) {
 
 TEST(Gbbm2Pia, StartAndLengthInBytes) {
   SchemeKit kit{Geo(256, 64, 1024, 32, 16)};
-  Base(kit);
+  XsrBase(kit);
   kit.Set("Partition Table Format start size", 1);
-  Part(kit, 1, 5, 0, 4194304, 4194304 + 131071);
+  XsrPartition(kit, 1, 5, 0, 4194304, 4194304 + 131071);
   kit.host.options.insert(8);
   kit.Build(kId);
   ASSERT_EQ(kit.PowerUp(), 0);
@@ -84,8 +71,8 @@ TEST(Gbbm2Pia, StartAndLengthInBytes) {
 TEST(Gbbm2Pia, LargePagesCarryThePageCodeInTheirSpare) {
   for (bool wide : {false, true}) {
     SchemeKit kit{wide ? Geo(256, 4, 1024, 32, 16) : Geo(256, 4, 2048, 64, 8)};
-    Base(kit);
-    Part(kit, 1, 9, 0, 0, 0);
+    XsrBase(kit);
+    XsrPartition(kit, 1, 9, 0, 0, 0);
     kit.Build(kId);
     ASSERT_EQ(kit.PowerUp({{{150}, {}, {}, {}}}), 0);
     // The generated "ULOCKPCH" buffer in target order, its spare with the code.

@@ -9,19 +9,6 @@ namespace {
 
 const u32 kId = 0x106;
 
-void Part(SchemeKit& kit, u32 n, u32 id, u32 attr, u32 start, u32 length) {
-  const std::string p = "Partition " + std::to_string(n) + " ";
-  kit.Set(p + "ID", id);
-  kit.Set(p + "Attribute", attr);
-  kit.Set(p + "Start", start);
-  kit.Set(p + "Length", length);
-}
-
-void Base(SchemeKit& kit) {
-  Areas(kit, 240, 16, 2, 100);
-  kit.Set("Partition Table Format start size", 0);
-}
-
 Bytes PartiMain(u32 main, std::vector<std::array<u32, 4>> entries) {
   Bytes b(main, 0x00);
   const char* sig = "PARTI";
@@ -36,10 +23,10 @@ Bytes PartiMain(u32 main, std::vector<std::array<u32, 4>> entries) {
 
 TEST(Gbbm2Xsr, PartitionListEndsAtTheFirstMissingSetting) {
   SchemeKit kit{Geo(256, 8, 512, 16, 8)};
-  Base(kit);
-  Part(kit, 1, 0x10, 0x1, 0, 20);
-  Part(kit, 2, 0x20, 0x2, 20, 100);
-  Part(kit, 3, 0x30, 0x3, 120, 90);
+  XsrBase(kit);
+  XsrPartition(kit, 1, 0x10, 0x1, 0, 20);
+  XsrPartition(kit, 2, 0x20, 0x2, 20, 100);
+  XsrPartition(kit, 3, 0x30, 0x3, 120, 90);
   kit.Set("Partition 4 Attribute", 5);  // partition 4 lacks its ID
   kit.MakeImage();
   kit.Build(kId);
@@ -63,10 +50,10 @@ TEST(Gbbm2Xsr, PartitionListEndsAtTheFirstMissingSetting) {
 
 TEST(Gbbm2Xsr, StartAndLengthInBytes) {
   SchemeKit kit{Geo(256, 8, 512, 16, 8)};
-  Base(kit);
+  XsrBase(kit);
   const u32 block = 8 * 512;
-  Part(kit, 1, 1, 0, 2 * block, 3 * block);
-  Part(kit, 2, 2, 0, 2 * block - 1, block);
+  XsrPartition(kit, 1, 1, 0, 2 * block, 3 * block);
+  XsrPartition(kit, 2, 2, 0, 2 * block - 1, block);
   kit.Set("Partition Table Format start size", 1);
   kit.Build(kId);
   EXPECT_EQ(kit.As<BBMgr_Samsung_GBBM2_XSR>()->m_partition_num, 3);
@@ -82,14 +69,14 @@ TEST(Gbbm2Xsr, StartAndLengthInBytes) {
 TEST(Gbbm2Xsr, NoPartitionAndThirtyOnePartitions) {
   {
     SchemeKit kit{Geo(256, 8, 512, 16, 8)};
-    Base(kit);
+    XsrBase(kit);
     kit.Build(kId);
     EXPECT_EQ(kit.As<BBMgr_Samsung_GBBM2_XSR>()->m_partition_num, 1);
     EXPECT_TRUE(HasLine(kit, "Partition info number is 0 \n"));
   }
   SchemeKit kit{Geo(256, 8, 512, 16, 8)};
-  Base(kit);
-  for (u32 n = 1; n <= 31; ++n) Part(kit, n, n, 0, n, 1);
+  XsrBase(kit);
+  for (u32 n = 1; n <= 31; ++n) XsrPartition(kit, n, n, 0, n, 1);
   kit.Build(kId);
   EXPECT_EQ(kit.As<BBMgr_Samsung_GBBM2_XSR>()->m_partition_num, 31);
   for (const std::string& l : kit.host.evt_log) EXPECT_EQ(l.find("Partition info number"), std::string::npos);
@@ -101,8 +88,8 @@ TEST(Gbbm2Xsr, NoPartitionAndThirtyOnePartitions) {
 
 TEST(Gbbm2Xsr, SixteenBitSmallPagesHoldTwoCopies) {
   SchemeKit kit{Geo(256, 8, 512, 16, 16)};
-  Base(kit);
-  Part(kit, 1, 7, 0, 0, 0);
+  XsrBase(kit);
+  XsrPartition(kit, 1, 7, 0, 0, 0);
   kit.host.options.insert(8);  // no exchange
   kit.Build(kId);
   ASSERT_EQ(kit.PowerUp({{{40}, {}, {}, {}}}), 0);
@@ -138,8 +125,8 @@ Bytes SectorCode(const Bytes& page, u32 j) {
 
 TEST(Gbbm2Xsr, LargePagesCarrySectorCodes) {
   SchemeKit kit{Geo(256, 4, 1024, 32, 16)};
-  Base(kit);
-  Part(kit, 1, 9, 0, 0, 0);
+  XsrBase(kit);
+  XsrPartition(kit, 1, 9, 0, 0, 0);
   kit.Build(kId);
   ASSERT_EQ(kit.PowerUp({{{150}, {}, {}, {}}}), 0);
   // Blank special page: every piece holds the code of an all-0xFF sector, however often asked.
@@ -176,7 +163,7 @@ TEST(Gbbm2Xsr, LargePagesCarrySectorCodes) {
   EXPECT_EQ(Slice(l, 2048 + 32 + 8, 4), SectorCode(l, 2));
   // 2048-word pages are not served.
   SchemeKit k2{Geo(256, 4, 2048, 64, 8)};
-  Base(k2);
+  XsrBase(k2);
   k2.Build(kId);
   ASSERT_EQ(k2.PowerUp(), 0);
   std::string msg;

@@ -67,6 +67,17 @@ inline BadBlockMgr::BB_SCHEME_PARAMS SgGeometry(u32 blocks, u32 max_bad) {
   return g;
 }
 
+// The 2112 bytes the scheme hands out for socket index s (empty for no page),
+// over the whole image.
+inline std::vector<u8> SgPage(SchemeKit& kit, u32 block, u32 page, int s) {
+  BadBlockMgr::DATA_MODE_E mode = BadBlockMgr::DATA_MODE_SINGLE;
+  u8* pages[4] = {};
+  ImagePageInfo req = kit.WholeWindow();
+  kit.scheme->PageDataGet(block, page, mode, pages, req);
+  const u8* p = mode == BadBlockMgr::DATA_MODE_SINGLE ? pages[0] : pages[s];
+  return p ? std::vector<u8>(p, p + 2112) : std::vector<u8>();
+}
+
 struct Slot {
   u32 start, end, length;  // blocks
 };

@@ -9,17 +9,6 @@
 
 using namespace s6;
 
-namespace {
-std::vector<u8> PageOf(SchemeKit& kit, u32 block, u32 page, int s) {
-  BadBlockMgr::DATA_MODE_E mode = BadBlockMgr::DATA_MODE_SINGLE;
-  u8* pages[4] = {};
-  ImagePageInfo req = kit.WholeWindow();
-  kit.scheme->PageDataGet(block, page, mode, pages, req);
-  const u8* p = mode == BadBlockMgr::DATA_MODE_SINGLE ? pages[0] : pages[s];
-  return p ? std::vector<u8>(p, p + 2112) : std::vector<u8>();
-}
-}  // namespace
-
 TEST(SG_BBT_MPF, PartitionsAndTable) {
   SchemeKit kit(SgGeometry(1024, 20));
   SetQmp(kit, {{0, 199, 100}, {200, 209, 8}});
@@ -35,14 +24,14 @@ TEST(SG_BBT_MPF, PartitionsAndTable) {
   EXPECT_EQ(kit.Translate(200)[0], 200u);
   EXPECT_EQ(kit.Translate(1023), (std::array<u32, 4>{1022, 1023, 1023, 1023}));
   EXPECT_EQ(kit.Translate(1022), (std::array<u32, 4>{1021, 1022, 1022, 1022}));
-  const std::vector<u8> h = PageOf(kit, 1023, 0, 0), b = PageOf(kit, 1023, 1, 0);
+  const std::vector<u8> h = SgPage(kit, 1023, 0, 0), b = SgPage(kit, 1023, 1, 0);
   EXPECT_EQ(h[16], 2);
   EXPECT_EQ(b[1], 0xF3);
   EXPECT_EQ(b[255], 0x3F);
   // Hamming codes in spare bytes 0 to 15, FF after them.
   EXPECT_NE(std::vector<u8>(h.begin() + 2048, h.begin() + 2064), std::vector<u8>(16, 0xFF));
   EXPECT_EQ(std::vector<u8>(h.begin() + 2064, h.end()), std::vector<u8>(48, 0xFF));
-  EXPECT_EQ(PageOf(kit, 50, 2, 0).size(), 2112u);
+  EXPECT_EQ(SgPage(kit, 50, 2, 0).size(), 2112u);
 }
 
 TEST(SG_BBT_MPF, StartAndLengthRefusals) {
@@ -97,12 +86,12 @@ TEST(SG_BBT_MPF_V2, CodedTablePages) {
   std::memcpy(want.data() + 1056, main.data() + 1024, 1024);
   v2->Ecc_bch_1kIn_Out32Byte(main.data() + 1024, parity);
   std::memcpy(want.data() + 2080, parity, 32);
-  EXPECT_EQ(PageOf(kit, 1023, 0, 0), want);
-  EXPECT_EQ(PageOf(kit, 1023, 2, 0), want);
-  EXPECT_EQ(PageOf(kit, 1023, 3, 0), PageOf(kit, 1023, 1, 0));
-  EXPECT_EQ(PageOf(kit, 1023, 1, 0)[1], 0xF3);
+  EXPECT_EQ(SgPage(kit, 1023, 0, 0), want);
+  EXPECT_EQ(SgPage(kit, 1023, 2, 0), want);
+  EXPECT_EQ(SgPage(kit, 1023, 3, 0), SgPage(kit, 1023, 1, 0));
+  EXPECT_EQ(SgPage(kit, 1023, 1, 0)[1], 0xF3);
   // Copy 2 differs in byte 8.
-  std::vector<u8> h2 = PageOf(kit, 1022, 0, 0);
+  std::vector<u8> h2 = SgPage(kit, 1022, 0, 0);
   EXPECT_EQ(h2[8], 0x01);
   BadBlockMgr::DATA_MODE_E mode;
   u8* pages[4] = {};

@@ -9,17 +9,6 @@
 
 using namespace s6;
 
-namespace {
-std::vector<u8> PageOf(SchemeKit& kit, u32 block, u32 page, int s) {
-  BadBlockMgr::DATA_MODE_E mode = BadBlockMgr::DATA_MODE_SINGLE;
-  u8* pages[4] = {};
-  ImagePageInfo req = kit.WholeWindow();
-  kit.scheme->PageDataGet(block, page, mode, pages, req);
-  const u8* p = mode == BadBlockMgr::DATA_MODE_SINGLE ? pages[0] : pages[s];
-  return p ? std::vector<u8>(p, p + 2112) : std::vector<u8>();
-}
-}  // namespace
-
 // Bad blocks 5 and 1022 on socket 0, the last block on socket 2, none on socket 1.
 TEST(SG_BBT, CopiesHeadersBitmapsAndCodes) {
   SchemeKit kit(SgGeometry(1024, 20));
@@ -39,8 +28,8 @@ TEST(SG_BBT, CopiesHeadersBitmapsAndCodes) {
   EXPECT_EQ(kit.Translate(1003)[0], 1004u);
   EXPECT_EQ(kit.Translate(1004)[1], 0xFFFFFFFFu);
 
-  const std::vector<u8> h1 = PageOf(kit, 1023, 0, 0), b1 = PageOf(kit, 1023, 1, 0);
-  const std::vector<u8> h2 = PageOf(kit, 1022, 0, 0), b2 = PageOf(kit, 1022, 1, 0);
+  const std::vector<u8> h1 = SgPage(kit, 1023, 0, 0), b1 = SgPage(kit, 1023, 1, 0);
+  const std::vector<u8> h2 = SgPage(kit, 1022, 0, 0), b2 = SgPage(kit, 1022, 1, 0);
   ASSERT_EQ(h1.size(), 2112u);
   const std::vector<u8> head = {0x42, 0x42, 0x54, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x02, 0, 0, 0x02, 0, 0, 0};
   EXPECT_EQ(std::vector<u8>(h1.begin(), h1.begin() + 20), head);
@@ -68,7 +57,7 @@ TEST(SG_BBT, CopiesHeadersBitmapsAndCodes) {
   EXPECT_NE(std::memcmp(h1.data() + 2048, h2.data() + 2048, 16), 0);
 
   // Socket 1: count 0, bitmap all FF.
-  const std::vector<u8> h1s1 = PageOf(kit, 1023, 0, 1), b1s1 = PageOf(kit, 1023, 1, 1);
+  const std::vector<u8> h1s1 = SgPage(kit, 1023, 0, 1), b1s1 = SgPage(kit, 1023, 1, 1);
   EXPECT_EQ(h1s1[16], 0x00);
   for (u32 i = 0; i < 2048; ++i) ASSERT_EQ(b1s1[i], 0xFF) << i;
   // Page 2 of the top block is the plain image; the blocks below the table are withheld.
@@ -92,13 +81,13 @@ TEST(SG_BBT, HardwareEccAndNewDevices) {
   ASSERT_EQ(kit.PowerUp({{{9}, {}, {}, {}}}), 0);
   for (u32 b : {63u, 62u})
     for (u32 p : {0u, 1u}) {
-      const std::vector<u8> page = PageOf(kit, b, p, 0);
+      const std::vector<u8> page = SgPage(kit, b, p, 0);
       for (u32 i = 2048; i < 2112; ++i) ASSERT_EQ(page[i], 0xFF) << b << "/" << p << "/" << i;
     }
-  EXPECT_EQ(PageOf(kit, 63, 1, 0)[2], 0xF3);
+  EXPECT_EQ(SgPage(kit, 63, 1, 0)[2], 0xF3);
   ASSERT_EQ(kit.PowerUp({{{}, {}, {}, {}}}), 0);
-  EXPECT_EQ(PageOf(kit, 63, 1, 0)[2], 0xFF);
-  EXPECT_EQ(PageOf(kit, 63, 0, 0)[16], 0x00);
+  EXPECT_EQ(SgPage(kit, 63, 1, 0)[2], 0xFF);
+  EXPECT_EQ(SgPage(kit, 63, 0, 0)[16], 0x00);
 }
 
 // Too many bad blocks to keep two good blocks above the image: the socket is

@@ -78,14 +78,8 @@ u32 BBMgr_GMPF_NFC_IMX27_BBT::GetPreProgBlock(u32 index, u32 translated_block_nu
 
 void BBMgr_GMPF_NFC_IMX27_BBT::PageDataGet(u32 block_num, u32 page, DATA_MODE_E& mode, u8* page_p[MAX_SOCKET_NUM],
                                            ImagePageInfo& req) {
+  if (!TableOrImagePage(block_num, page, mode, page_p, req)) return;
   const u32 D = m_dev_blocks;
-  // The table blocks are programmed ahead, also beyond the image.
-  if (block_num == D - 1 || block_num == D - 2)
-    ImageOrWindowPage(block_num, page, mode, page_p, req);
-  else
-    BadBlockMgr::PageDataGet(block_num, page, mode, page_p, req);
-  mode = DATA_MODE_SINGLE;
-  if (block_num != D - 1 && block_num != D - 2) return;
   if (page != 0) {
     page_p[0] = nullptr;  // the table blocks' other pages stay erased
     return;

@@ -33,16 +33,4 @@ void BBMgr_GMPF_NFC_IMX35_BBT::OwnTableEntry(int s, u32 block, int index, u32 sk
   m_api_p->BlockEnableUpdate();
 }
 
-void BBMgr_GMPF_NFC_IMX35_BBT::PrintMappedBlocks(int s) {
-  for (u32 i = 0; i < m_bb_listed[s]; ++i) {
-    const u32 b = m_bb_list[s][i].dwBlock;
-    if (b >= m_dev_blocks) continue;
-    char line[96];
-    if (m_dwBlockMap[s][b] != b)
-      std::snprintf(line, sizeof line, "SKT:%d, Blocks mapped %d --> %d", (int)Shown(s), (int)b,
-                    (int)m_dwBlockMap[s][b]);
-    else
-      std::snprintf(line, sizeof line, "SKT:%d, Blocks mapped %d --> Not used", (int)Shown(s), (int)b);
-    PostLine(line);
-  }
-}
+void BBMgr_GMPF_NFC_IMX35_BBT::PrintMappedBlocks(int s) { PrintMappedOrNotUsed(s); }

@@ -195,10 +195,8 @@ int BBMgr_GMPF_NFC_IMX_ECC_BBT::BB_TableAnalyzeResult(int index, u16* page_bufs[
   const u32 own = D - 4 + (u32)index;
   const u16 active = ::ActiveDUTMaskGet();
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
-    if (!(active & (1u << s)) || !page_bufs[s] || !m_pTablePage[s]) continue;
-    u8* p = m_pTablePage[s];
-    Flexmemcpy(p, page_bufs[s], 0, 0);
-    BBMgr_SwapEndian(p, 0, nullptr, 0);
+    u8* p = ReadBackPage(s, page_bufs, active);
+    if (!p) continue;
     if (m_page_sz_bytes < SigOffset() + 6 || !TakesPage(s, p)) continue;
     if (AlgDebug() > 1) {
       char line[96];
@@ -207,18 +205,7 @@ int BBMgr_GMPF_NFC_IMX_ECC_BBT::BB_TableAnalyzeResult(int index, u16* page_bufs[
       PostLine(line);
     }
     // Entries from byte 0 on, never into the signature.
-    for (u32 j = 0; j < m_mainarea_sz_bytes && j < D / 4 && j < SigOffset(); ++j) {
-      const u8 v = p[j];
-      if (v == 0xFF) continue;
-      for (u32 k = 0; k < 4; ++k) {
-        if ((v >> (2 * k)) & 3) continue;
-        const u32 b = 4 * j + k;
-        if (b == own)
-          OwnTableEntry(s, b, index, 0);
-        else
-          m_BadBlockInfo_p[b] |= (u8)(1u << s);
-      }
-    }
+    for (u32 j = 0; j < m_mainarea_sz_bytes && j < D / 4 && j < SigOffset(); ++j) TakeEntryByte(s, j, p[j], index, 0);
     m_dwBBTFoundBlock[s] = own;
     m_iBBTFoundPage = index;
   }

@@ -81,16 +81,4 @@ void BBMgr_MPF_DaVinci::PageDataGet(u32 block_num, u32 page, DATA_MODE_E& mode, 
   }
 }
 
-void BBMgr_MPF_DaVinci::PrintMappedBlocks(int s) {
-  for (u32 i = 0; i < m_bb_listed[s]; ++i) {
-    const u32 b = m_bb_list[s][i].dwBlock;
-    if (b >= m_dev_blocks) continue;
-    char line[96];
-    if (m_dwBlockMap[s][b] != b)
-      std::snprintf(line, sizeof line, "SKT:%d, Blocks mapped %d --> %d", (int)Shown(s), (int)b,
-                    (int)m_dwBlockMap[s][b]);
-    else
-      std::snprintf(line, sizeof line, "SKT:%d, Blocks mapped %d --> Not used", (int)Shown(s), (int)b);
-    PostLine(line);
-  }
-}
+void BBMgr_MPF_DaVinci::PrintMappedBlocks(int s) { PrintMappedOrNotUsed(s); }

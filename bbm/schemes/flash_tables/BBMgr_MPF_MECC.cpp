@@ -150,13 +150,8 @@ int BBMgr_MPF_MECC::BadBlocksReadNotify() {
 void BBMgr_MPF_MECC::PageDataGet(u32 block_num, u32 page, DATA_MODE_E& mode, u8* page_p[MAX_SOCKET_NUM],
                                  ImagePageInfo& req) {
   const u32 D = m_dev_blocks;
-  // The table blocks are programmed ahead, also beyond the image.
-  if (block_num == D - 1 || block_num == D - 2)
-    ImageOrWindowPage(block_num, page, mode, page_p, req);
-  else
-    BadBlockMgr::PageDataGet(block_num, page, mode, page_p, req);
-  mode = DATA_MODE_SINGLE;
-  if (m_dwBBTEnabled || page != 0 || (block_num != D - 1 && block_num != D - 2)) return;
+  const bool table = TableOrImagePage(block_num, page, mode, page_p, req);
+  if (m_dwBBTEnabled || page != 0 || !table) return;
   if (Form() == FORM_MECC) {
     char line[96];
     std::snprintf(line, sizeof line, "PageDataGet Blk:%d P:%d S:%d BBT-enabled? %X", (int)block_num, (int)page,

@@ -89,6 +89,18 @@ void BBMgr_MPF_Table::ImageOrWindowPage(u32 block_num, u32 page, DATA_MODE_E& mo
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) page_p[s] = p;
 }
 
+bool BBMgr_MPF_Table::TableOrImagePage(u32 block_num, u32 page, DATA_MODE_E& mode, u8* page_p[MAX_SOCKET_NUM],
+                                       ImagePageInfo& req) {
+  const u32 D = m_dev_blocks;
+  const bool table = block_num == D - 1 || block_num == D - 2;
+  if (table)
+    ImageOrWindowPage(block_num, page, mode, page_p, req);
+  else
+    BadBlockMgr::PageDataGet(block_num, page, mode, page_p, req);
+  mode = DATA_MODE_SINGLE;
+  return table;
+}
+
 // ---- Set-up ----
 
 void BBMgr_MPF_Table::AllocBuffers() {
@@ -242,27 +254,20 @@ void BBMgr_MPF_Table::PrintPartitionTable(int s, u32 slot) {
   PostLine(line);
 }
 
-void BBMgr_MPF_Table::PrintMappedBlocks(int s) {
-  for (u32 i = 0; i < m_bb_listed[s]; ++i) {
-    const u32 b = m_bb_list[s][i].dwBlock;
-    if (b >= m_dev_blocks) continue;
-    char line[96];
-    std::snprintf(line, sizeof line, "SKT:%d, Blocks mapped %d --> %d", (int)Shown(s), (int)b,
-                  (int)m_dwBlockMap[s][b]);
-    PostLine(line);
-  }
-}
+void BBMgr_MPF_Table::PrintMappedBlocks(int s) { PrintMappedLines(s, false); }
 
-void BBMgr_MPF_Table::PrintMappedOrNotUsed(int s) {
+void BBMgr_MPF_Table::PrintMappedOrNotUsed(int s) { PrintMappedLines(s, true); }
+
+void BBMgr_MPF_Table::PrintMappedLines(int s, bool not_used) {
   for (u32 i = 0; i < m_bb_listed[s]; ++i) {
     const u32 b = m_bb_list[s][i].dwBlock;
     if (b >= m_dev_blocks) continue;
     char line[96];
-    if (m_dwBlockMap[s][b] != b)
+    if (not_used && m_dwBlockMap[s][b] == b)
+      std::snprintf(line, sizeof line, "SKT:%d, Blocks mapped %d --> Not used", (int)Shown(s), (int)b);
+    else
       std::snprintf(line, sizeof line, "SKT:%d, Blocks mapped %d --> %d", (int)Shown(s), (int)b,
                     (int)m_dwBlockMap[s][b]);
-    else
-      std::snprintf(line, sizeof line, "SKT:%d, Blocks mapped %d --> Not used", (int)Shown(s), (int)b);
     PostLine(line);
   }
 }
@@ -327,10 +332,8 @@ void BBMgr_MPF_Table::ReadTablePage(int index, u16* page_bufs[MAX_SOCKET_NUM], T
   const u32 own = D - 4 + (u32)index;
   const u16 active = ::ActiveDUTMaskGet();
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
-    if (!(active & (1u << s)) || !page_bufs[s] || !m_pTablePage[s]) continue;
-    u8* p = m_pTablePage[s];
-    Flexmemcpy(p, page_bufs[s], 0, 0);
-    BBMgr_SwapEndian(p, 0, nullptr, 0);
+    u8* p = ReadBackPage(s, page_bufs, active);
+    if (!p) continue;
     Log(2, "%s- Hello=>Dut:%d Page:%x indx:%d p_size:%x A_dut:%x dut:%x,%X %x", ClassTag(), s, (unsigned)own, index,
         (unsigned)m_page_size, (unsigned)active, (unsigned)s, (unsigned)(n > 513 ? p[512] : 0),
         (unsigned)(n > 513 ? p[513] : 0));
@@ -347,20 +350,33 @@ void BBMgr_MPF_Table::ReadTablePage(int index, u16* page_bufs[MAX_SOCKET_NUM], T
         at = j < kSectorData ? j : j + 16;
       }
       if (at >= n) break;
-      const u8 v = p[at];
-      if (v == 0xFF) continue;
-      for (u32 k = 0; k < 4; ++k) {
-        if ((v >> (2 * k)) & 3) continue;
-        const u32 b = 4 * j + k;
-        if (b >= D) continue;
-        if (b == own)
-          OwnTableEntry(s, b, index, at - j);
-        else
-          m_BadBlockInfo_p[b] |= (u8)(1u << s);
-      }
+      TakeEntryByte(s, j, p[at], index, at - j);
     }
     m_dwBBTFoundBlock[s] = own;
     m_iBBTFoundPage = index;
+  }
+}
+
+u8* BBMgr_MPF_Table::ReadBackPage(int s, u16* const page_bufs[MAX_SOCKET_NUM], u16 active) {
+  if (!(active & (1u << s)) || !page_bufs[s] || !m_pTablePage[s]) return nullptr;
+  u8* p = m_pTablePage[s];
+  Flexmemcpy(p, page_bufs[s], 0, 0);
+  BBMgr_SwapEndian(p, 0, nullptr, 0);
+  return p;
+}
+
+void BBMgr_MPF_Table::TakeEntryByte(int s, u32 j, u8 v, int index, u32 skip) {
+  if (v == 0xFF) return;
+  const u32 D = m_dev_blocks;
+  const u32 own = D - 4 + (u32)index;
+  for (u32 k = 0; k < 4; ++k) {
+    if ((v >> (2 * k)) & 3) continue;
+    const u32 b = 4 * j + k;
+    if (b >= D) continue;
+    if (b == own)
+      OwnTableEntry(s, b, index, skip);
+    else
+      m_BadBlockInfo_p[b] |= (u8)(1u << s);
   }
 }
 

@@ -76,6 +76,18 @@ class BBMgr_MPF_Table : public BBMgr_Qualcomm {
   // the page of the request window the engine filled.
   void ImageOrWindowPage(u32 block_num, u32 page, DATA_MODE_E& mode, u8* page_p[MAX_SOCKET_NUM],
                          ImagePageInfo& req);
+  // The page of a table block (D - 1 or D - 2, programmed ahead, also beyond the
+  // image) through ImageOrWindowPage, any other block's from the base; the mode
+  // single. True for a table block.
+  bool TableOrImagePage(u32 block_num, u32 page, DATA_MODE_E& mode, u8* page_p[MAX_SOCKET_NUM],
+                        ImagePageInfo& req);
+  // Table byte j (blocks 4j to 4j + 3) read from socket s's page of read-back
+  // index `index`: a 2-bit field 0 lists its block as bad on the socket, the
+  // table's own block (D - 4 + index) goes to OwnTableEntry with `skip`.
+  void TakeEntryByte(int s, u32 j, u8 v, int index, u32 skip);
+  // Socket s's read-back words as page bytes in m_pTablePage[s] (byte exchange
+  // undone); null for a socket outside `active` or without buffers.
+  u8* ReadBackPage(int s, u16* const page_bufs[MAX_SOCKET_NUM], u16 active);
 
   // Page buffers and the read-back bytes; 553 "Malloc is not successful." without memory.
   void AllocBuffers();
@@ -106,5 +118,7 @@ class BBMgr_MPF_Table : public BBMgr_Qualcomm {
   u32 Shown(int s) const { return (u32)SocketNumChange(s + 1); }
 
  private:
+  // The mapped-block lines; `not_used`: "--> Not used" for a block left in place.
+  void PrintMappedLines(int s, bool not_used);
   void TableCode(TableForm form, const u8* page, u8* out, u32 offset) const;
 };

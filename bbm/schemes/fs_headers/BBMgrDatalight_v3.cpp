@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "BBFlashFX3Init.h"
 #include "BBFlashFX3Page.h"
 #include "BBSchemeCommon.h"
 #include "BBSchemeRegistry.h"
@@ -23,10 +24,7 @@ BBMgrDatalight_v3::~BBMgrDatalight_v3() {
 }
 
 void BBMgrDatalight_v3::Initialize() {
-  const u32 N = m_dev_blocks;
-  m_blk_bad_max = (N * 24) >> 10;
-  BadBlockMgr::Initialize();
-  for (int s = 0; s < MAX_SOCKET_NUM; ++s) m_bb_listed[s] = 0;
+  ffx3::InitBegin(*this);
 
   if (!ReserveSetUp(3)) return;
   const u32 R = m_blk_bad_max;
@@ -37,23 +35,8 @@ void BBMgrDatalight_v3::Initialize() {
   }
 
   UserBlocksSet();
-  if (m_api_p) {
-    m_api_p->BlockEnableSet(1, m_UBABlocks, true);
-    m_api_p->BlockEnableSet(1, m_UBABlocks + 1, true);
-    m_api_p->BlockEnableUpdate();
-  }
-
-  if (!m_pSpecialBBmark && HasSpecialBBmark()) {
-    // Only a 16-bit bus asks for the table.
-    m_pSpecialBBmark = FlashFXMarkTableNew(__LINE__);
-    if (!m_pSpecialBBmark) return;
-  }
-
-  const u32 words = m_page_size + (m_prog_spare == 1 ? m_spare_sz_words : 0);
-  char line[64];
-  std::snprintf(line, sizeof line, "Max user data size = %d bytes",
-                (int)(words * m_dev_word_size * m_UBABlocks * m_pages_per_block));
-  PostLine(line);
+  // Only a 16-bit bus asks for the mark table.
+  ffx3::InitEnd(*this, m_pSpecialBBmark, [this] { return FlashFXMarkTableNew(__LINE__); });
 }
 
 u32 BBMgrDatalight_v3::BlockMapGenerate(int s, u32* map, bool fromTop) {

@@ -1,10 +1,10 @@
 #include "BBMgrDatalight_v3MVECC.h"
 
-#include <cstdio>
 #include <cstring>
 #include <new>
 #include <vector>
 
+#include "BBFlashFX3Init.h"
 #include "BBFlashFX3Page.h"
 #include "BBSchemeCommon.h"
 #include "BBSchemeRegistry.h"
@@ -31,10 +31,7 @@ BBMgrDatalight_v3MVECC::~BBMgrDatalight_v3MVECC() {
 }
 
 void BBMgrDatalight_v3MVECC::Initialize() {
-  const u32 N = m_dev_blocks;
-  m_blk_bad_max = (N * 24) >> 10;
-  BadBlockMgr::Initialize();
-  for (int s = 0; s < MAX_SOCKET_NUM; ++s) m_bb_listed[s] = 0;
+  ffx3::InitBegin(*this);
 
   if (!ReserveSetUp(2)) return;
   // The chunk codes of the map pages must lie in the spare area.
@@ -44,20 +41,7 @@ void BBMgrDatalight_v3MVECC::Initialize() {
   }
 
   UserBlocksSet();
-  m_api_p->BlockEnableSet(1, m_UBABlocks, true);
-  m_api_p->BlockEnableSet(1, m_UBABlocks + 1, true);
-  m_api_p->BlockEnableUpdate();
-
-  if (!m_pSpecialBBmark && HasSpecialBBmark()) {
-    m_pSpecialBBmark = FlashFXMarkTableNew(__LINE__);
-    if (!m_pSpecialBBmark) return;
-  }
-
-  const u32 words = m_page_size + (m_prog_spare == 1 ? m_spare_sz_words : 0);
-  char line[64];
-  std::snprintf(line, sizeof line, "Max user data size = %d bytes",
-                (int)(words * m_dev_word_size * m_UBABlocks * m_pages_per_block));
-  PostLine(line);
+  ffx3::InitEnd(*this, m_pSpecialBBmark, [this] { return FlashFXMarkTableNew(__LINE__); });
 }
 
 bool BBMgrDatalight_v3MVECC::BMPBufferGenerate() {

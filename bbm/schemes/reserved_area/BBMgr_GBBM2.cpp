@@ -283,29 +283,38 @@ void BBMgr_GBBM2::ComposeMap(u8* dst, const u8* map) const {
   for (u32 j = 0; j < 4; ++j) PutPiece(dst, j, map + kLargeData);
 }
 
-void BBMgr_GBBM2::SpecialPageSizeCheck() const {
+bool BBMgr_GBBM2::SpecialPageSizeCheck() const {
   if (m_page_size == 256 || m_page_size == 2048) {
     Raise(EXC_INTERNAL, __LINE__, FileName(), "Under development.");
-    return;
+    return false;
   }
   if (m_page_size != 512 && m_page_size != 1024) {
     dbgprintf("m_page_size = %d\n", (int)m_page_size);
     Raise(EXC_INTERNAL, __LINE__, FileName(), "Not defined spare area.");
+    return false;
   }
+  return true;
+}
+
+bool BBMgr_GBBM2::SpecialBlockPage(u32 block_num, u32 page, DATA_MODE_E& mode, u8* page_p[MAX_SOCKET_NUM],
+                                   ImagePageInfo& req, u32& special) {
+  const u32 n = m_usUBABlkAmount;
+  if (block_num >= n + kSpecialBlocks || page >= m_pages_per_block) {
+    Raise(EXC_BLOCK_RANGE, __LINE__, FileName(), nullptr);
+    return false;
+  }
+  if (block_num < n) {
+    BadBlockMgr::PageDataGet(block_num, page, mode, page_p, req);
+    return false;
+  }
+  special = block_num - n;
+  return true;
 }
 
 void BBMgr_GBBM2::PageDataGet(u32 block_num, u32 page, DATA_MODE_E& mode, u8* page_p[MAX_SOCKET_NUM],
                               ImagePageInfo& req) {
-  const u32 n = m_usUBABlkAmount;
-  if (block_num >= n + kSpecialBlocks || page >= m_pages_per_block) {
-    Raise(EXC_BLOCK_RANGE, __LINE__, FileName(), nullptr);
-    return;
-  }
-  if (block_num < n) {
-    BadBlockMgr::PageDataGet(block_num, page, mode, page_p, req);
-    return;
-  }
-  const u32 special = block_num - n;
+  u32 special = 0;
+  if (!SpecialBlockPage(block_num, page, mode, page_p, req, special)) return;
   if (m_page_size == 512) {
     u8* image = nullptr;
     if (special == 2 && (page == 2 || page == 3)) {

@@ -97,5 +97,10 @@ class BBMgr_GBBM2 : public BadBlockMgr {
   // Sectors 0, 1 and pieces 0, 1 from one page; the map header into sectors 2, 3.
   void ComposePcb(u8* dst, const u8* pcb) const;
   void ComposeMap(u8* dst, const u8* map) const;
-  void SpecialPageSizeCheck() const;
+  // Raises for a page size without special-block pages; true when the size has them.
+  bool SpecialPageSizeCheck() const;
+  // The range check, then the pages of user blocks from the base; true for a
+  // special-block page, the block's index among the special blocks in `special`.
+  bool SpecialBlockPage(u32 block_num, u32 page, DATA_MODE_E& mode, u8* page_p[MAX_SOCKET_NUM], ImagePageInfo& req,
+                        u32& special);
 };

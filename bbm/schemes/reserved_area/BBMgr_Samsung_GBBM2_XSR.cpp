@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "BBSchemeRegistry.h"
+#include "GbbmPages.h"
 #include "XsrPartitions.h"
 #include "dbgport.h"
 
@@ -89,16 +90,10 @@ void BBMgr_Samsung_GBBM2_XSR::BuildParti(u8* page) const {
 }
 
 void BBMgr_Samsung_GBBM2_XSR::BuildSocketPages(int s) {
-  BuildPcb(m_pULockPCHBuf[s], "ULOCKPCH", m_second_UPCB_blk[s]);
-  FinishPage(m_pULockPCHBuf[s], KIND_UPCB);
+  BBMgr_GBBM2::BuildSocketPages(s);
+  // Kind 1, blank in the base, is the "PARTI" page; each page is built on its own.
   BuildParti(m_pPartiBuf[s]);
   FinishPage(m_pPartiBuf[s], KIND_SECOND);
-  BuildPcb(m_pLockPCHDBuf[s], "LOCKPCHD", m_first_LPCB_blk[s]);
-  FinishPage(m_pLockPCHDBuf[s], KIND_LPCB);
-  BuildMap(m_pUnlockedMapBuf[s], s, m_UnlockedAreaStartBlk, m_usRBAStartNo, 0x01);
-  FinishPage(m_pUnlockedMapBuf[s], KIND_UNLOCKED_MAP);
-  BuildMap(m_pLockedMapBuf[s], s, 0, m_UnlockedAreaStartBlk, LockedMapVersion());
-  FinishPage(m_pLockedMapBuf[s], KIND_LOCKED_MAP);
 }
 
 void BBMgr_Samsung_GBBM2_XSR::SmallSpare(u8* page, u8* spare, u8 kind) {
@@ -106,19 +101,13 @@ void BBMgr_Samsung_GBBM2_XSR::SmallSpare(u8* page, u8* spare, u8 kind) {
     BBMgr_GBBM2::SmallSpare(page, spare, kind);
     return;
   }
-  std::memset(spare, 0xFF, 22);
-  spare[5] = 0xFE;
-  spare[21] = 0xFE;
+  gbbm::SmallSpareWide(spare);
 }
 
 void BBMgr_Samsung_GBBM2_XSR::SectorCodes(u8* page) const {
   u8* w = m_pCodeBuf;
   std::memcpy(w, page, kLargeData);
-  for (u32 i = 0; i < kLargeData; i += 2) {
-    const u8 t = w[i];
-    w[i] = w[i + 1];
-    w[i + 1] = t;
-  }
+  Exchange(w, kLargeData);
   SwapEndianBuff_4BYTE(w, kLargeData);
   for (u32 j = 0; j < 4; ++j) {
     u8 e[3];
@@ -134,16 +123,8 @@ void BBMgr_Samsung_GBBM2_XSR::SectorCodes(u8* page) const {
 
 void BBMgr_Samsung_GBBM2_XSR::PageDataGet(u32 block_num, u32 page, DATA_MODE_E& mode, u8* page_p[MAX_SOCKET_NUM],
                                           ImagePageInfo& req) {
-  const u32 n = m_usUBABlkAmount;
-  if (block_num >= n + kSpecialBlocks || page >= m_pages_per_block) {
-    Raise(EXC_BLOCK_RANGE, __LINE__, FileName(), nullptr);
-    return;
-  }
-  if (block_num < n) {
-    BadBlockMgr::PageDataGet(block_num, page, mode, page_p, req);
-    return;
-  }
-  const u32 special = block_num - n;
+  u32 special = 0;
+  if (!SpecialBlockPage(block_num, page, mode, page_p, req, special)) return;
   if (m_page_size == 512 && m_dev_word_size == 1) {
     mode = DATA_MODE_PER_SOCKET;
     for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
@@ -169,15 +150,7 @@ void BBMgr_Samsung_GBBM2_XSR::PageDataGet(u32 block_num, u32 page, DATA_MODE_E& 
     }
     return;
   }
-  if (m_page_size != 1024) {
-    if (m_page_size == 256 || m_page_size == 2048) {
-      Raise(EXC_INTERNAL, __LINE__, FileName(), "Under development.");
-      return;
-    }
-    dbgprintf("m_page_size = %d\n", (int)m_page_size);
-    Raise(EXC_INTERNAL, __LINE__, FileName(), "Not defined spare area.");
-    return;
-  }
+  if (!SpecialPageSizeCheck()) return;
   if (!LargeLayout()) {
     Raise(EXC_INTERNAL, __LINE__, FileName(), "Under development.");
     return;

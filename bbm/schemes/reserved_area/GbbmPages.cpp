@@ -141,6 +141,12 @@ void SmallSpare(const BadBlockMgr& m, const u8* page, u8* spare, u8 kind, u32 rb
   if (layout.pad) std::memset(spare + at + 8, 0xFF, 16 - at - 8);
 }
 
+void SmallSpareWide(u8* spare) {
+  std::memset(spare, 0xFF, 22);
+  spare[5] = 0xFE;
+  spare[21] = 0xFE;
+}
+
 void LargeSpare(const BadBlockMgr& m, const u8* page, u8* spare, u8 kind, const LargeSpareLayout& layout,
                 const char* file) {
   if (kind >= layout.kinds) {

@@ -82,6 +82,10 @@ struct SmallSpareLayout {
 void SmallSpare(const BadBlockMgr& m, const u8* page, u8* spare, u8 kind, u32 rba_start,
                 const SmallSpareLayout& layout);
 
+// Small-page spare on a 16-bit bus, every kind alike: bytes 0 to 21 0xFF but
+// bytes 5 and 21, which are 0xFE.
+void SmallSpareWide(u8* spare);
+
 // Large-page spare: kinds 0 .. kinds - 1, another kind raises 552 "Not a special
 // block." (after a debug line with it); FF FF FF FF FF FE FF FF, then with
 // `code` its `code_bytes` bytes over the page and 0xFF up to byte 16.
