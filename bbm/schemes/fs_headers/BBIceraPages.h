@@ -60,6 +60,33 @@ class BBIceraBase : public BadBlockMgr {
   void HeaderBadBlocksSkip(u32 block_num, DATA_MODE_E& mode, u8* page_p[MAX_SOCKET_NUM]);
   // Merges a checked bitmap page read from the socket into the scan result.
   void BitmapMerge(int s, const u16* words);
+  // The pages of a header copy: page 0 the socket's header with its checksum
+  // `sum` (with `with_last`, byte 56 names the last block of the fourth
+  // boot-code copy), page 1 its bitmap, each through `codes` (socket, page);
+  // every other page the image's.
+  template <class Sum, class Codes>
+  void HeaderCopyPages(u32 block_num, u32 page, DATA_MODE_E& mode, u8* page_p[MAX_SOCKET_NUM], ImagePageInfo& req,
+                       bool with_last, Sum sum, Codes codes) {
+    BadBlockMgr::PageDataGet(block_num, page, mode, page_p, req);
+    if (block_num >= m_dwNumHeaderCpy) return;
+    if (page == 0) {
+      mode = DATA_MODE_PER_SOCKET;
+      u32 boot[4][MAX_SOCKET_NUM], last[MAX_SOCKET_NUM];
+      BootCopyStarts(boot);
+      if (with_last) BlockNumTranslate_Skip(m_dwNumHeaderCpy + 4 * m_dwBootCodeBlocks - 1, last, m_dwNumHeaderCpy);
+      for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
+        u8* h = HeaderPageOpen(s, block_num, page_p[s], boot);
+        if (with_last) le32_put(h + 56, last[s]);
+        le32_put(h + 0, (u32)sum(h + 4, 56));
+        BBMgr_SwapEndian(h, m_page_sz_bytes, nullptr, 0);
+        page_p[s] = codes(s, h);
+      }
+    } else if (page == 1) {
+      mode = DATA_MODE_PER_SOCKET;
+      for (int s = 0; s < MAX_SOCKET_NUM; ++s) page_p[s] = codes(s, BitmapPageBuild(s));
+    }
+    HeaderBadBlocksSkip(block_num, mode, page_p);
+  }
 
   const char* m_name;
 };

@@ -29,23 +29,9 @@ u8* BBMgr_ICERA::AddCodes(int s, const u8* page) {
 
 void BBMgr_ICERA::PageDataGet(u32 block_num, u32 page, DATA_MODE_E& mode, u8* page_p[MAX_SOCKET_NUM],
                               ImagePageInfo& req) {
-  BadBlockMgr::PageDataGet(block_num, page, mode, page_p, req);
-  if (block_num >= m_dwNumHeaderCpy) return;
-  if (page == 0) {
-    mode = DATA_MODE_PER_SOCKET;
-    u32 boot[4][MAX_SOCKET_NUM];
-    BootCopyStarts(boot);
-    for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
-      u8* h = HeaderPageOpen(s, block_num, page_p[s], boot);
-      le32_put(h + 0, (u32)CalculateChecksumI4(h + 4, 56));
-      BBMgr_SwapEndian(h, m_page_sz_bytes, nullptr, 0);
-      page_p[s] = AddCodes(s, h);
-    }
-  } else if (page == 1) {
-    mode = DATA_MODE_PER_SOCKET;
-    for (int s = 0; s < MAX_SOCKET_NUM; ++s) page_p[s] = AddCodes(s, BitmapPageBuild(s));
-  }
-  HeaderBadBlocksSkip(block_num, mode, page_p);
+  HeaderCopyPages(
+      block_num, page, mode, page_p, req, false, [](const u8* d, int n) { return CalculateChecksumI4(d, n); },
+      [this](int s, const u8* pg) { return AddCodes(s, pg); });
 }
 
 int BBMgr_ICERA::BB_TableAnalyzeResult(int index, u16* page_bufs[MAX_SOCKET_NUM]) {
