@@ -713,6 +713,140 @@ void PocketMoryContext(Devices& d) {
   }
 }
 
+// GBBM 2.2 forms on large pages (R = 1000, 24 RBA blocks, unlocked part from
+// 100): RSV#1, RSV#2, UPCB#1, UPCB#2 up from R past listed blocks, LPCB and
+// LPCB#2 down from the device end; each generated buffer in natural order,
+// its spare set by `spare`, then exchanged in pairs.
+struct Gbbm22Form {
+  u32 user_from;         // listed blocks below it get no replacement and no map entry
+  bool lpcb_names_self;  // the "LOCKPCHD" page names the LPCB, else LPCB#2
+  Page partition;        // the partition page's main area in natural order
+  u32 partition_open;    // bytes of it from 32 on left open (an entry of the implementer's choice)
+  std::function<void(Page&)> spare;  // on the natural buffer, before the exchange
+  bool sector_code;      // each assembled piece's bytes 8..10: the inverted SmartMedia code of its sector
+  bool own_header_page;  // sectors 2-3 of a map page: a header page of its own (else the map's header sector)
+};
+
+const u8 kSparePattern[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF};
+
+Page Gbbm22Partition(const std::vector<std::array<u32, 4>>& entries, u32 count) {
+  Page p = Blank();
+  const char sig[] = "XSRPARTI";
+  std::copy(sig, sig + 8, p.begin());
+  Put32Le(p, 8, 0x00011000), Put32Le(p, 12, count);
+  for (size_t k = 0; k < entries.size(); ++k)
+    for (u32 f = 0; f < 4; ++f) Put32Le(p, 16 + 16 * (u32)k + 4 * f, entries[k][f]);
+  return p;
+}
+
+void Gbbm22Core(Devices& d, const Gbbm22Form& form) {
+  const u32 rba = 1000, unlocked = 100;
+  const u32 blocks = ImageBlocks(d);
+  for (unsigned s : d.Live()) {
+    const std::vector<u32> bad = Listed(d, s);
+    u32 top = kDevBlocks - 1, bottom = rba;
+    auto down = [&] { while (Has(bad, top)) --top; return top--; };
+    auto up = [&] { while (Has(bad, bottom)) ++bottom; return bottom++; };
+    const u32 lpcb = down(), lpcb2 = down(), rsv1 = up(), rsv2 = up(), upcb1 = up(), upcb2 = up();
+    std::vector<std::pair<u32, u32>> moved;
+    Page maps[2] = {Blank(), Blank()};  // unlocked, locked
+    u32 count[2] = {0, 0};
+    for (u32 b : bad) {
+      if (b < form.user_from || b >= rba) continue;
+      const u32 m = b < unlocked ? 1 : 0, r = m ? down() : up();
+      moved.push_back({b, r});
+      Put16Le(maps[m], 4 + 4 * count[m], b), Put16Le(maps[m], 6 + 4 * count[m], r - rba), ++count[m];
+    }
+    const u8 head[4] = {0xFE, 0xFC, 0x01, 0x00};
+    auto finish = [&](Page natural) {
+      std::copy(kSparePattern, kSparePattern + 8, natural.begin() + 2048);
+      form.spare(natural);
+      SwapPairs(natural);
+      return natural;
+    };
+    Page pcb[2] = {Blank(), Blank()}, header = Blank();
+    const char* sig[2] = {"ULOCKPCH", "LOCKPCHD"};
+    for (u32 k = 0; k < 2; ++k) {
+      std::copy(sig[k], sig[k] + 8, pcb[k].begin());
+      pcb[k][8] = 0x01, pcb[k][9] = 0x00;
+      Put16Le(pcb[k], 10, k == 0 ? upcb2 : form.lpcb_names_self ? lpcb : lpcb2);
+      std::fill(pcb[k].begin() + 12, pcb[k].begin() + 20, 0x00);
+      pcb[k] = finish(pcb[k]);
+      for (u32 sec = 0; sec < 4; ++sec) std::copy(head, head + 4, maps[k].begin() + 512 * sec);
+      maps[k] = finish(maps[k]);
+    }
+    std::copy(head, head + 4, header.begin());
+    header = finish(header);
+    const Page part = finish(form.partition);
+
+    // A page of four sectors, each pair from one buffer's sector; its pieces
+    // from the buffer's first spare piece.
+    struct Half {
+      const Page* main;
+      u32 sector;
+      const Page* piece;
+    };
+    auto assemble = [&](const Half (&h)[2]) {
+      Page p = Blank();
+      for (u32 j = 0; j < 4; ++j) {
+        const Half& x = h[j / 2];
+        if (!x.main) continue;
+        std::copy(x.main->begin() + 512 * x.sector, x.main->begin() + 512 * x.sector + 512, p.begin() + 512 * j);
+        std::copy(x.piece->begin() + 2048, x.piece->begin() + 2064, p.begin() + 2048 + 16 * j);
+        if (form.sector_code) {
+          const std::array<u8, 3> e = codes::SmartMedia(codes::HammingParities(p.data() + 512 * j, 512));
+          for (u32 k = 0; k < 3; ++k) p[2048 + 16 * j + 8 + k] = (u8)~e[k];
+        }
+      }
+      return p;
+    };
+    auto map_page = [&](const Page& map) {
+      const Half second = form.own_header_page ? Half{&header, 0, &header} : Half{&map, 1, &map};
+      return assemble({{&map, 0, &map}, second});
+    };
+    const Page upcb_first = assemble({{&pcb[0], 0, &pcb[0]}, {nullptr, 0, nullptr}});
+    const Page lpcb_first = assemble({{&pcb[1], 0, &pcb[1]}, {&part, 0, &part}});
+    const struct {
+      u32 block;
+      const char* what;
+      const Page* pages[2];
+    } special[6] = {{rsv1, "RSV#1", {}},
+                    {rsv2, "RSV#2", {}},
+                    {upcb1, "UPCB#1", {&upcb_first, nullptr}},
+                    {upcb2, "UPCB#2", {}},
+                    {lpcb, "LPCB", {&lpcb_first, nullptr}},
+                    {lpcb2, "LPCB#2", {}}};
+    const Page unlocked_map = map_page(maps[0]), locked_map = map_page(maps[1]);
+    for (const auto& sp : special) {
+      const Page* second = sp.block == upcb1 ? &unlocked_map : sp.block == lpcb ? &locked_map : nullptr;
+      for (u32 pg = 0; pg < 64; ++pg) {
+        const Page* want = pg == 0 ? sp.pages[0] : pg == 1 ? second : nullptr;
+        const std::string what = std::string(sp.what) + " page " + std::to_string(pg);
+        if (want != &lpcb_first || !form.partition_open) {
+          d.ExpectBytes(s, sp.block, pg, 0, want ? *want : Blank(), what);
+          continue;
+        }
+        // The open bytes of the partition page stand in sectors 2 and 3 (exchanged with their pairs).
+        const u32 open_from = 32, open_to = 32 + form.partition_open;
+        for (u32 sec = 2; sec < 4; ++sec) {
+          const u32 at = 512 * sec;
+          d.ExpectBytes(s, sp.block, pg, 0, Page(want->begin(), want->begin() + at + open_from), what + " up to the open entry");
+          d.ExpectBytes(s, sp.block, pg, at + open_to, Page(want->begin() + at + open_to, want->begin() + at + 512),
+                        what + " after the open entry");
+        }
+        d.ExpectBytes(s, sp.block, pg, 2048, Page(want->begin() + 2048, want->end()), what + " spare");
+      }
+    }
+    MovedBlocks(d, s, blocks, [&](u32 l) { return l < form.user_from ? Skip(bad, l) : Via(moved, l); });
+  }
+}
+
+// GBBM 2.2 for SMD images (and AMAX, the same pages): one partition entry
+// {1, 0, 0, 100}; each piece the spare pattern with its sector's code.
+void Gbbm22SmdPages(Devices& d) {
+  Gbbm22Core(d, {0, false, Gbbm22Partition({{1, 0, 0, 100}}, 1), 0, [](Page&) {}, true, false});
+}
+
 }  // namespace
 
 void AddPlacedChecksMtkRbaFs(std::vector<Row>& rows) {
@@ -747,6 +881,8 @@ void AddPlacedChecksMtkRbaFs(std::vector<Row>& rows) {
           if (b != kDevBlocks - 2) r.unplaced.push_back(b);
         break;
       case 0xd0: r.placed = Ffx33Bcm5892; break;
+      case 0x5f:
+      case 0x70: r.placed = Gbbm22SmdPages; break;
       case 0x107: r.placed = Ffx33Tera; break;
       case 0xae:
         r.placed = MotorolaTables;
