@@ -719,12 +719,13 @@ void PocketMoryContext(Devices& d) {
 // its spare set by `spare`, then exchanged in pairs.
 struct Gbbm22Form {
   u32 user_from;         // listed blocks below it get no replacement and no map entry
+  u32 boot_blocks;       // the image blocks below `user_from` programmed, skipping listed blocks
   bool lpcb_names_self;  // the "LOCKPCHD" page names the LPCB, else LPCB#2
   Page partition;        // the partition page's main area in natural order
-  u32 partition_open;    // bytes of it from 32 on left open (an entry of the implementer's choice)
+  bool partition_open;   // its first entry is the implementer's choice: taken from the devices
   std::function<void(Page&)> spare;  // on the natural buffer, before the exchange
   bool sector_code;      // each assembled piece's bytes 8..10: the inverted SmartMedia code of its sector
-  bool own_header_page;  // sectors 2-3 of a map page: a header page of its own (else the map's header sector)
+  enum { kMapSector1, kHeaderMapPiece, kHeaderPage } map_second;  // sectors 2-3 of a map page
 };
 
 const u8 kSparePattern[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF};
@@ -777,7 +778,13 @@ void Gbbm22Core(Devices& d, const Gbbm22Form& form) {
     }
     std::copy(head, head + 4, header.begin());
     header = finish(header);
-    const Page part = finish(form.partition);
+    Page natural_part = form.partition;
+    if (form.partition_open) {
+      Page held = d.Page(s, lpcb, 0);
+      SwapPairs(held);
+      std::copy(held.begin() + 1024 + 16, held.begin() + 1024 + 32, natural_part.begin() + 16);
+    }
+    const Page part = finish(natural_part);
 
     // A page of four sectors, each pair from one buffer's sector; its pieces
     // from the buffer's first spare piece.
@@ -801,7 +808,9 @@ void Gbbm22Core(Devices& d, const Gbbm22Form& form) {
       return p;
     };
     auto map_page = [&](const Page& map) {
-      const Half second = form.own_header_page ? Half{&header, 0, &header} : Half{&map, 1, &map};
+      const Half second = form.map_second == Gbbm22Form::kMapSector1       ? Half{&map, 1, &map}
+                          : form.map_second == Gbbm22Form::kHeaderMapPiece ? Half{&header, 0, &map}
+                                                                           : Half{&header, 0, &header};
       return assemble({{&map, 0, &map}, second});
     };
     const Page upcb_first = assemble({{&pcb[0], 0, &pcb[0]}, {nullptr, 0, nullptr}});
@@ -821,30 +830,41 @@ void Gbbm22Core(Devices& d, const Gbbm22Form& form) {
       const Page* second = sp.block == upcb1 ? &unlocked_map : sp.block == lpcb ? &locked_map : nullptr;
       for (u32 pg = 0; pg < 64; ++pg) {
         const Page* want = pg == 0 ? sp.pages[0] : pg == 1 ? second : nullptr;
-        const std::string what = std::string(sp.what) + " page " + std::to_string(pg);
-        if (want != &lpcb_first || !form.partition_open) {
-          d.ExpectBytes(s, sp.block, pg, 0, want ? *want : Blank(), what);
-          continue;
-        }
-        // The open bytes of the partition page stand in sectors 2 and 3 (exchanged with their pairs).
-        const u32 open_from = 32, open_to = 32 + form.partition_open;
-        for (u32 sec = 2; sec < 4; ++sec) {
-          const u32 at = 512 * sec;
-          d.ExpectBytes(s, sp.block, pg, 0, Page(want->begin(), want->begin() + at + open_from), what + " up to the open entry");
-          d.ExpectBytes(s, sp.block, pg, at + open_to, Page(want->begin() + at + open_to, want->begin() + at + 512),
-                        what + " after the open entry");
-        }
-        d.ExpectBytes(s, sp.block, pg, 2048, Page(want->begin() + 2048, want->end()), what + " spare");
+        d.ExpectBytes(s, sp.block, pg, 0, want ? *want : Blank(), std::string(sp.what) + " page " + std::to_string(pg));
       }
     }
-    MovedBlocks(d, s, blocks, [&](u32 l) { return l < form.user_from ? Skip(bad, l) : Via(moved, l); });
+    MovedBlocks(d, s, blocks, [&](u32 l) { return l < form.boot_blocks ? Skip(bad, l) : l < form.user_from ? l : Via(moved, l); });
   }
 }
 
 // GBBM 2.2 for SMD images (and AMAX, the same pages): one partition entry
 // {1, 0, 0, 100}; each piece the spare pattern with its sector's code.
 void Gbbm22SmdPages(Devices& d) {
-  Gbbm22Core(d, {0, false, Gbbm22Partition({{1, 0, 0, 100}}, 1), 0, [](Page&) {}, true, false});
+  Gbbm22Core(d, {0, 0, false, Gbbm22Partition({{1, 0, 0, 100}}, 1), false, [](Page&) {}, true, Gbbm22Form::kMapSector1});
+}
+
+// GBBM 2.2 for PIA files (no partition settings: a count of 1, its entry open):
+// the "LOCKPCHD" page names the LPCB; each buffer's spare 8..11 the inverted
+// SmartMedia code of its first sector and F0 (even) or A0 (odd total parity).
+void Gbbm22PiaPages(Devices& d) {
+  auto spare = [](Page& p) {
+    const codes::Parities q = codes::HammingParities(p.data(), 512);
+    const std::array<u8, 3> e = codes::SmartMedia(q);
+    for (u32 k = 0; k < 3; ++k) p[2048 + 8 + k] = (u8)~e[k];
+    p[2048 + 11] = (q.lp[0] ^ q.lp[1]) ? 0xA0 : 0xF0;
+  };
+  Gbbm22Core(d, {0, 0, true, Gbbm22Partition({}, 1), true, spare, false, Gbbm22Form::kHeaderMapPiece});
+}
+
+// XSR with ADI solution (boot code 4 blocks, user area from 8, no partition
+// settings): each buffer's spare 8..10 the XSR code of its first sector; the
+// map pages' sectors 2-3 the header page with its own code.
+void AdiXsrPages(Devices& d) {
+  auto spare = [](Page& p) {
+    const std::array<u8, 3> e = codes::XsrEcc(p.data());
+    std::copy(e.begin(), e.end(), p.begin() + 2048 + 8);
+  };
+  Gbbm22Core(d, {8, 4, false, Gbbm22Partition({}, 0), false, spare, false, Gbbm22Form::kHeaderPage});
 }
 
 }  // namespace
@@ -883,6 +903,8 @@ void AddPlacedChecksMtkRbaFs(std::vector<Row>& rows) {
       case 0xd0: r.placed = Ffx33Bcm5892; break;
       case 0x5f:
       case 0x70: r.placed = Gbbm22SmdPages; break;
+      case 0x4d: r.placed = Gbbm22PiaPages; break;
+      case 0xac: r.placed = AdiXsrPages; break;
       case 0x107: r.placed = Ffx33Tera; break;
       case 0xae:
         r.placed = MotorolaTables;
