@@ -740,24 +740,79 @@ Page Gbbm22Partition(const std::vector<std::array<u32, 4>>& entries, u32 count) 
   return p;
 }
 
+// A large page of four sectors, each pair from one buffer's sector, its
+// pieces from the buffer's first spare piece; `sector_code`: each piece's
+// bytes 8..10 the inverted SmartMedia code of its sector.
+struct Half {
+  const Page* main;
+  u32 sector;
+  const Page* piece;
+};
+Page AssembleHalves(const Half (&h)[2], bool sector_code) {
+  Page p = Blank();
+  for (u32 j = 0; j < 4; ++j) {
+    const Half& x = h[j / 2];
+    if (!x.main) continue;
+    std::copy(x.main->begin() + 512 * x.sector, x.main->begin() + 512 * x.sector + 512, p.begin() + 512 * j);
+    std::copy(x.piece->begin() + 2048, x.piece->begin() + 2064, p.begin() + 2048 + 16 * j);
+    if (sector_code) {
+      const std::array<u8, 3> e = codes::SmartMedia(codes::HammingParities(p.data() + 512 * j, 512));
+      for (u32 k = 0; k < 3; ++k) p[2048 + 16 * j + 8 + k] = (u8)~e[k];
+    }
+  }
+  return p;
+}
+
+// A PCB page in natural order: the signature, 01 00, the partner block low
+// byte first, eight 0x00 bytes.
+Page PcbPage(const char* sig, u32 partner) {
+  Page p = Blank();
+  std::copy(sig, sig + 8, p.begin());
+  p[8] = 0x01, p[9] = 0x00;
+  Put16Le(p, 10, partner);
+  std::fill(p.begin() + 12, p.begin() + 20, 0x00);
+  return p;
+}
+
+// The RBA of the GBBM forms (R = 1000, unlocked part from 100): cursors
+// stepping past listed blocks, down from the device end and up from R.
+struct Rba {
+  static const u32 kStart = 1000, kUnlocked = 100;
+  explicit Rba(const std::vector<u32>& listed) : bad(listed) {}
+  u32 Down() {
+    while (Has(bad, top)) --top;
+    return top--;
+  }
+  u32 Up() {
+    while (Has(bad, bottom)) ++bottom;
+    return bottom++;
+  }
+  // Replacements of the listed blocks from `user_from` below R, in list order:
+  // the locked part's down, the unlocked part's up; the maps' entries (main
+  // areas from byte 4: unlocked, locked) the bad block and R-relative replacement.
+  void Assign(u32 user_from) {
+    u32 count[2] = {0, 0};
+    for (u32 b : bad) {
+      if (b < user_from || b >= kStart) continue;
+      const u32 m = b < kUnlocked ? 1 : 0, r = m ? Down() : Up();
+      moved.push_back({b, r});
+      Put16Le(maps[m], 4 + 4 * count[m], b), Put16Le(maps[m], 6 + 4 * count[m], r - kStart), ++count[m];
+    }
+  }
+  const std::vector<u32> bad;
+  u32 top = kDevBlocks - 1, bottom = kStart;
+  std::vector<std::pair<u32, u32>> moved;
+  Page maps[2] = {Blank(), Blank()};
+};
+
 void Gbbm22Core(Devices& d, const Gbbm22Form& form) {
-  const u32 rba = 1000, unlocked = 100;
   const u32 blocks = ImageBlocks(d);
   for (unsigned s : d.Live()) {
     const std::vector<u32> bad = Listed(d, s);
-    u32 top = kDevBlocks - 1, bottom = rba;
-    auto down = [&] { while (Has(bad, top)) --top; return top--; };
-    auto up = [&] { while (Has(bad, bottom)) ++bottom; return bottom++; };
-    const u32 lpcb = down(), lpcb2 = down(), rsv1 = up(), rsv2 = up(), upcb1 = up(), upcb2 = up();
-    std::vector<std::pair<u32, u32>> moved;
-    Page maps[2] = {Blank(), Blank()};  // unlocked, locked
-    u32 count[2] = {0, 0};
-    for (u32 b : bad) {
-      if (b < form.user_from || b >= rba) continue;
-      const u32 m = b < unlocked ? 1 : 0, r = m ? down() : up();
-      moved.push_back({b, r});
-      Put16Le(maps[m], 4 + 4 * count[m], b), Put16Le(maps[m], 6 + 4 * count[m], r - rba), ++count[m];
-    }
+    Rba rba(bad);
+    const u32 lpcb = rba.Down(), lpcb2 = rba.Down(), rsv1 = rba.Up(), rsv2 = rba.Up(), upcb1 = rba.Up(), upcb2 = rba.Up();
+    rba.Assign(form.user_from);
+    Page(&maps)[2] = rba.maps;
     const u8 head[4] = {0xFE, 0xFC, 0x01, 0x00};
     auto finish = [&](Page natural) {
       std::copy(kSparePattern, kSparePattern + 8, natural.begin() + 2048);
@@ -765,14 +820,10 @@ void Gbbm22Core(Devices& d, const Gbbm22Form& form) {
       SwapPairs(natural);
       return natural;
     };
-    Page pcb[2] = {Blank(), Blank()}, header = Blank();
+    Page pcb[2], header = Blank();
     const char* sig[2] = {"ULOCKPCH", "LOCKPCHD"};
     for (u32 k = 0; k < 2; ++k) {
-      std::copy(sig[k], sig[k] + 8, pcb[k].begin());
-      pcb[k][8] = 0x01, pcb[k][9] = 0x00;
-      Put16Le(pcb[k], 10, k == 0 ? upcb2 : form.lpcb_names_self ? lpcb : lpcb2);
-      std::fill(pcb[k].begin() + 12, pcb[k].begin() + 20, 0x00);
-      pcb[k] = finish(pcb[k]);
+      pcb[k] = finish(PcbPage(sig[k], k == 0 ? upcb2 : form.lpcb_names_self ? lpcb : lpcb2));
       for (u32 sec = 0; sec < 4; ++sec) std::copy(head, head + 4, maps[k].begin() + 512 * sec);
       maps[k] = finish(maps[k]);
     }
@@ -786,27 +837,7 @@ void Gbbm22Core(Devices& d, const Gbbm22Form& form) {
     }
     const Page part = finish(natural_part);
 
-    // A page of four sectors, each pair from one buffer's sector; its pieces
-    // from the buffer's first spare piece.
-    struct Half {
-      const Page* main;
-      u32 sector;
-      const Page* piece;
-    };
-    auto assemble = [&](const Half (&h)[2]) {
-      Page p = Blank();
-      for (u32 j = 0; j < 4; ++j) {
-        const Half& x = h[j / 2];
-        if (!x.main) continue;
-        std::copy(x.main->begin() + 512 * x.sector, x.main->begin() + 512 * x.sector + 512, p.begin() + 512 * j);
-        std::copy(x.piece->begin() + 2048, x.piece->begin() + 2064, p.begin() + 2048 + 16 * j);
-        if (form.sector_code) {
-          const std::array<u8, 3> e = codes::SmartMedia(codes::HammingParities(p.data() + 512 * j, 512));
-          for (u32 k = 0; k < 3; ++k) p[2048 + 16 * j + 8 + k] = (u8)~e[k];
-        }
-      }
-      return p;
-    };
+    auto assemble = [&](const Half (&h)[2]) { return AssembleHalves(h, form.sector_code); };
     auto map_page = [&](const Page& map) {
       const Half second = form.map_second == Gbbm22Form::kMapSector1       ? Half{&map, 1, &map}
                           : form.map_second == Gbbm22Form::kHeaderMapPiece ? Half{&header, 0, &map}
@@ -833,7 +864,7 @@ void Gbbm22Core(Devices& d, const Gbbm22Form& form) {
         d.ExpectBytes(s, sp.block, pg, 0, want ? *want : Blank(), std::string(sp.what) + " page " + std::to_string(pg));
       }
     }
-    MovedBlocks(d, s, blocks, [&](u32 l) { return l < form.boot_blocks ? Skip(bad, l) : l < form.user_from ? l : Via(moved, l); });
+    MovedBlocks(d, s, blocks, [&](u32 l) { return l < form.boot_blocks ? Skip(bad, l) : l < form.user_from ? l : Via(rba.moved, l); });
   }
 }
 
@@ -867,6 +898,85 @@ void AdiXsrPages(Devices& d) {
   Gbbm22Core(d, {8, 4, false, Gbbm22Partition({}, 0), false, spare, false, Gbbm22Form::kHeaderPage});
 }
 
+
+// The GBBM2 XSR sector code: ECC_GenM's 16-bit packing of 512 bytes taken as
+// 32-bit little-endian words: ~LP09..~LP02, ~LP17..~LP10, ~LP01 ~LP00 ~CP5..~CP0.
+std::array<u8, 3> GenM16(const u8* d) {
+  const codes::Parities p = codes::HammingParities(d, 512, 3);
+  u32 o0 = 0, o1 = 0, o2 = 0;
+  for (u32 j = 0; j < 8; ++j) o0 |= p.lp[2 + j] << j, o1 |= p.lp[10 + j] << j;
+  for (u32 c = 0; c < 6; ++c) o2 |= p.cp[c] << c;
+  o2 |= p.lp[0] << 6 | p.lp[1] << 7;
+  return {(u8)~o0, (u8)~o1, (u8)~o2};
+}
+
+// A page as handed out with its sector codes: the data exchanged in pairs and
+// each 4-byte group reversed, each sector's code in its piece as e1 e0 FF e2.
+Page XsrCoded(Page p) {
+  Page t(p.begin(), p.begin() + 2048);
+  SwapPairs(t);
+  for (u32 g = 0; g < 2048; g += 4) std::reverse(t.begin() + g, t.begin() + g + 4);
+  for (u32 j = 0; j < 4; ++j) {
+    const std::array<u8, 3> e = GenM16(t.data() + 512 * j);
+    const u32 at = 2048 + 16 * j + 8;
+    p[at] = e[1], p[at + 1] = e[0], p[at + 2] = 0xFF, p[at + 3] = e[2];
+  }
+  return p;
+}
+
+// Samsung GBBM2 XSR (R = 1000, 24 RBA blocks, unlocked part from 100, no
+// partition settings: a count of 1, its entry open): UPCB#1, UPCB#2 up from R,
+// the LPCB the last good block; the "PARTI" page over 0x00 in sectors 2-3 of
+// LPCB page 0; the locked map's header FE FC 00 00; every special-block page
+// with its sector codes.
+void Gbbm2XsrPages(Devices& d) {
+  const u32 blocks = ImageBlocks(d);
+  for (unsigned s : d.Live()) {
+    Rba rba(Listed(d, s));
+    const u32 lpcb = rba.Down(), upcb1 = rba.Up(), upcb2 = rba.Up();
+    rba.Assign(0);
+    Page(&maps)[2] = rba.maps;
+    auto finish = [](Page natural) {
+      std::copy(kSparePattern, kSparePattern + 8, natural.begin() + 2048);
+      SwapPairs(natural);
+      return natural;
+    };
+    Page headers[2] = {Blank(), Blank()};
+    for (u32 k = 0; k < 2; ++k) {
+      const u8 head[4] = {0xFE, 0xFC, (u8)(k == 0 ? 0x01 : 0x00), 0x00};
+      std::copy(head, head + 4, maps[k].begin()), std::copy(head, head + 4, headers[k].begin());
+      maps[k] = finish(maps[k]);
+      SwapPairs(headers[k]);
+    }
+    const Page pcb[2] = {finish(PcbPage("ULOCKPCH", upcb2)), finish(PcbPage("LOCKPCHD", lpcb))};
+    Page parti(kPageBytes, 0x00);
+    std::fill(parti.begin() + 2048, parti.end(), 0xFF);
+    const char sig[8] = {'P', 'A', 'R', 'T', 'I', 0, 0, 0};
+    std::copy(sig, sig + 8, parti.begin());
+    Put32Le(parti, 8, 0x00011000), Put32Le(parti, 12, 1);
+    Page held = d.Page(s, lpcb, 0);
+    SwapPairs(held);
+    std::copy(held.begin() + 1024 + 16, held.begin() + 1024 + 32, parti.begin() + 16);
+    parti = finish(parti);
+    Page after_pcb = Blank();  // UPCB#1 page 0, sectors 2-3
+    const u8 tail[4] = {0x01, 0xF8, 0x00, 0x00};
+    std::copy(tail, tail + 4, after_pcb.begin() + 4);
+    after_pcb[2048 + 4] = 0xFE;
+
+    const Page blank = XsrCoded(Blank());
+    const Page upcb_pages[2] = {XsrCoded(AssembleHalves({{&pcb[0], 0, &pcb[0]}, {&after_pcb, 0, &after_pcb}}, false)),
+                                XsrCoded(AssembleHalves({{&maps[0], 0, &maps[0]}, {&headers[0], 0, &maps[0]}}, false))};
+    const Page lpcb_pages[2] = {XsrCoded(AssembleHalves({{&pcb[1], 0, &pcb[1]}, {&parti, 0, &parti}}, false)),
+                                XsrCoded(AssembleHalves({{&maps[1], 0, &maps[1]}, {&headers[1], 0, &maps[1]}}, false))};
+    for (u32 pg = 0; pg < 64; ++pg) {
+      const std::string at = " page " + std::to_string(pg);
+      d.ExpectBytes(s, upcb1, pg, 0, pg < 2 ? upcb_pages[pg] : blank, "UPCB#1" + at);
+      d.ExpectBytes(s, upcb2, pg, 0, blank, "UPCB#2" + at);
+      d.ExpectBytes(s, lpcb, pg, 0, pg < 2 ? lpcb_pages[pg] : blank, "LPCB" + at);
+    }
+    MovedBlocks(d, s, blocks, [&](u32 l) { return Via(rba.moved, l); });
+  }
+}
 }  // namespace
 
 void AddPlacedChecksMtkRbaFs(std::vector<Row>& rows) {
@@ -905,6 +1015,7 @@ void AddPlacedChecksMtkRbaFs(std::vector<Row>& rows) {
       case 0x70: r.placed = Gbbm22SmdPages; break;
       case 0x4d: r.placed = Gbbm22PiaPages; break;
       case 0xac: r.placed = AdiXsrPages; break;
+      case 0x106: r.placed = Gbbm2XsrPages; break;
       case 0x107: r.placed = Ffx33Tera; break;
       case 0xae:
         r.placed = MotorolaTables;
@@ -936,6 +1047,11 @@ TEST(PlacedCodesMtkRbaFs, CheckValues) {
   const rows::codes::Halves w = SplitHalves(HammingParities(zeros.data(), 512, 1));
   EXPECT_EQ(w.e, 0xFF7u);
   EXPECT_EQ(w.o, 0x008u);
+
+  std::vector<u8> genm(512, 0x00);
+  EXPECT_EQ(rows::GenM16(genm.data()), (std::array<u8, 3>{0xFF, 0xFF, 0xFF}));
+  genm[0] = 0x01;
+  EXPECT_EQ(rows::GenM16(genm.data()), (std::array<u8, 3>{0xA9, 0xAA, 0x6A}));
 
   std::vector<u8> xsr(512, 0x00);
   EXPECT_EQ(rows::codes::XsrEcc(xsr.data()), (std::array<u8, 3>{0xFF, 0xFF, 0xFF}));
