@@ -1016,6 +1016,15 @@ void AddPlacedChecksMtkRbaFs(std::vector<Row>& rows) {
       case 0x4d: r.placed = Gbbm22PiaPages; break;
       case 0xac: r.placed = AdiXsrPages; break;
       case 0x106: r.placed = Gbbm2XsrPages; break;
+      default: break;
+    }
+    switch (r.id) {
+      case 0x5f:
+      case 0x4d:
+      case 0xac:
+      case 0x106:
+        r.capacity = Rba::kStart;  // the image blocks below the RBA
+        break;
       case 0x107: r.placed = Ffx33Tera; break;
       case 0xae:
         r.placed = MotorolaTables;
