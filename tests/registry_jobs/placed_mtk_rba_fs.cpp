@@ -895,7 +895,14 @@ void AdiXsrPages(Devices& d) {
     const std::array<u8, 3> e = codes::XsrEcc(p.data());
     std::copy(e.begin(), e.end(), p.begin() + 2048 + 8);
   };
-  Gbbm22Core(d, {8, 4, false, Gbbm22Partition({}, 0), false, spare, false, Gbbm22Form::kHeaderPage});
+  const u32 boot = 4, user = 8;
+  Gbbm22Core(d, {user, boot, false, Gbbm22Partition({}, 0), false, spare, false, Gbbm22Form::kHeaderPage});
+  // The boot area's good blocks past the boot code stay free.
+  for (unsigned s : d.Live()) {
+    const std::vector<u32> bad = Listed(d, s);
+    for (u32 b = Skip(bad, boot - 1) + 1; b < user; ++b)
+      if (!Has(bad, b)) d.Expect(d.Erased(s, b), "DUT" + std::to_string(s) + " boot-area block " + std::to_string(b) + " free");
+  }
 }
 
 
