@@ -824,7 +824,8 @@ void Gbbm22Core(Devices& d, const Gbbm22Form& form) {
     const char* sig[2] = {"ULOCKPCH", "LOCKPCHD"};
     for (u32 k = 0; k < 2; ++k) {
       pcb[k] = finish(PcbPage(sig[k], k == 0 ? upcb2 : form.lpcb_names_self ? lpcb : lpcb2));
-      for (u32 sec = 0; sec < 4; ++sec) std::copy(head, head + 4, maps[k].begin() + 512 * sec);
+      const u32 sectors = form.map_second == Gbbm22Form::kMapSector1 ? 4 : 1;  // else a single map sector
+      for (u32 sec = 0; sec < sectors; ++sec) std::copy(head, head + 4, maps[k].begin() + 512 * sec);
       maps[k] = finish(maps[k]);
     }
     std::copy(head, head + 4, header.begin());
