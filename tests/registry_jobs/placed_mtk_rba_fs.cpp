@@ -810,7 +810,8 @@ void Gbbm22Core(Devices& d, const Gbbm22Form& form) {
   for (unsigned s : d.Live()) {
     const std::vector<u32> bad = Listed(d, s);
     Rba rba(bad);
-    const u32 lpcb = rba.Down(), lpcb2 = rba.Down(), rsv1 = rba.Up(), rsv2 = rba.Up(), upcb1 = rba.Up(), upcb2 = rba.Up();
+    const u32 lpcb = rba.Down(), lpcb2 = rba.Down();
+    const u32 rsv1 = rba.Up(), rsv2 = rba.Up(), upcb1 = rba.Up(), upcb2 = rba.Up();
     rba.Assign(form.user_from);
     Page(&maps)[2] = rba.maps;
     const u8 head[4] = {0xFE, 0xFC, 0x01, 0x00};
@@ -865,25 +866,31 @@ void Gbbm22Core(Devices& d, const Gbbm22Form& form) {
         d.ExpectBytes(s, sp.block, pg, 0, want ? *want : Blank(), std::string(sp.what) + " page " + std::to_string(pg));
       }
     }
-    MovedBlocks(d, s, blocks, [&](u32 l) { return l < form.boot_blocks ? Skip(bad, l) : l < form.user_from ? l : Via(rba.moved, l); });
+    MovedBlocks(d, s, blocks, [&](u32 l) {
+      return l < form.boot_blocks ? Skip(bad, l) : l < form.user_from ? l : Via(rba.moved, l);
+    });
   }
 }
 
 // GBBM 2.2 for SMD images (and AMAX, the same pages): one partition entry
 // {1, 0, 0, 100}; each piece the spare pattern with its sector's code.
 void Gbbm22SmdPages(Devices& d) {
-  Gbbm22Core(d, {0, 0, false, Gbbm22Partition({{1, 0, 0, 100}}, 1), false, [](Page&) {}, true, Gbbm22Form::kMapSector1});
+  Gbbm22Core(d, {0, 0, false, Gbbm22Partition({{1, 0, 0, 100}}, 1), false, [](Page&) {}, true,
+                 Gbbm22Form::kMapSector1});
 }
 
 // GBBM 2.2 for PIA files (no partition settings: a count of 1, its entry open):
 // the "LOCKPCHD" page names the LPCB; each buffer's spare 8..11 the inverted
 // SmartMedia code of its first sector and F0 (even) or A0 (odd total parity).
+std::array<u8, 4> PiaCode(const u8* sector) {
+  const codes::Parities q = codes::HammingParities(sector, 512);
+  const std::array<u8, 3> e = codes::SmartMedia(q);
+  return {(u8)~e[0], (u8)~e[1], (u8)~e[2], (u8)((q.lp[0] ^ q.lp[1]) ? 0xA0 : 0xF0)};
+}
 void Gbbm22PiaPages(Devices& d) {
   auto spare = [](Page& p) {
-    const codes::Parities q = codes::HammingParities(p.data(), 512);
-    const std::array<u8, 3> e = codes::SmartMedia(q);
-    for (u32 k = 0; k < 3; ++k) p[2048 + 8 + k] = (u8)~e[k];
-    p[2048 + 11] = (q.lp[0] ^ q.lp[1]) ? 0xA0 : 0xF0;
+    const std::array<u8, 4> c = PiaCode(p.data());
+    std::copy(c.begin(), c.end(), p.begin() + 2048 + 8);
   };
   Gbbm22Core(d, {0, 0, true, Gbbm22Partition({}, 1), true, spare, false, Gbbm22Form::kHeaderMapPiece});
 }
@@ -1067,8 +1074,10 @@ TEST(PlacedCodesMtkRbaFs, CheckValues) {
 
   std::vector<u8> genm(512, 0x00);
   EXPECT_EQ(rows::GenM16(genm.data()), (std::array<u8, 3>{0xFF, 0xFF, 0xFF}));
+  EXPECT_EQ(rows::PiaCode(genm.data()), (std::array<u8, 4>{0xFF, 0xFF, 0xFF, 0xF0}));
   genm[0] = 0x01;
   EXPECT_EQ(rows::GenM16(genm.data()), (std::array<u8, 3>{0xA9, 0xAA, 0x6A}));
+  EXPECT_EQ(rows::PiaCode(genm.data()), (std::array<u8, 4>{0xAA, 0xAA, 0xAA, 0xA0}));
 
   std::vector<u8> xsr(512, 0x00);
   EXPECT_EQ(rows::codes::XsrEcc(xsr.data()), (std::array<u8, 3>{0xFF, 0xFF, 0xFF}));
