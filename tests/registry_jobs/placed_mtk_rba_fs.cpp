@@ -713,6 +713,285 @@ void PocketMoryContext(Devices& d) {
   }
 }
 
+// GBBM 2.2 forms on large pages (R = 1000, 24 RBA blocks, unlocked part from
+// 100): RSV#1, RSV#2, UPCB#1, UPCB#2 up from R past listed blocks, LPCB and
+// LPCB#2 down from the device end; each generated buffer in natural order,
+// its spare set by `spare`, then exchanged in pairs.
+struct Gbbm22Form {
+  u32 user_from;         // listed blocks below it get no replacement and no map entry
+  u32 boot_blocks;       // the image blocks below `user_from` programmed, skipping listed blocks
+  bool lpcb_names_self;  // the "LOCKPCHD" page names the LPCB, else LPCB#2
+  Page partition;        // the partition page's main area in natural order
+  bool partition_open;   // its first entry is the implementer's choice: taken from the devices
+  std::function<void(Page&)> spare;  // on the natural buffer, before the exchange
+  bool sector_code;      // each assembled piece's bytes 8..10: the inverted SmartMedia code of its sector
+  enum { kMapSector1, kHeaderMapPiece, kHeaderPage } map_second;  // sectors 2-3 of a map page
+};
+
+const u8 kSparePattern[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF};
+
+Page Gbbm22Partition(const std::vector<std::array<u32, 4>>& entries, u32 count) {
+  Page p = Blank();
+  const char sig[] = "XSRPARTI";
+  std::copy(sig, sig + 8, p.begin());
+  Put32Le(p, 8, 0x00011000), Put32Le(p, 12, count);
+  for (size_t k = 0; k < entries.size(); ++k)
+    for (u32 f = 0; f < 4; ++f) Put32Le(p, 16 + 16 * (u32)k + 4 * f, entries[k][f]);
+  return p;
+}
+
+// A large page of four sectors, each pair from one buffer's sector, its
+// pieces from the buffer's first spare piece; `sector_code`: each piece's
+// bytes 8..10 the inverted SmartMedia code of its sector.
+struct Half {
+  const Page* main;
+  u32 sector;
+  const Page* piece;
+};
+Page AssembleHalves(const Half (&h)[2], bool sector_code) {
+  Page p = Blank();
+  for (u32 j = 0; j < 4; ++j) {
+    const Half& x = h[j / 2];
+    if (!x.main) continue;
+    std::copy(x.main->begin() + 512 * x.sector, x.main->begin() + 512 * x.sector + 512, p.begin() + 512 * j);
+    std::copy(x.piece->begin() + 2048, x.piece->begin() + 2064, p.begin() + 2048 + 16 * j);
+    if (sector_code) {
+      const std::array<u8, 3> e = codes::SmartMedia(codes::HammingParities(p.data() + 512 * j, 512));
+      for (u32 k = 0; k < 3; ++k) p[2048 + 16 * j + 8 + k] = (u8)~e[k];
+    }
+  }
+  return p;
+}
+
+// A PCB page in natural order: the signature, 01 00, the partner block low
+// byte first, eight 0x00 bytes.
+Page PcbPage(const char* sig, u32 partner) {
+  Page p = Blank();
+  std::copy(sig, sig + 8, p.begin());
+  p[8] = 0x01, p[9] = 0x00;
+  Put16Le(p, 10, partner);
+  std::fill(p.begin() + 12, p.begin() + 20, 0x00);
+  return p;
+}
+
+// The RBA of the GBBM forms (R = 1000, unlocked part from 100): cursors
+// stepping past listed blocks, down from the device end and up from R.
+struct Rba {
+  static const u32 kStart = 1000, kUnlocked = 100;
+  explicit Rba(const std::vector<u32>& listed) : bad(listed) {}
+  u32 Down() {
+    while (Has(bad, top)) --top;
+    return top--;
+  }
+  u32 Up() {
+    while (Has(bad, bottom)) ++bottom;
+    return bottom++;
+  }
+  // Replacements of the listed blocks from `user_from` below R, in list order:
+  // the locked part's down, the unlocked part's up; the maps' entries (main
+  // areas from byte 4: unlocked, locked) the bad block and R-relative replacement.
+  void Assign(u32 user_from) {
+    u32 count[2] = {0, 0};
+    for (u32 b : bad) {
+      if (b < user_from || b >= kStart) continue;
+      const u32 m = b < kUnlocked ? 1 : 0, r = m ? Down() : Up();
+      moved.push_back({b, r});
+      Put16Le(maps[m], 4 + 4 * count[m], b), Put16Le(maps[m], 6 + 4 * count[m], r - kStart), ++count[m];
+    }
+  }
+  const std::vector<u32> bad;
+  u32 top = kDevBlocks - 1, bottom = kStart;
+  std::vector<std::pair<u32, u32>> moved;
+  Page maps[2] = {Blank(), Blank()};
+};
+
+void Gbbm22Core(Devices& d, const Gbbm22Form& form) {
+  const u32 blocks = ImageBlocks(d);
+  for (unsigned s : d.Live()) {
+    const std::vector<u32> bad = Listed(d, s);
+    Rba rba(bad);
+    const u32 lpcb = rba.Down(), lpcb2 = rba.Down();
+    const u32 rsv1 = rba.Up(), rsv2 = rba.Up(), upcb1 = rba.Up(), upcb2 = rba.Up();
+    rba.Assign(form.user_from);
+    Page(&maps)[2] = rba.maps;
+    const u8 head[4] = {0xFE, 0xFC, 0x01, 0x00};
+    auto finish = [&](Page natural) {
+      std::copy(kSparePattern, kSparePattern + 8, natural.begin() + 2048);
+      form.spare(natural);
+      SwapPairs(natural);
+      return natural;
+    };
+    Page pcb[2], header = Blank();
+    const char* sig[2] = {"ULOCKPCH", "LOCKPCHD"};
+    for (u32 k = 0; k < 2; ++k) {
+      pcb[k] = finish(PcbPage(sig[k], k == 0 ? upcb2 : form.lpcb_names_self ? lpcb : lpcb2));
+      const u32 sectors = form.map_second == Gbbm22Form::kMapSector1 ? 4 : 1;  // else a single map sector
+      for (u32 sec = 0; sec < sectors; ++sec) std::copy(head, head + 4, maps[k].begin() + 512 * sec);
+      maps[k] = finish(maps[k]);
+    }
+    std::copy(head, head + 4, header.begin());
+    header = finish(header);
+    Page natural_part = form.partition;
+    if (form.partition_open) {
+      Page held = d.Page(s, lpcb, 0);
+      SwapPairs(held);
+      std::copy(held.begin() + 1024 + 16, held.begin() + 1024 + 32, natural_part.begin() + 16);
+    }
+    const Page part = finish(natural_part);
+
+    auto assemble = [&](const Half (&h)[2]) { return AssembleHalves(h, form.sector_code); };
+    auto map_page = [&](const Page& map) {
+      const Half second = form.map_second == Gbbm22Form::kMapSector1       ? Half{&map, 1, &map}
+                          : form.map_second == Gbbm22Form::kHeaderMapPiece ? Half{&header, 0, &map}
+                                                                           : Half{&header, 0, &header};
+      return assemble({{&map, 0, &map}, second});
+    };
+    const Page upcb_first = assemble({{&pcb[0], 0, &pcb[0]}, {nullptr, 0, nullptr}});
+    const Page lpcb_first = assemble({{&pcb[1], 0, &pcb[1]}, {&part, 0, &part}});
+    const struct {
+      u32 block;
+      const char* what;
+      const Page* pages[2];
+    } special[6] = {{rsv1, "RSV#1", {}},
+                    {rsv2, "RSV#2", {}},
+                    {upcb1, "UPCB#1", {&upcb_first, nullptr}},
+                    {upcb2, "UPCB#2", {}},
+                    {lpcb, "LPCB", {&lpcb_first, nullptr}},
+                    {lpcb2, "LPCB#2", {}}};
+    const Page unlocked_map = map_page(maps[0]), locked_map = map_page(maps[1]);
+    for (const auto& sp : special) {
+      const Page* second = sp.block == upcb1 ? &unlocked_map : sp.block == lpcb ? &locked_map : nullptr;
+      for (u32 pg = 0; pg < 64; ++pg) {
+        const Page* want = pg == 0 ? sp.pages[0] : pg == 1 ? second : nullptr;
+        d.ExpectBytes(s, sp.block, pg, 0, want ? *want : Blank(), std::string(sp.what) + " page " + std::to_string(pg));
+      }
+    }
+    MovedBlocks(d, s, blocks, [&](u32 l) {
+      return l < form.boot_blocks ? Skip(bad, l) : l < form.user_from ? l : Via(rba.moved, l);
+    });
+  }
+}
+
+// GBBM 2.2 for SMD images (and AMAX, the same pages): one partition entry
+// {1, 0, 0, 100}; each piece the spare pattern with its sector's code.
+void Gbbm22SmdPages(Devices& d) {
+  Gbbm22Core(d, {0, 0, false, Gbbm22Partition({{1, 0, 0, 100}}, 1), false, [](Page&) {}, true,
+                 Gbbm22Form::kMapSector1});
+}
+
+// GBBM 2.2 for PIA files (no partition settings: a count of 1, its entry open):
+// the "LOCKPCHD" page names the LPCB; each buffer's spare 8..11 the inverted
+// SmartMedia code of its first sector and F0 (even) or A0 (odd total parity).
+std::array<u8, 4> PiaCode(const u8* sector) {
+  const codes::Parities q = codes::HammingParities(sector, 512);
+  const std::array<u8, 3> e = codes::SmartMedia(q);
+  return {(u8)~e[0], (u8)~e[1], (u8)~e[2], (u8)((q.lp[0] ^ q.lp[1]) ? 0xA0 : 0xF0)};
+}
+void Gbbm22PiaPages(Devices& d) {
+  auto spare = [](Page& p) {
+    const std::array<u8, 4> c = PiaCode(p.data());
+    std::copy(c.begin(), c.end(), p.begin() + 2048 + 8);
+  };
+  Gbbm22Core(d, {0, 0, true, Gbbm22Partition({}, 1), true, spare, false, Gbbm22Form::kHeaderMapPiece});
+}
+
+// XSR with ADI solution (boot code 4 blocks, user area from 8, no partition
+// settings): each buffer's spare 8..10 the XSR code of its first sector; the
+// map pages' sectors 2-3 the header page with its own code.
+void AdiXsrPages(Devices& d) {
+  auto spare = [](Page& p) {
+    const std::array<u8, 3> e = codes::XsrEcc(p.data());
+    std::copy(e.begin(), e.end(), p.begin() + 2048 + 8);
+  };
+  const u32 boot = 4, user = 8;
+  Gbbm22Core(d, {user, boot, false, Gbbm22Partition({}, 0), false, spare, false, Gbbm22Form::kHeaderPage});
+  // The boot area's good blocks past the boot code stay free.
+  for (unsigned s : d.Live()) {
+    const std::vector<u32> bad = Listed(d, s);
+    for (u32 b = Skip(bad, boot - 1) + 1; b < user; ++b)
+      if (!Has(bad, b)) d.Expect(d.Erased(s, b), "DUT" + std::to_string(s) + " boot-area block " + std::to_string(b) + " free");
+  }
+}
+
+
+// The GBBM2 XSR sector code: ECC_GenM's 16-bit packing of 512 bytes taken as
+// 32-bit little-endian words: ~LP09..~LP02, ~LP17..~LP10, ~LP01 ~LP00 ~CP5..~CP0.
+std::array<u8, 3> GenM16(const u8* d) {
+  const codes::Parities p = codes::HammingParities(d, 512, 3);
+  u32 o0 = 0, o1 = 0, o2 = 0;
+  for (u32 j = 0; j < 8; ++j) o0 |= p.lp[2 + j] << j, o1 |= p.lp[10 + j] << j;
+  for (u32 c = 0; c < 6; ++c) o2 |= p.cp[c] << c;
+  o2 |= p.lp[0] << 6 | p.lp[1] << 7;
+  return {(u8)~o0, (u8)~o1, (u8)~o2};
+}
+
+// A page as handed out with its sector codes: the data exchanged in pairs and
+// each 4-byte group reversed, each sector's code in its piece as e1 e0 FF e2.
+Page XsrCoded(Page p) {
+  Page t(p.begin(), p.begin() + 2048);
+  SwapPairs(t);
+  for (u32 g = 0; g < 2048; g += 4) std::reverse(t.begin() + g, t.begin() + g + 4);
+  for (u32 j = 0; j < 4; ++j) {
+    const std::array<u8, 3> e = GenM16(t.data() + 512 * j);
+    const u32 at = 2048 + 16 * j + 8;
+    p[at] = e[1], p[at + 1] = e[0], p[at + 2] = 0xFF, p[at + 3] = e[2];
+  }
+  return p;
+}
+
+// Samsung GBBM2 XSR (R = 1000, 24 RBA blocks, unlocked part from 100, no
+// partition settings: a count of 1, its entry open): UPCB#1, UPCB#2 up from R,
+// the LPCB the last good block; the "PARTI" page over 0x00 in sectors 2-3 of
+// LPCB page 0; the locked map's header FE FC 00 00; every special-block page
+// with its sector codes.
+void Gbbm2XsrPages(Devices& d) {
+  const u32 blocks = ImageBlocks(d);
+  for (unsigned s : d.Live()) {
+    Rba rba(Listed(d, s));
+    const u32 lpcb = rba.Down(), upcb1 = rba.Up(), upcb2 = rba.Up();
+    rba.Assign(0);
+    Page(&maps)[2] = rba.maps;
+    auto finish = [](Page natural) {
+      std::copy(kSparePattern, kSparePattern + 8, natural.begin() + 2048);
+      SwapPairs(natural);
+      return natural;
+    };
+    Page headers[2] = {Blank(), Blank()};
+    for (u32 k = 0; k < 2; ++k) {
+      const u8 head[4] = {0xFE, 0xFC, (u8)(k == 0 ? 0x01 : 0x00), 0x00};
+      std::copy(head, head + 4, maps[k].begin()), std::copy(head, head + 4, headers[k].begin());
+      maps[k] = finish(maps[k]);
+      SwapPairs(headers[k]);
+    }
+    const Page pcb[2] = {finish(PcbPage("ULOCKPCH", upcb2)), finish(PcbPage("LOCKPCHD", lpcb))};
+    Page parti(kPageBytes, 0x00);
+    std::fill(parti.begin() + 2048, parti.end(), 0xFF);
+    const char sig[8] = {'P', 'A', 'R', 'T', 'I', 0, 0, 0};
+    std::copy(sig, sig + 8, parti.begin());
+    Put32Le(parti, 8, 0x00011000), Put32Le(parti, 12, 1);
+    Page held = d.Page(s, lpcb, 0);
+    SwapPairs(held);
+    std::copy(held.begin() + 1024 + 16, held.begin() + 1024 + 32, parti.begin() + 16);
+    parti = finish(parti);
+    Page after_pcb = Blank();  // UPCB#1 page 0, sectors 2-3
+    const u8 tail[4] = {0x01, 0xF8, 0x00, 0x00};
+    std::copy(tail, tail + 4, after_pcb.begin() + 4);
+    after_pcb[2048 + 4] = 0xFE;
+
+    const Page blank = XsrCoded(Blank());
+    const Page upcb_pages[2] = {XsrCoded(AssembleHalves({{&pcb[0], 0, &pcb[0]}, {&after_pcb, 0, &after_pcb}}, false)),
+                                XsrCoded(AssembleHalves({{&maps[0], 0, &maps[0]}, {&headers[0], 0, &maps[0]}}, false))};
+    const Page lpcb_pages[2] = {XsrCoded(AssembleHalves({{&pcb[1], 0, &pcb[1]}, {&parti, 0, &parti}}, false)),
+                                XsrCoded(AssembleHalves({{&maps[1], 0, &maps[1]}, {&headers[1], 0, &maps[1]}}, false))};
+    for (u32 pg = 0; pg < 64; ++pg) {
+      const std::string at = " page " + std::to_string(pg);
+      d.ExpectBytes(s, upcb1, pg, 0, pg < 2 ? upcb_pages[pg] : blank, "UPCB#1" + at);
+      d.ExpectBytes(s, upcb2, pg, 0, blank, "UPCB#2" + at);
+      d.ExpectBytes(s, lpcb, pg, 0, pg < 2 ? lpcb_pages[pg] : blank, "LPCB" + at);
+    }
+    MovedBlocks(d, s, blocks, [&](u32 l) { return Via(rba.moved, l); });
+  }
+}
 }  // namespace
 
 void AddPlacedChecksMtkRbaFs(std::vector<Row>& rows) {
@@ -747,6 +1026,20 @@ void AddPlacedChecksMtkRbaFs(std::vector<Row>& rows) {
           if (b != kDevBlocks - 2) r.unplaced.push_back(b);
         break;
       case 0xd0: r.placed = Ffx33Bcm5892; break;
+      case 0x5f:
+      case 0x70: r.placed = Gbbm22SmdPages; break;
+      case 0x4d: r.placed = Gbbm22PiaPages; break;
+      case 0xac: r.placed = AdiXsrPages; break;
+      case 0x106: r.placed = Gbbm2XsrPages; break;
+      default: break;
+    }
+    switch (r.id) {
+      case 0x5f:
+      case 0x4d:
+      case 0xac:
+      case 0x106:
+        r.capacity = Rba::kStart;  // the image blocks below the RBA
+        break;
       case 0x107: r.placed = Ffx33Tera; break;
       case 0xae:
         r.placed = MotorolaTables;
@@ -778,6 +1071,13 @@ TEST(PlacedCodesMtkRbaFs, CheckValues) {
   const rows::codes::Halves w = SplitHalves(HammingParities(zeros.data(), 512, 1));
   EXPECT_EQ(w.e, 0xFF7u);
   EXPECT_EQ(w.o, 0x008u);
+
+  std::vector<u8> genm(512, 0x00);
+  EXPECT_EQ(rows::GenM16(genm.data()), (std::array<u8, 3>{0xFF, 0xFF, 0xFF}));
+  EXPECT_EQ(rows::PiaCode(genm.data()), (std::array<u8, 4>{0xFF, 0xFF, 0xFF, 0xF0}));
+  genm[0] = 0x01;
+  EXPECT_EQ(rows::GenM16(genm.data()), (std::array<u8, 3>{0xA9, 0xAA, 0x6A}));
+  EXPECT_EQ(rows::PiaCode(genm.data()), (std::array<u8, 4>{0xAA, 0xAA, 0xAA, 0xA0}));
 
   std::vector<u8> xsr(512, 0x00);
   EXPECT_EQ(rows::codes::XsrEcc(xsr.data()), (std::array<u8, 3>{0xFF, 0xFF, 0xFF}));
