@@ -452,5 +452,22 @@ inline uint32_t HccWeights(const uint8_t* d, size_t n) {
   return a;
 }
 
+// The ZIMG head CRC over 32-bit values: R = ~w0; per following value four
+// steps R = T[R & 0xFF] ^ (R >> 8) with the MSB-first 0x04C11DB7 table, then
+// R ^= w; complemented.
+inline uint32_t ZimgCrcWords(const std::vector<uint32_t>& w) {
+  auto entry = [](uint32_t v) {
+    uint32_t r = v << 24;
+    for (unsigned b = 0; b < 8; ++b) r = (r & 0x80000000u) ? (r << 1) ^ 0x04C11DB7u : r << 1;
+    return r;
+  };
+  uint32_t r = ~w[0];
+  for (size_t j = 1; j < w.size(); ++j) {
+    for (unsigned k = 0; k < 4; ++k) r = entry(r & 0xFFu) ^ (r >> 8);
+    r ^= w[j];
+  }
+  return ~r;
+}
+
 }  // namespace codes
 }  // namespace rows

@@ -1,5 +1,6 @@
 // Structure pages of partition-skip, partition-map and table entries, worked out from their formats.
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <string>
 
@@ -337,6 +338,72 @@ void Mtk6516Block(Devices& d) {
   }
 }
 
+// ZIMG spare slices: per 512-byte unit k at main + 16k the SmartMedia code
+// (not inverted) and LP17 LP16 of the unit with each 32-bit word's bytes
+// reversed, the bytes A F M between. LP00..LP03 are left to the device: the
+// formats disagree on whether the code's word order undoes that reversal.
+void ZimgSpare(Page& p) {
+  for (u32 k = 0; k < 4; ++k) {
+    Page unit(p.begin() + 512 * k, p.begin() + 512 * k + 512);
+    for (u32 i = 0; i < 512; i += 4) std::reverse(unit.begin() + i, unit.begin() + i + 4);
+    const codes::Parities par = codes::HammingParities(unit.data(), 512);
+    const std::array<u8, 3> code = codes::SmartMedia(par);
+    const u8 slice[7] = {code[0], code[1], code[2], 0x41, 0x46, 0x4D, (u8)(par.lp[17] * 2 + par.lp[16])};
+    std::copy(slice, slice + 7, p.begin() + 2048 + 16 * k);
+  }
+}
+void ExpectZimg(Devices& d, unsigned s, u32 block, u32 page, Page want, const std::string& what) {
+  const Page got = d.Page(s, block, page);
+  for (u32 k = 0; k < 4; ++k) want[2048 + 16 * k] = (u8)((want[2048 + 16 * k] & 0xF0) | (got[2048 + 16 * k] & 0x0F));
+  d.ExpectBytes(s, block, page, 0, want, what);
+}
+
+// BBM ZIMG: the socket's two-bit map with "Bbt0" 01 / "1tbB" 01 at spare 8 on
+// page 0 of the highest and next good block; the KFS0 and KFS1 heads (version
+// 0, no entries, the word CRC last) over the first three blocks of partitions
+// 2 and 3 (Start 100 and 200), page by page; `any_image`: the heads also
+// past a short image.
+void ZimgBlocksOf(Devices& d, bool any_image) {
+  const bool reached = any_image || d.ImagePage(100, 0) != Blank();
+  std::vector<u32> words(0x8000, 0);
+  Page head(0x20000, 0x00);
+  Put32Le(head, 0x1FFFC, codes::ZimgCrcWords(std::vector<u32>(words.begin(), words.end() - 1)));
+  std::vector<Page> heads(64);
+  for (u32 pg = 0; pg < 64; ++pg) {
+    heads[pg] = Blank();
+    std::copy(head.begin() + 2048 * pg, head.begin() + 2048 * pg + 2048, heads[pg].begin());
+    ZimgSpare(heads[pg]);
+  }
+  for (unsigned s : d.Live()) {
+    const std::vector<u32> bad = Listed(d, s);
+    Page map = Blank();
+    for (u32 b : bad) map[b / 4] &= (u8)~(3u << (2 * (b % 4)));
+    std::fill(map.begin() + 2048, map.end(), 0xFF);
+    ZimgSpare(map);
+    u32 u = kDevBlocks;
+    for (u32 k = 0; k < 2; ++k) {
+      --u;
+      for (auto b = bad.rbegin(); b != bad.rend(); ++b)
+        if (*b == u) --u;
+      Page p = map;
+      const char* sig = k == 0 ? "Bbt0" : "1tbB";
+      std::copy(sig, sig + 4, p.begin() + 2056);
+      p[2060] = 0x01;
+      ExpectZimg(d, s, u, 0, p, k == 0 ? "Bbt0 table page" : "1tbB table page");
+      d.ExpectBytes(s, u, 1, 0, d.ImagePage(kDevBlocks - 1 - k, 1), "image page after the table page");
+    }
+    if (!reached) continue;
+    for (u32 start : {100u, 200u})
+      for (u32 l = start; l < start + 3; ++l)
+        for (u32 pg = 0; pg < 64; ++pg)
+          ExpectZimg(d, s, SkipFrom(bad, start, l), pg, heads[pg],
+                     std::string(start == 100 ? "KFS0" : "KFS1") + " head page " + std::to_string(pg) + " of logical block " + std::to_string(l));
+  }
+}
+void ZimgBlocks(Devices& d) { ZimgBlocksOf(d, false); }
+// devices: no heads past a short image (only the tables are programmed ahead); format: heads whatever the image
+[[maybe_unused]] void ZimgBlocksShortImage(Devices& d) { ZimgBlocksOf(d, true); }
+
 }  // namespace
 
 namespace {
@@ -355,6 +422,14 @@ void AddPlacedChecksSkipMapsTables(std::vector<Row>& rows) {
   for (Row& r : rows) {
     switch (r.id) {
       case 0xa6: r.placed = HccEffsTable; break;
+      case 0x4b:
+        r.placed = ZimgBlocks;
+        r.capacity = kDevBlocks;  // partitions of 90, 90, 90 and 700 blocks; heads on 100..102 and 200..202
+        for (u32 b : {100u, 101u, 102u, 200u, 201u, 202u}) r.unplaced.push_back(b);
+        for (u32 end : {100u, 200u, 300u})
+          for (u32 b = end - 10; b < end; ++b) r.unplaced.push_back(b);
+        for (u32 b = 1000; b < kDevBlocks - 2; ++b) r.unplaced.push_back(b);
+        break;
       case 0x10b: r.placed = AvayaHeader; break;
       case 0x75:
         r.placed = L5000Table;
@@ -421,6 +496,18 @@ TEST(PlacedCodes, HccAndL5000CheckValues) {
   Bytes tail(29, 0xFF);
   tail[8] = tail[9] = 0xBB, tail[10] = tail[11] = 0xAC;
   EXPECT_EQ(BchParity(tail.data(), 29, kG13T4, 52), (Bytes{0x80, 0x1E, 0x86, 0xEC, 0x1F, 0x84, 0x90}));
+}
+
+TEST(PlacedCodes, ZimgCheckValues) {
+  // "12345678" as big-endian words.
+  EXPECT_EQ(rows::codes::ZimgCrcWords({0x31323334u, 0x35363738u}), 0x799F639Bu);
+  // Byte 0 = 01 at index 3 in 32-bit little-endian word order.
+  Bytes one(512, 0x00);
+  one[0] = 0x01;
+  EXPECT_EQ(rows::codes::SmartMedia(rows::codes::HammingParities(one.data(), 512, 3)), (std::array<u8, 3>{0x5A, 0x55, 0x55}));
+  one[0] = 0x00, one[511] = 0x80;
+  const rows::codes::Parities p = rows::codes::HammingParities(one.data(), 512);
+  EXPECT_EQ(p.lp[17] * 2 + p.lp[16], 2u);
 }
 
 }  // namespace
