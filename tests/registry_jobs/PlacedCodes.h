@@ -469,5 +469,45 @@ inline uint32_t ZimgCrcWords(const std::vector<uint32_t>& w) {
   return ~r;
 }
 
+// GF(2^10) (x^10 + x^3 + 1) product, carry-less then reduced bit by bit.
+inline uint32_t Gf10Mul(uint32_t a, uint32_t b) {
+  uint32_t r = 0;
+  for (unsigned i = 0; i < 10; ++i)
+    if ((b >> i) & 1u) r ^= a << i;
+  for (unsigned i = 19; i >= 10; --i)
+    if ((r >> i) & 1u) r ^= 0x409u << (i - 10);
+  return r;
+}
+// (x + a)(x + a^2) .. (x + a^8) over GF(2^10), a = x: coefficients x^0 .. x^8.
+inline std::array<uint32_t, 9> MixedRsGenerator() {
+  std::array<uint32_t, 9> g{};
+  g[0] = 1;
+  uint32_t root = 1;
+  for (unsigned i = 1; i <= 8; ++i) {
+    root = Gf10Mul(root, 2);
+    for (unsigned k = i; k > 0; --k) g[k] = g[k - 1] ^ Gf10Mul(g[k], root);
+    g[0] = Gf10Mul(g[0], root);
+  }
+  return g;
+}
+// The mixed-style map code: 512 bytes as the coefficients of x^519 .. x^8,
+// the remainder mod the generator r0..r7 packed bit 0 first into ten bytes.
+inline std::vector<uint8_t> MixedRs10(const uint8_t* d) {
+  const std::array<uint32_t, 9> g = MixedRsGenerator();
+  std::vector<uint32_t> c(520, 0);
+  for (unsigned j = 0; j < 512; ++j) c[519 - j] = d[j];
+  for (unsigned m = 519; m >= 8; --m) {
+    const uint32_t v = c[m];
+    if (!v) continue;
+    for (unsigned k = 1; k <= 8; ++k) c[m - k] ^= Gf10Mul(v, g[8 - k]);
+    c[m] = 0;
+  }
+  std::vector<uint8_t> out(10, 0);
+  for (unsigned j = 0; j < 8; ++j)
+    for (unsigned q = 0; q < 10; ++q)
+      if ((c[j] >> q) & 1u) out[(10 * j + q) / 8] |= (uint8_t)(1u << ((10 * j + q) % 8));
+  return out;
+}
+
 }  // namespace codes
 }  // namespace rows

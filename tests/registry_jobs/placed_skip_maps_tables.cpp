@@ -6,6 +6,7 @@
 
 #include "PlacedCodes.h"
 #include "PlacedKit.h"
+#include "RowSettings.h"
 
 namespace rows {
 
@@ -197,6 +198,17 @@ void DpsBlocks(Devices& d) {
   }
 }
 
+// The backward skip to `last`: the block moved down past every bad block
+// between it and `last`, until stable.
+u32 SkipDown(const std::vector<u32>& bad, u32 block, u32 last) {
+  u32 c = block, top = last, k = 1;
+  while (k) {
+    k = (u32)std::count_if(bad.begin(), bad.end(), [&](u32 e) { return e >= c && e <= top; });
+    top = c - 1, c -= k;
+  }
+  return c;
+}
+
 // Skip_MX31: the boot structure from the start of logical block N - 4 in
 // pages 0..7 of the four top good blocks, each socket's copy carrying the
 // physical block of logical N - 24 at 52 and its bad-block count at 68, and
@@ -209,14 +221,7 @@ void Mx31BootBlocks(Devices& d) {
   for (unsigned s : d.Live()) {
     const std::vector<u32> bad = Listed(d, s);
     u32 at[4];
-    for (u32 i = 0; i < 4; ++i) {  // logical N - 1 - i on the (i + 1)th highest good block
-      u32 c = n - 1 - i, top = n - 1, k = 1;
-      while (k) {
-        k = (u32)std::count_if(bad.begin(), bad.end(), [&](u32 e) { return e >= c && e <= top; });
-        top = c - 1, c -= k;
-      }
-      at[i] = c;
-    }
+    for (u32 i = 0; i < 4; ++i) at[i] = SkipDown(bad, n - 1 - i, n - 1);  // on the (i + 1)th highest good block
     std::vector<Page> pages;
     for (u32 pg = 0; pg < 8; ++pg) pages.push_back(d.ImagePage(n - 4, pg));
     const Page held = d.Page(s, at[0], 0);
@@ -404,6 +409,39 @@ void ZimgBlocks(Devices& d) { ZimgBlocksOf(d, false); }
 // devices: no heads past a short image (only the tables are programmed ahead); format: heads whatever the image
 [[maybe_unused]] void ZimgBlocksShortImage(Devices& d) { ZimgBlocksOf(d, true); }
 
+// Mixed style: the map partition (device blocks 1016..1023, its data the
+// image's last two blocks, skipped back from 1023) carries on page 0 of each
+// block the image's page with four 528-byte codewords in the pair-exchanged
+// order: 512 bytes FF (codeword 0 the socket's two-bit map), codeword 1 byte
+// 512 = 01, "Bbt0" (image block 1023) or "1tbB" at 514, the Reed-Solomon code
+// at 518. A short image does not reach the partition.
+void MixedMapPages(Devices& d) {
+  if (d.ImagePage(kDevBlocks - 1, 0) == Blank()) return;
+  for (unsigned s : d.Live()) {
+    const std::vector<u32> bad = Listed(d, s);
+    for (u32 b = kDevBlocks - 2; b < kDevBlocks; ++b) {
+      Page p = d.ImagePage(b, 0);
+      SwapPairs(p);
+      for (u32 c = 0; c < 4; ++c) {
+        u8* w = p.data() + 528 * c;
+        std::fill(w, w + 512, 0xFF);
+        if (c == 1) w[512] = 0x01;
+        if (c == 0) {
+          for (u32 e : bad) w[e / 4] &= (u8)~(3u << (2 * (e % 4)));
+          const char* sig = b == kDevBlocks - 1 ? "Bbt0" : "1tbB";
+          std::copy(sig, sig + 4, w + 514);
+        }
+        const std::vector<u8> code = codes::MixedRs10(w);
+        std::copy(code.begin(), code.end(), w + 518);
+      }
+      SwapPairs(p);
+      const u32 at = SkipDown(bad, b, kDevBlocks - 1);
+      d.ExpectBytes(s, at, 0, 0, p, "map page of image block " + std::to_string(b));
+      d.ExpectBytes(s, at, 1, 0, d.ImagePage(b, 1), "image page after the map page");
+    }
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -422,6 +460,22 @@ void AddPlacedChecksSkipMapsTables(std::vector<Row>& rows) {
   for (Row& r : rows) {
     switch (r.id) {
       case 0xa6: r.placed = HccEffsTable; break;
+      case 0x9c: {
+        // Two skip partitions and a map partition at the device end (style in the Attribute's low byte).
+        const Part parts[3] = {{0, 499, 450}, {500, 1015, 480}, {1016, 1023, 2}};
+        const u32 style[3] = {1, 1, 2};
+        r.values = PartGroup("QMP", {}, 1, 16);
+        for (u32 i = 0; i < 3; ++i) {
+          const std::string n = "QMP Partition " + std::to_string(i + 1) + " ";
+          r.values.insert(r.values.end(), {{n + "Start", parts[i].start}, {n + "End", parts[i].end},
+                                           {n + "Length", parts[i].length}, {n + "Attribute", 0xFFFF0000u | style[i]}});
+        }
+        r.placed = MixedMapPages;
+        r.capacity = kDevBlocks;
+        for (u32 b = 450; b < 500; ++b) r.unplaced.push_back(b);
+        for (u32 b = 980; b < kDevBlocks - 2; ++b) r.unplaced.push_back(b);
+        break;
+      }
       case 0x4b:
         r.placed = ZimgBlocks;
         r.capacity = kDevBlocks;  // partitions of 90, 90, 90 and 700 blocks; heads on 100..102 and 200..202
@@ -496,6 +550,27 @@ TEST(PlacedCodes, HccAndL5000CheckValues) {
   Bytes tail(29, 0xFF);
   tail[8] = tail[9] = 0xBB, tail[10] = tail[11] = 0xAC;
   EXPECT_EQ(BchParity(tail.data(), 29, kG13T4, 52), (Bytes{0x80, 0x1E, 0x86, 0xEC, 0x1F, 0x84, 0x90}));
+}
+
+TEST(PlacedCodes, MixedRsCheckValues) {
+  using rows::codes::Gf10Mul;
+  EXPECT_EQ(rows::codes::MixedRsGenerator(), (std::array<u32, 9>{836, 587, 58, 928, 663, 323, 51, 510, 1}));
+  // Every codeword vanishes at a^1 .. a^8: data bytes at x^519 .. x^8, the unpacked parity below.
+  Bytes d(512);
+  for (u32 j = 0; j < 512; ++j) d[j] = (u8)(j * 37 + 11);
+  const Bytes p = rows::codes::MixedRs10(d.data());
+  std::vector<u32> c(520, 0);
+  for (u32 j = 0; j < 512; ++j) c[519 - j] = d[j];
+  for (u32 bit = 0; bit < 80; ++bit)
+    if ((p[bit / 8] >> (bit % 8)) & 1u) c[bit / 10] |= 1u << (bit % 10);
+  u32 root = 1;
+  for (u32 i = 1; i <= 8; ++i) {
+    root = Gf10Mul(root, 2);
+    u32 v = 0;
+    for (u32 m = 520; m-- > 0;) v = Gf10Mul(v, root) ^ c[m];
+    EXPECT_EQ(v, 0u) << "root a^" << i;
+  }
+  EXPECT_EQ(rows::codes::MixedRs10(Bytes(512, 0).data()), Bytes(10, 0));
 }
 
 TEST(PlacedCodes, ZimgCheckValues) {
