@@ -59,11 +59,12 @@ inline std::vector<uint8_t> BchParity(const uint8_t* d, size_t n, const std::vec
 }
 
 // GF(2^13), t = 8 over a 512-byte sector: 13 parity bytes.
-inline std::vector<uint8_t> Bch13T8(const uint8_t* sector) {
+inline const std::vector<uint8_t>& G13T8() {
   static const std::vector<uint8_t> g = {0x15, 0xF9, 0x14, 0xE0, 0x7B, 0x0C, 0x13,
                                          0x87, 0x41, 0xC5, 0xC4, 0xFB, 0x23};
-  return BchParity(sector, 512, g, 104);
+  return g;
 }
+inline std::vector<uint8_t> Bch13T8(const uint8_t* sector) { return BchParity(sector, 512, G13T8(), 104); }
 
 // The narrow-sense binary BCH generator over GF(2^m) (primitive polynomial
 // `poly`) correcting t bits: its coefficients g[0..deg], g[deg] = 1.
@@ -506,6 +507,21 @@ inline std::vector<uint8_t> MixedRs10(const uint8_t* d) {
   for (unsigned j = 0; j < 8; ++j)
     for (unsigned q = 0; q < 10; ++q)
       if ((c[j] >> q) & 1u) out[(10 * j + q) / 8] |= (uint8_t)(1u << ((10 * j + q) % 8));
+  return out;
+}
+
+inline uint8_t BitReverse8(uint8_t v) {
+  uint8_t r = 0;
+  for (unsigned i = 0; i < 8; ++i) r = (uint8_t)(r | (((v >> i) & 1u) << (7 - i)));
+  return r;
+}
+// The i.MX28 chunk code: the G13_T8 remainder of `n` bytes taken bit 0 first,
+// the parity from the highest power packed bit 0 first (13 bytes).
+inline std::vector<uint8_t> Imx28Bch(const uint8_t* d, size_t n) {
+  std::vector<uint8_t> m(d, d + n);
+  for (uint8_t& b : m) b = BitReverse8(b);
+  std::vector<uint8_t> out = BchParity(m.data(), n, G13T8(), 104);
+  for (uint8_t& b : out) b = BitReverse8(b);
   return out;
 }
 

@@ -442,6 +442,91 @@ void MixedMapPages(Devices& d) {
   }
 }
 
+// i.MX28 pages: ten metadata bytes, four chunks of 512 data bytes each with
+// 13 BCH bytes (chunk 0's code also over the metadata), pairs exchanged.
+Page Imx28Page(Page p) {
+  for (u32 c = 0; c < 4; ++c) {
+    const u32 at = c == 0 ? 0 : 10 + 525 * c, n = c == 0 ? 522 : 512;
+    const std::vector<u8> code = codes::Imx28Bch(p.data() + at, n);
+    std::copy(code.begin(), code.end(), p.begin() + at + n);
+  }
+  SwapPairs(p);
+  return p;
+}
+
+// A last chunk whose code carries the writer's check bytes (92 2A BD at 0,
+// 22 28 92 at 10): FF bytes with the last eight solved for, the code being linear.
+Page Imx28LastChunk() {
+  const u32 fixed[6] = {0, 1, 2, 10, 11, 12};
+  const u8 want[6] = {0x92, 0x2A, 0xBD, 0x22, 0x28, 0x92};
+  auto bits = [&](const std::vector<u8>& code) {
+    u64 v = 0;
+    for (u32 i = 0; i < 6; ++i) v |= (u64)code[fixed[i]] << (8 * i);
+    return v;
+  };
+  Page chunk(512, 0xFF);
+  u64 target = 0;
+  for (u32 i = 0; i < 6; ++i) target |= (u64)want[i] << (8 * i);
+  target ^= bits(codes::Imx28Bch(chunk.data(), 512));
+  std::vector<std::pair<u64, u64>> rows;  // (code bits, chosen data bits), reduced
+  for (u32 k = 0; k < 64; ++k) {
+    Page one(512, 0x00);
+    one[504 + k / 8] = (u8)(1u << (k % 8));
+    std::pair<u64, u64> r{bits(codes::Imx28Bch(one.data(), 512)), 1ull << k};
+    for (const auto& e : rows)
+      if (r.first & (e.first & (~e.first + 1))) r.first ^= e.first, r.second ^= e.second;
+    if (!r.first) continue;
+    for (auto& e : rows)
+      if (e.first & (r.first & (~r.first + 1))) e.first ^= r.first, e.second ^= r.second;
+    rows.push_back(r);
+  }
+  u64 choose = 0;
+  for (const auto& e : rows)
+    if (target & (e.first & (~e.first + 1))) target ^= e.first, choose ^= e.second;
+  for (u32 k = 0; k < 64; ++k)
+    if ((choose >> k) & 1u) chunk[504 + k / 8] ^= (u8)(1u << (k % 8));
+  return chunk;
+}
+
+// The image's DBBT page template: FF, "DBBT" at 14, version 1 at 18, the
+// last chunk as above.
+void Imx28DbbtTemplate(std::vector<u8>& image) {
+  static const Page last = Imx28LastChunk();
+  u8* p = ImagePage(image, 4, 0);
+  std::fill(p, p + kPageBytes, 0xFF);
+  const u8 head[16] = {'D', 'B', 'B', 'T', 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  std::copy(head, head + 16, p + 14);
+  std::copy(last.begin(), last.end(), p + 10 + 525 * 3);
+}
+
+// i.MX28 DBBT: page 0 of each of blocks 4..7 the image's DBBT page with the
+// socket's count at 22, the pages of entries at 26 and the checksum at 10;
+// page 4 the socket's list page; blocks kept in place, none on a bad one.
+void Imx28Dbbt(Devices& d) {
+  for (unsigned s : d.Live()) {
+    const std::vector<u32> bad = Listed(d, s);
+    const u32 n = (u32)bad.size();
+    Page dbbt = d.ImagePage(4, 0);
+    Put32Le(dbbt, 22, n);
+    Put32Le(dbbt, 26, 4 * n / 2048 + 1);
+    u32 sum = 0;
+    for (u32 i = 14; i < 522; ++i) sum += dbbt[i];
+    Put32Le(dbbt, 10, ~sum);
+    Page list(kPageBytes, 0x00);
+    std::fill(list.begin() + 1, list.begin() + 10, 0xFF);
+    Put32Le(list, 14, n);
+    for (u32 k = 0; k < n; ++k) Put32Le(list, 18 + 4 * k, bad[k]);
+    list[1024] = 0xFF;
+    const Page want[2] = {Imx28Page(dbbt), Imx28Page(list)};
+    for (u32 b = 4; b < 8; ++b) {
+      if (IsListed(bad, b)) continue;
+      d.ExpectBytes(s, b, 0, 0, want[0], "DBBT page");
+      d.ExpectBytes(s, b, 4, 0, want[1], "bad-block list page");
+      for (u32 pg : {1u, 5u}) d.ExpectBytes(s, b, pg, 0, d.ImagePage(b, pg), "image page of a DBBT block");
+    }
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -476,6 +561,11 @@ void AddPlacedChecksSkipMapsTables(std::vector<Row>& rows) {
         for (u32 b = 980; b < kDevBlocks - 2; ++b) r.unplaced.push_back(b);
         break;
       }
+      case 0x119:
+        r.values.push_back({"iMX DBBT Create?", 1});
+        r.structures = Imx28DbbtTemplate;
+        r.placed = Imx28Dbbt;
+        break;
       case 0x4b:
         r.placed = ZimgBlocks;
         r.capacity = kDevBlocks;  // partitions of 90, 90, 90 and 700 blocks; heads on 100..102 and 200..202
@@ -571,6 +661,24 @@ TEST(PlacedCodes, MixedRsCheckValues) {
     EXPECT_EQ(v, 0u) << "root a^" << i;
   }
   EXPECT_EQ(rows::codes::MixedRs10(Bytes(512, 0).data()), Bytes(10, 0));
+}
+
+TEST(PlacedCodes, Imx28CheckValues) {
+  using rows::codes::Imx28Bch;
+  EXPECT_EQ(Imx28Bch(Bytes(512, 0).data(), 512), Bytes(13, 0));
+  // The G13_T8 remainder of the message bit 0 first: byte 0 bit 0 alone is the
+  // highest power, so the same as bit 7 alone in the bit-7-first code.
+  Bytes one(512, 0), seven(512, 0);
+  one[0] = 0x01, seven[0] = 0x80;
+  Bytes msb = rows::codes::BchParity(seven.data(), 512, rows::codes::G13T8(), 104);
+  for (u8& b : msb) b = rows::codes::BitReverse8(b);
+  EXPECT_EQ(Imx28Bch(one.data(), 512), msb);
+  // Byte 511 = 01 alone is x^7 .. in bit-0-first order byte 511 = 80 is x^0: the parity is g's low part.
+  Bytes last(512, 0);
+  last[511] = 0x80;
+  Bytes g = rows::codes::G13T8();
+  for (u8& b : g) b = rows::codes::BitReverse8(b);
+  EXPECT_EQ(Imx28Bch(last.data(), 512), g);
 }
 
 TEST(PlacedCodes, ZimgCheckValues) {
