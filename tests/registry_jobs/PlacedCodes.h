@@ -525,5 +525,12 @@ inline std::vector<uint8_t> Imx28Bch(const uint8_t* d, size_t n) {
   return out;
 }
 
+// The Xilinx unit code of 512 bytes: ~(E << 12 | O), low byte first.
+inline std::array<uint8_t, 3> XilinxEcc(const uint8_t* d) {
+  const Halves h = SplitHalves(HammingParities(d, 512));
+  const uint32_t v = ~(h.e << 12 | h.o);
+  return {(uint8_t)v, (uint8_t)(v >> 8), (uint8_t)(v >> 16)};
+}
+
 }  // namespace codes
 }  // namespace rows

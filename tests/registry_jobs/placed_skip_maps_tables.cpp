@@ -527,6 +527,68 @@ void Imx28Dbbt(Devices& d) {
   }
 }
 
+// The MPF MECC family with "BBT Enabled" 0: the table partition (500..1023)
+// keeps its blocks in place; logical D - 1 (the primary) goes to the highest
+// block below the socket's top run of listed blocks, D - 2 (the mirror) stays
+// on 1022. The page forms, pairs exchanged before the codes:
+enum class TableForm { kMecc, kXilinx, kMpc8313 };
+
+Page MeccFamilyPage(TableForm form, const std::vector<u32>& bad, bool primary) {
+  Page p = Blank();
+  for (u32 b : bad) p[b / 4] &= (u8)~(3u << (2 * (b % 4)));
+  const u8 sig[5] = {primary ? (u8)0x42 : (u8)0x31, primary ? (u8)0x62 : (u8)0x74, primary ? (u8)0x74 : (u8)0x62,
+                     primary ? (u8)0x30 : (u8)0x42, 0x01};
+  const u32 at = form == TableForm::kMecc ? 512 : form == TableForm::kXilinx ? 2056 : 523;
+  std::copy(sig, sig + 5, p.begin() + at);
+  if (form == TableForm::kMecc) {  // the reference code after FF FF
+    const std::vector<u8> ref = primary ? std::vector<u8>{0xC8, 0x7C, 0xA1, 0xAC, 0xF5, 0xD9, 0x62, 0xB7, 0xEB}
+                                        : std::vector<u8>{0xC8, 0x2B, 0x8B, 0xC6, 0x30, 0x9A, 0xEB, 0x9B, 0x35};
+    std::copy(ref.begin(), ref.end(), p.begin() + 519);
+  }
+  SwapPairs(p);
+  if (form == TableForm::kMecc) {  // NFC codes of sectors 0 and 1
+    for (u32 k = 0; k < 2; ++k) {
+      const std::vector<u8> code = codes::NfcRs9(p.data() + 528 * k);
+      std::copy(code.begin(), code.end(), p.begin() + 528 * k + 519);
+    }
+  } else if (form == TableForm::kXilinx) {  // ~(E << 12 | O) low byte first, a 512-byte unit
+    for (u32 k = 0; k < 4; ++k) {
+      const std::array<u8, 3> code = codes::XilinxEcc(p.data() + 512 * k);
+      std::copy(code.begin(), code.end(), p.begin() + 2100 + 3 * k);
+    }
+  } else {  // the inverted SmartMedia code of unit 0
+    const std::array<u8, 3> code = codes::SmartMedia(codes::HammingParities(p.data(), 512));
+    for (u32 i = 0; i < 3; ++i) p[518 + i] = (u8)~code[i];
+  }
+  return p;
+}
+
+// The primary on every socket when it is programmed ahead (MECC), both when
+// the image reaches the table blocks; the image's pages behind them. The
+// MPC8313 form fixes only its first 528 bytes (the other units' codes are open).
+void MeccFamilyTables(Devices& d, TableForm form, bool any_image = false) {
+  const bool reached = any_image || d.ImagePage(kDevBlocks - 2, 0) != Blank();
+  if (!reached && form != TableForm::kMecc) return;
+  for (unsigned s : d.Live()) {
+    const std::vector<u32> bad = Listed(d, s);
+    u32 c = kDevBlocks - 1;
+    for (auto b = bad.rbegin(); b != bad.rend() && *b == c; ++b) --c;
+    const u32 at[2] = {c, kDevBlocks - 2};
+    for (u32 k = 0; k < (reached ? 2u : 1u); ++k) {
+      if (IsListed(bad, at[k])) continue;
+      Page want = MeccFamilyPage(form, bad, k == 0);
+      if (form == TableForm::kMpc8313) want.resize(528);
+      d.ExpectBytes(s, at[k], 0, 0, want, k == 0 ? "Bbt0 table page" : "1tbB table page");
+      d.ExpectBytes(s, at[k], 1, 0, d.ImagePage(kDevBlocks - 1 - k, 1), "image page after the table page");
+    }
+  }
+}
+void MeccTables(Devices& d) { MeccFamilyTables(d, TableForm::kMecc); }
+void XilinxTables(Devices& d) { MeccFamilyTables(d, TableForm::kXilinx); }
+void Mpc8313Tables(Devices& d) { MeccFamilyTables(d, TableForm::kMpc8313); }
+// devices: past a short image no mirror (MECC) and no table at all (Xilinx, MPC8313); format: both tables on every socket
+[[maybe_unused]] void MeccFamilyTablesShortImage(Devices& d, TableForm form) { MeccFamilyTables(d, form, true); }
+
 }  // namespace
 
 namespace {
@@ -565,6 +627,14 @@ void AddPlacedChecksSkipMapsTables(std::vector<Row>& rows) {
         r.values.push_back({"iMX DBBT Create?", 1});
         r.structures = Imx28DbbtTemplate;
         r.placed = Imx28Dbbt;
+        break;
+      case 0xea:
+      case 0x121:
+      case 0x123:
+        r.values.push_back({"BBT Enabled", 0});
+        r.placed = r.id == 0xea ? MeccTables : r.id == 0x121 ? XilinxTables : Mpc8313Tables;
+        r.capacity = kDevBlocks;  // the table partition's last 480 blocks, in place
+        for (u32 b = 450; b < 544; ++b) r.unplaced.push_back(b);
         break;
       case 0x4b:
         r.placed = ZimgBlocks;
@@ -679,6 +749,13 @@ TEST(PlacedCodes, Imx28CheckValues) {
   Bytes g = rows::codes::G13T8();
   for (u8& b : g) b = rows::codes::BitReverse8(b);
   EXPECT_EQ(Imx28Bch(last.data(), 512), g);
+}
+
+TEST(PlacedCodes, XilinxCheckValues) {
+  Bytes d(512, 0x00);
+  EXPECT_EQ(rows::codes::XilinxEcc(d.data()), (std::array<u8, 3>{0xFF, 0xFF, 0xFF}));
+  d[0] = 0x01;
+  EXPECT_EQ(rows::codes::XilinxEcc(d.data()), (std::array<u8, 3>{0xFF, 0x0F, 0x00}));
 }
 
 TEST(PlacedCodes, ZimgCheckValues) {
