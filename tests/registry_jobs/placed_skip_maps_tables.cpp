@@ -589,6 +589,31 @@ void Mpc8313Tables(Devices& d) { MeccFamilyTables(d, TableForm::kMpc8313); }
 // devices: past a short image no mirror (MECC) and no table at all (Xilinx, MPC8313); format: both tables on every socket
 [[maybe_unused]] void MeccFamilyTablesShortImage(Devices& d, TableForm form) { MeccFamilyTables(d, form, true); }
 
+// MM2012 with three boot copies (blocks 1, 2, 3; 100000 bytes each, header
+// version 0, boot address 0x1000): page 0 of each the version 0 header as
+// little-endian words, FF behind; the copy's image pages one page further on.
+// Block 3 is bad on one socket: nothing there.
+void Mm2012BootHeaders(Devices& d) {
+  Mm2012InfoPage(d);
+  const u32 fixed[16] = {1,          0x40900000, 0x12345678, 0xA1ACEDEF, 0x0104886C, 0x00000700,
+                         0x00800000, 0x00000080, 0x12923252, 0x000A0006, 0x1F20011F, 0x02F25F13,
+                         0x0000C621, 0x00000759, 0x10912A0A, 0x00090005};
+  for (u32 b = 1; b < 4; ++b) {
+    Page head = Blank();
+    std::fill(head.begin(), head.begin() + 512, 0x00);
+    Put32Le(head, 0, 0xA1ACED00);
+    Put32Le(head, 4, 0x1000);
+    Put32Le(head, 8, (100000 + 2047) / 2048);
+    Put32Le(head, 12, b);
+    for (u32 w = 0; w < 16; ++w) Put32Le(head, 16 + 4 * w, fixed[w]);
+    for (unsigned s : d.Live()) {
+      if (IsListed(Listed(d, s), b)) continue;
+      d.ExpectBytes(s, b, 0, 0, head, "boot header of copy " + std::to_string(b - 1));
+      for (u32 pg : {1u, 2u, 63u}) d.ExpectBytes(s, b, pg, 0, d.ImagePage(b, pg - 1), "boot image page moved one on");
+    }
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -650,7 +675,15 @@ void AddPlacedChecksSkipMapsTables(std::vector<Row>& rows) {
         FullTwoParts(r, kDevBlocks - 1);  // the last block carries the tables and the image's later pages
         break;
       case 0x86: r.placed = Mx31BootBlocks; break;
-      case 0x11f: r.placed = Mm2012InfoPage; break;
+      case 0x11f:
+        for (u32 n = 1; n <= 3; ++n) {  // boot copies on blocks 1..3
+          const std::string p = "MM2012 Partition " + std::to_string(n) + " ";
+          r.values.insert(r.values.end(), {{p + "Attribute", (0x1Fu + n) << 24}, {p + "StartBlk", n},
+                                           {p + "StartPage", 0}, {p + "SizeByte", 100000}});
+        }
+        r.values.insert(r.values.end(), {{"bootHeaderVersion", 0}, {"StartBootAddr", 0x1000}});
+        r.placed = Mm2012BootHeaders;
+        break;
       case 0xa0:
         r.placed = LinBbtPages;
         FullTwoParts(r, kDevBlocks);
