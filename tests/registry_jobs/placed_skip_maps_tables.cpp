@@ -614,6 +614,31 @@ void Mm2012BootHeaders(Devices& d) {
   }
 }
 
+// NFC_IMX_ECC: the image's page 0 of D - 1 patched per socket: the map from
+// byte 0, "Bbt0" 01 FF at S = 256, the whole page pair-swapped, then the
+// Hamming codes of bytes 0..511 and S..S + 2 at S + 6; on the block the table
+// partition's walk down from 1023 gives.
+// devices: page 0 of the table block erased (D - 1 lies in the image and is not selected); format: the patched table page
+[[maybe_unused]] void ImxEccTable(Devices& d) {
+  const u32 sz = 256;
+  for (unsigned s : d.Live()) {
+    const std::vector<u32> bad = Listed(d, s);
+    Page p = d.ImagePage(kDevBlocks - 1, 0);
+    std::fill(p.begin(), p.begin() + sz, 0xFF);
+    const u8 sig[6] = {0x42, 0x62, 0x74, 0x30, 0x01, 0xFF};
+    std::copy(sig, sig + 6, p.begin() + sz);
+    for (u32 b : bad) p[b / 4] &= (u8)~(3u << (2 * (b % 4)));
+    SwapPairs(p);
+    const u32 c512 = codes::ImxEcc512(p.data()), c3 = codes::ImxEcc3(p.data() + sz);
+    p[sz + 6] = (u8)c512, p[sz + 7] = (u8)(c512 >> 8), p[sz + 8] = (u8)(c512 >> 16);
+    p[sz + 9] = (u8)c3, p[sz + 10] = (u8)(c3 >> 8);
+    u32 c = kDevBlocks - 1;
+    for (auto b = bad.rbegin(); b != bad.rend() && *b == c; ++b) --c;
+    d.ExpectBytes(s, c, 0, 0, p, "Bbt0 table page");
+    d.ExpectBytes(s, c, 1, 0, d.ImagePage(kDevBlocks - 1, 1), "image page after the table page");
+  }
+}
+
 }  // namespace
 
 namespace {
