@@ -59,11 +59,12 @@ inline std::vector<uint8_t> BchParity(const uint8_t* d, size_t n, const std::vec
 }
 
 // GF(2^13), t = 8 over a 512-byte sector: 13 parity bytes.
-inline std::vector<uint8_t> Bch13T8(const uint8_t* sector) {
+inline const std::vector<uint8_t>& G13T8() {
   static const std::vector<uint8_t> g = {0x15, 0xF9, 0x14, 0xE0, 0x7B, 0x0C, 0x13,
                                          0x87, 0x41, 0xC5, 0xC4, 0xFB, 0x23};
-  return BchParity(sector, 512, g, 104);
+  return g;
 }
+inline std::vector<uint8_t> Bch13T8(const uint8_t* sector) { return BchParity(sector, 512, G13T8(), 104); }
 
 // The narrow-sense binary BCH generator over GF(2^m) (primitive polynomial
 // `poly`) correcting t bits: its coefficients g[0..deg], g[deg] = 1.
@@ -450,6 +451,85 @@ inline uint32_t HccWeights(const uint8_t* d, size_t n) {
   for (size_t k = 0; k < n / 4 * 32; ++k)
     if ((d[k / 8] >> (k % 8)) & 1u) a ^= (uint32_t)(k + 1) * 0xFFFFu;
   return a;
+}
+
+// The ZIMG head CRC over 32-bit values: R = ~w0; per following value four
+// steps R = T[R & 0xFF] ^ (R >> 8) with the MSB-first 0x04C11DB7 table, then
+// R ^= w; complemented.
+inline uint32_t ZimgCrcWords(const std::vector<uint32_t>& w) {
+  auto entry = [](uint32_t v) {
+    uint32_t r = v << 24;
+    for (unsigned b = 0; b < 8; ++b) r = (r & 0x80000000u) ? (r << 1) ^ 0x04C11DB7u : r << 1;
+    return r;
+  };
+  uint32_t r = ~w[0];
+  for (size_t j = 1; j < w.size(); ++j) {
+    for (unsigned k = 0; k < 4; ++k) r = entry(r & 0xFFu) ^ (r >> 8);
+    r ^= w[j];
+  }
+  return ~r;
+}
+
+// GF(2^10) (x^10 + x^3 + 1) product, carry-less then reduced bit by bit.
+inline uint32_t Gf10Mul(uint32_t a, uint32_t b) {
+  uint32_t r = 0;
+  for (unsigned i = 0; i < 10; ++i)
+    if ((b >> i) & 1u) r ^= a << i;
+  for (unsigned i = 19; i >= 10; --i)
+    if ((r >> i) & 1u) r ^= 0x409u << (i - 10);
+  return r;
+}
+// (x + a)(x + a^2) .. (x + a^8) over GF(2^10), a = x: coefficients x^0 .. x^8.
+inline std::array<uint32_t, 9> MixedRsGenerator() {
+  std::array<uint32_t, 9> g{};
+  g[0] = 1;
+  uint32_t root = 1;
+  for (unsigned i = 1; i <= 8; ++i) {
+    root = Gf10Mul(root, 2);
+    for (unsigned k = i; k > 0; --k) g[k] = g[k - 1] ^ Gf10Mul(g[k], root);
+    g[0] = Gf10Mul(g[0], root);
+  }
+  return g;
+}
+// The mixed-style map code: 512 bytes as the coefficients of x^519 .. x^8,
+// the remainder mod the generator r0..r7 packed bit 0 first into ten bytes.
+inline std::vector<uint8_t> MixedRs10(const uint8_t* d) {
+  const std::array<uint32_t, 9> g = MixedRsGenerator();
+  std::vector<uint32_t> c(520, 0);
+  for (unsigned j = 0; j < 512; ++j) c[519 - j] = d[j];
+  for (unsigned m = 519; m >= 8; --m) {
+    const uint32_t v = c[m];
+    if (!v) continue;
+    for (unsigned k = 1; k <= 8; ++k) c[m - k] ^= Gf10Mul(v, g[8 - k]);
+    c[m] = 0;
+  }
+  std::vector<uint8_t> out(10, 0);
+  for (unsigned j = 0; j < 8; ++j)
+    for (unsigned q = 0; q < 10; ++q)
+      if ((c[j] >> q) & 1u) out[(10 * j + q) / 8] |= (uint8_t)(1u << ((10 * j + q) % 8));
+  return out;
+}
+
+inline uint8_t BitReverse8(uint8_t v) {
+  uint8_t r = 0;
+  for (unsigned i = 0; i < 8; ++i) r = (uint8_t)(r | (((v >> i) & 1u) << (7 - i)));
+  return r;
+}
+// The i.MX28 chunk code: the G13_T8 remainder of `n` bytes taken bit 0 first,
+// the parity from the highest power packed bit 0 first (13 bytes).
+inline std::vector<uint8_t> Imx28Bch(const uint8_t* d, size_t n) {
+  std::vector<uint8_t> m(d, d + n);
+  for (uint8_t& b : m) b = BitReverse8(b);
+  std::vector<uint8_t> out = BchParity(m.data(), n, G13T8(), 104);
+  for (uint8_t& b : out) b = BitReverse8(b);
+  return out;
+}
+
+// The Xilinx unit code of 512 bytes: ~(E << 12 | O), low byte first.
+inline std::array<uint8_t, 3> XilinxEcc(const uint8_t* d) {
+  const Halves h = SplitHalves(HammingParities(d, 512));
+  const uint32_t v = ~(h.e << 12 | h.o);
+  return {(uint8_t)v, (uint8_t)(v >> 8), (uint8_t)(v >> 16)};
 }
 
 }  // namespace codes

@@ -1,10 +1,12 @@
 // Structure pages of partition-skip, partition-map and table entries, worked out from their formats.
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <string>
 
 #include "PlacedCodes.h"
 #include "PlacedKit.h"
+#include "RowSettings.h"
 
 namespace rows {
 
@@ -196,6 +198,17 @@ void DpsBlocks(Devices& d) {
   }
 }
 
+// The backward skip to `last`: the block moved down past every bad block
+// between it and `last`, until stable.
+u32 SkipDown(const std::vector<u32>& bad, u32 block, u32 last) {
+  u32 c = block, top = last, k = 1;
+  while (k) {
+    k = (u32)std::count_if(bad.begin(), bad.end(), [&](u32 e) { return e >= c && e <= top; });
+    top = c - 1, c -= k;
+  }
+  return c;
+}
+
 // Skip_MX31: the boot structure from the start of logical block N - 4 in
 // pages 0..7 of the four top good blocks, each socket's copy carrying the
 // physical block of logical N - 24 at 52 and its bad-block count at 68, and
@@ -208,14 +221,7 @@ void Mx31BootBlocks(Devices& d) {
   for (unsigned s : d.Live()) {
     const std::vector<u32> bad = Listed(d, s);
     u32 at[4];
-    for (u32 i = 0; i < 4; ++i) {  // logical N - 1 - i on the (i + 1)th highest good block
-      u32 c = n - 1 - i, top = n - 1, k = 1;
-      while (k) {
-        k = (u32)std::count_if(bad.begin(), bad.end(), [&](u32 e) { return e >= c && e <= top; });
-        top = c - 1, c -= k;
-      }
-      at[i] = c;
-    }
+    for (u32 i = 0; i < 4; ++i) at[i] = SkipDown(bad, n - 1 - i, n - 1);  // on the (i + 1)th highest good block
     std::vector<Page> pages;
     for (u32 pg = 0; pg < 8; ++pg) pages.push_back(d.ImagePage(n - 4, pg));
     const Page held = d.Page(s, at[0], 0);
@@ -337,6 +343,302 @@ void Mtk6516Block(Devices& d) {
   }
 }
 
+// ZIMG spare slices: per 512-byte unit k at main + 16k the SmartMedia code
+// (not inverted) and LP17 LP16 of the unit with each 32-bit word's bytes
+// reversed, the bytes A F M between. LP00..LP03 are left to the device: the
+// formats disagree on whether the code's word order undoes that reversal.
+void ZimgSpare(Page& p) {
+  for (u32 k = 0; k < 4; ++k) {
+    Page unit(p.begin() + 512 * k, p.begin() + 512 * k + 512);
+    for (u32 i = 0; i < 512; i += 4) std::reverse(unit.begin() + i, unit.begin() + i + 4);
+    const codes::Parities par = codes::HammingParities(unit.data(), 512);
+    const std::array<u8, 3> code = codes::SmartMedia(par);
+    const u8 slice[7] = {code[0], code[1], code[2], 0x41, 0x46, 0x4D, (u8)(par.lp[17] * 2 + par.lp[16])};
+    std::copy(slice, slice + 7, p.begin() + 2048 + 16 * k);
+  }
+}
+void ExpectZimg(Devices& d, unsigned s, u32 block, u32 page, Page want, const std::string& what) {
+  const Page got = d.Page(s, block, page);
+  for (u32 k = 0; k < 4; ++k) want[2048 + 16 * k] = (u8)((want[2048 + 16 * k] & 0xF0) | (got[2048 + 16 * k] & 0x0F));
+  d.ExpectBytes(s, block, page, 0, want, what);
+}
+
+// BBM ZIMG: the socket's two-bit map with "Bbt0" 01 / "1tbB" 01 at spare 8 on
+// page 0 of the highest and next good block; the KFS0 and KFS1 heads (version
+// 0, no entries, the word CRC last) over the first three blocks of partitions
+// 2 and 3 (Start 100 and 200), page by page; `any_image`: the heads also
+// past a short image.
+void ZimgBlocksOf(Devices& d, bool any_image) {
+  const bool reached = any_image || d.ImagePage(100, 0) != Blank();
+  std::vector<u32> words(0x8000, 0);
+  Page head(0x20000, 0x00);
+  Put32Le(head, 0x1FFFC, codes::ZimgCrcWords(std::vector<u32>(words.begin(), words.end() - 1)));
+  std::vector<Page> heads(64);
+  for (u32 pg = 0; pg < 64; ++pg) {
+    heads[pg] = Blank();
+    std::copy(head.begin() + 2048 * pg, head.begin() + 2048 * pg + 2048, heads[pg].begin());
+    ZimgSpare(heads[pg]);
+  }
+  for (unsigned s : d.Live()) {
+    const std::vector<u32> bad = Listed(d, s);
+    Page map = Blank();
+    for (u32 b : bad) map[b / 4] &= (u8)~(3u << (2 * (b % 4)));
+    std::fill(map.begin() + 2048, map.end(), 0xFF);
+    ZimgSpare(map);
+    u32 u = kDevBlocks;
+    for (u32 k = 0; k < 2; ++k) {
+      --u;
+      for (auto b = bad.rbegin(); b != bad.rend(); ++b)
+        if (*b == u) --u;
+      Page p = map;
+      const char* sig = k == 0 ? "Bbt0" : "1tbB";
+      std::copy(sig, sig + 4, p.begin() + 2056);
+      p[2060] = 0x01;
+      ExpectZimg(d, s, u, 0, p, k == 0 ? "Bbt0 table page" : "1tbB table page");
+      d.ExpectBytes(s, u, 1, 0, d.ImagePage(kDevBlocks - 1 - k, 1), "image page after the table page");
+    }
+    if (!reached) continue;
+    for (u32 start : {100u, 200u})
+      for (u32 l = start; l < start + 3; ++l)
+        for (u32 pg = 0; pg < 64; ++pg)
+          ExpectZimg(d, s, SkipFrom(bad, start, l), pg, heads[pg],
+                     std::string(start == 100 ? "KFS0" : "KFS1") + " head page " + std::to_string(pg) + " of logical block " + std::to_string(l));
+  }
+}
+void ZimgBlocks(Devices& d) { ZimgBlocksOf(d, false); }
+// devices: no heads past a short image (only the tables are programmed ahead); format: heads whatever the image
+[[maybe_unused]] void ZimgBlocksShortImage(Devices& d) { ZimgBlocksOf(d, true); }
+
+// Mixed style: the map partition (device blocks 1016..1023, its data the
+// image's last two blocks, skipped back from 1023) carries on page 0 of each
+// block the image's page with four 528-byte codewords in the pair-exchanged
+// order: 512 bytes FF (codeword 0 the socket's two-bit map), codeword 1 byte
+// 512 = 01, "Bbt0" (image block 1023) or "1tbB" at 514, the Reed-Solomon code
+// at 518. A short image does not reach the partition.
+void MixedMapPages(Devices& d) {
+  if (d.ImagePage(kDevBlocks - 1, 0) == Blank()) return;
+  for (unsigned s : d.Live()) {
+    const std::vector<u32> bad = Listed(d, s);
+    for (u32 b = kDevBlocks - 2; b < kDevBlocks; ++b) {
+      Page p = d.ImagePage(b, 0);
+      SwapPairs(p);
+      for (u32 c = 0; c < 4; ++c) {
+        u8* w = p.data() + 528 * c;
+        std::fill(w, w + 512, 0xFF);
+        if (c == 1) w[512] = 0x01;
+        if (c == 0) {
+          for (u32 e : bad) w[e / 4] &= (u8)~(3u << (2 * (e % 4)));
+          const char* sig = b == kDevBlocks - 1 ? "Bbt0" : "1tbB";
+          std::copy(sig, sig + 4, w + 514);
+        }
+        const std::vector<u8> code = codes::MixedRs10(w);
+        std::copy(code.begin(), code.end(), w + 518);
+      }
+      SwapPairs(p);
+      const u32 at = SkipDown(bad, b, kDevBlocks - 1);
+      d.ExpectBytes(s, at, 0, 0, p, "map page of image block " + std::to_string(b));
+      d.ExpectBytes(s, at, 1, 0, d.ImagePage(b, 1), "image page after the map page");
+    }
+  }
+}
+
+// i.MX28 pages: ten metadata bytes, four chunks of 512 data bytes each with
+// 13 BCH bytes (chunk 0's code also over the metadata), pairs exchanged.
+Page Imx28Page(Page p) {
+  for (u32 c = 0; c < 4; ++c) {
+    const u32 at = c == 0 ? 0 : 10 + 525 * c, n = c == 0 ? 522 : 512;
+    const std::vector<u8> code = codes::Imx28Bch(p.data() + at, n);
+    std::copy(code.begin(), code.end(), p.begin() + at + n);
+  }
+  SwapPairs(p);
+  return p;
+}
+
+// A last chunk whose code carries the writer's check bytes (92 2A BD at 0,
+// 22 28 92 at 10): FF bytes with the last eight solved for, the code being linear.
+Page Imx28LastChunk() {
+  const u32 fixed[6] = {0, 1, 2, 10, 11, 12};
+  const u8 want[6] = {0x92, 0x2A, 0xBD, 0x22, 0x28, 0x92};
+  auto bits = [&](const std::vector<u8>& code) {
+    u64 v = 0;
+    for (u32 i = 0; i < 6; ++i) v |= (u64)code[fixed[i]] << (8 * i);
+    return v;
+  };
+  Page chunk(512, 0xFF);
+  u64 target = 0;
+  for (u32 i = 0; i < 6; ++i) target |= (u64)want[i] << (8 * i);
+  target ^= bits(codes::Imx28Bch(chunk.data(), 512));
+  std::vector<std::pair<u64, u64>> rows;  // (code bits, chosen data bits), reduced
+  for (u32 k = 0; k < 64; ++k) {
+    Page one(512, 0x00);
+    one[504 + k / 8] = (u8)(1u << (k % 8));
+    std::pair<u64, u64> r{bits(codes::Imx28Bch(one.data(), 512)), 1ull << k};
+    for (const auto& e : rows)
+      if (r.first & (e.first & (~e.first + 1))) r.first ^= e.first, r.second ^= e.second;
+    if (!r.first) continue;
+    for (auto& e : rows)
+      if (e.first & (r.first & (~r.first + 1))) e.first ^= r.first, e.second ^= r.second;
+    rows.push_back(r);
+  }
+  u64 choose = 0;
+  for (const auto& e : rows)
+    if (target & (e.first & (~e.first + 1))) target ^= e.first, choose ^= e.second;
+  for (u32 k = 0; k < 64; ++k)
+    if ((choose >> k) & 1u) chunk[504 + k / 8] ^= (u8)(1u << (k % 8));
+  return chunk;
+}
+
+// The image's DBBT page template: FF, "DBBT" at 14, version 1 at 18, the
+// last chunk as above.
+void Imx28DbbtTemplate(std::vector<u8>& image) {
+  static const Page last = Imx28LastChunk();
+  u8* p = ImagePage(image, 4, 0);
+  std::fill(p, p + kPageBytes, 0xFF);
+  const u8 head[16] = {'D', 'B', 'B', 'T', 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  std::copy(head, head + 16, p + 14);
+  std::copy(last.begin(), last.end(), p + 10 + 525 * 3);
+}
+
+// i.MX28 DBBT: page 0 of each of blocks 4..7 the image's DBBT page with the
+// socket's count at 22, the pages of entries at 26 and the checksum at 10;
+// page 4 the socket's list page; blocks kept in place, none on a bad one.
+void Imx28Dbbt(Devices& d) {
+  for (unsigned s : d.Live()) {
+    const std::vector<u32> bad = Listed(d, s);
+    const u32 n = (u32)bad.size();
+    Page dbbt = d.ImagePage(4, 0);
+    Put32Le(dbbt, 22, n);
+    Put32Le(dbbt, 26, 4 * n / 2048 + 1);
+    u32 sum = 0;
+    for (u32 i = 14; i < 522; ++i) sum += dbbt[i];
+    Put32Le(dbbt, 10, ~sum);
+    Page list(kPageBytes, 0x00);
+    std::fill(list.begin() + 1, list.begin() + 10, 0xFF);
+    Put32Le(list, 14, n);
+    for (u32 k = 0; k < n; ++k) Put32Le(list, 18 + 4 * k, bad[k]);
+    list[1024] = 0xFF;
+    const Page want[2] = {Imx28Page(dbbt), Imx28Page(list)};
+    for (u32 b = 4; b < 8; ++b) {
+      if (IsListed(bad, b)) continue;
+      d.ExpectBytes(s, b, 0, 0, want[0], "DBBT page");
+      d.ExpectBytes(s, b, 4, 0, want[1], "bad-block list page");
+      for (u32 pg : {1u, 5u}) d.ExpectBytes(s, b, pg, 0, d.ImagePage(b, pg), "image page of a DBBT block");
+    }
+  }
+}
+
+// The MPF MECC family with "BBT Enabled" 0: the table partition (500..1023)
+// keeps its blocks in place; logical D - 1 (the primary) goes to the highest
+// block below the socket's top run of listed blocks, D - 2 (the mirror) stays
+// on 1022. The page forms, pairs exchanged before the codes:
+enum class TableForm { kMecc, kXilinx, kMpc8313 };
+
+Page MeccFamilyPage(TableForm form, const std::vector<u32>& bad, bool primary) {
+  Page p = Blank();
+  for (u32 b : bad) p[b / 4] &= (u8)~(3u << (2 * (b % 4)));
+  const u8 sig[5] = {primary ? (u8)0x42 : (u8)0x31, primary ? (u8)0x62 : (u8)0x74, primary ? (u8)0x74 : (u8)0x62,
+                     primary ? (u8)0x30 : (u8)0x42, 0x01};
+  const u32 at = form == TableForm::kMecc ? 512 : form == TableForm::kXilinx ? 2056 : 523;
+  std::copy(sig, sig + 5, p.begin() + at);
+  if (form == TableForm::kMecc) {  // the reference code after FF FF
+    const std::vector<u8> ref = primary ? std::vector<u8>{0xC8, 0x7C, 0xA1, 0xAC, 0xF5, 0xD9, 0x62, 0xB7, 0xEB}
+                                        : std::vector<u8>{0xC8, 0x2B, 0x8B, 0xC6, 0x30, 0x9A, 0xEB, 0x9B, 0x35};
+    std::copy(ref.begin(), ref.end(), p.begin() + 519);
+  }
+  SwapPairs(p);
+  if (form == TableForm::kMecc) {  // NFC codes of sectors 0 and 1
+    for (u32 k = 0; k < 2; ++k) {
+      const std::vector<u8> code = codes::NfcRs9(p.data() + 528 * k);
+      std::copy(code.begin(), code.end(), p.begin() + 528 * k + 519);
+    }
+  } else if (form == TableForm::kXilinx) {  // ~(E << 12 | O) low byte first, a 512-byte unit
+    for (u32 k = 0; k < 4; ++k) {
+      const std::array<u8, 3> code = codes::XilinxEcc(p.data() + 512 * k);
+      std::copy(code.begin(), code.end(), p.begin() + 2100 + 3 * k);
+    }
+  } else {  // the inverted SmartMedia code of unit 0
+    const std::array<u8, 3> code = codes::SmartMedia(codes::HammingParities(p.data(), 512));
+    for (u32 i = 0; i < 3; ++i) p[518 + i] = (u8)~code[i];
+  }
+  return p;
+}
+
+// The primary on every socket when it is programmed ahead (MECC), both when
+// the image reaches the table blocks; the image's pages behind them. The
+// MPC8313 form fixes only its first 528 bytes (the other units' codes are open).
+void MeccFamilyTables(Devices& d, TableForm form, bool any_image = false) {
+  const bool reached = any_image || d.ImagePage(kDevBlocks - 2, 0) != Blank();
+  if (!reached && form != TableForm::kMecc) return;
+  for (unsigned s : d.Live()) {
+    const std::vector<u32> bad = Listed(d, s);
+    u32 c = kDevBlocks - 1;
+    for (auto b = bad.rbegin(); b != bad.rend() && *b == c; ++b) --c;
+    const u32 at[2] = {c, kDevBlocks - 2};
+    for (u32 k = 0; k < (reached ? 2u : 1u); ++k) {
+      if (IsListed(bad, at[k])) continue;
+      Page want = MeccFamilyPage(form, bad, k == 0);
+      if (form == TableForm::kMpc8313) want.resize(528);
+      d.ExpectBytes(s, at[k], 0, 0, want, k == 0 ? "Bbt0 table page" : "1tbB table page");
+      d.ExpectBytes(s, at[k], 1, 0, d.ImagePage(kDevBlocks - 1 - k, 1), "image page after the table page");
+    }
+  }
+}
+void MeccTables(Devices& d) { MeccFamilyTables(d, TableForm::kMecc); }
+void XilinxTables(Devices& d) { MeccFamilyTables(d, TableForm::kXilinx); }
+void Mpc8313Tables(Devices& d) { MeccFamilyTables(d, TableForm::kMpc8313); }
+// devices: past a short image no mirror (MECC) and no table at all (Xilinx, MPC8313); format: both tables on every socket
+[[maybe_unused]] void MeccFamilyTablesShortImage(Devices& d, TableForm form) { MeccFamilyTables(d, form, true); }
+
+// MM2012 with three boot copies (blocks 1, 2, 3; 100000 bytes each, header
+// version 0, boot address 0x1000): page 0 of each the version 0 header as
+// little-endian words, FF behind; the copy's image pages one page further on.
+// Block 3 is bad on one socket: nothing there.
+void Mm2012BootHeaders(Devices& d) {
+  Mm2012InfoPage(d);
+  const u32 fixed[16] = {1,          0x40900000, 0x12345678, 0xA1ACEDEF, 0x0104886C, 0x00000700,
+                         0x00800000, 0x00000080, 0x12923252, 0x000A0006, 0x1F20011F, 0x02F25F13,
+                         0x0000C621, 0x00000759, 0x10912A0A, 0x00090005};
+  for (u32 b = 1; b < 4; ++b) {
+    Page head = Blank();
+    std::fill(head.begin(), head.begin() + 512, 0x00);
+    Put32Le(head, 0, 0xA1ACED00);
+    Put32Le(head, 4, 0x1000);
+    Put32Le(head, 8, (100000 + 2047) / 2048);
+    Put32Le(head, 12, b);
+    for (u32 w = 0; w < 16; ++w) Put32Le(head, 16 + 4 * w, fixed[w]);
+    for (unsigned s : d.Live()) {
+      if (IsListed(Listed(d, s), b)) continue;
+      d.ExpectBytes(s, b, 0, 0, head, "boot header of copy " + std::to_string(b - 1));
+      for (u32 pg : {1u, 2u, 63u}) d.ExpectBytes(s, b, pg, 0, d.ImagePage(b, pg - 1), "boot image page moved one on");
+    }
+  }
+}
+
+// NFC_IMX_ECC: the image's page 0 of D - 1 patched per socket: the map from
+// byte 0, "Bbt0" 01 FF at S = 256, the whole page pair-swapped, then the
+// Hamming codes of bytes 0..511 and S..S + 2 at S + 6; on the block the table
+// partition's walk down from 1023 gives.
+// devices: page 0 of the table block erased (D - 1 lies in the image and is not selected); format: the patched table page
+[[maybe_unused]] void ImxEccTable(Devices& d) {
+  const u32 sz = 256;
+  for (unsigned s : d.Live()) {
+    const std::vector<u32> bad = Listed(d, s);
+    Page p = d.ImagePage(kDevBlocks - 1, 0);
+    std::fill(p.begin(), p.begin() + sz, 0xFF);
+    const u8 sig[6] = {0x42, 0x62, 0x74, 0x30, 0x01, 0xFF};
+    std::copy(sig, sig + 6, p.begin() + sz);
+    for (u32 b : bad) p[b / 4] &= (u8)~(3u << (2 * (b % 4)));
+    SwapPairs(p);
+    const u32 c512 = codes::ImxEcc512(p.data()), c3 = codes::ImxEcc3(p.data() + sz);
+    p[sz + 6] = (u8)c512, p[sz + 7] = (u8)(c512 >> 8), p[sz + 8] = (u8)(c512 >> 16);
+    p[sz + 9] = (u8)c3, p[sz + 10] = (u8)(c3 >> 8);
+    u32 c = kDevBlocks - 1;
+    for (auto b = bad.rbegin(); b != bad.rend() && *b == c; ++b) --c;
+    d.ExpectBytes(s, c, 0, 0, p, "Bbt0 table page");
+    d.ExpectBytes(s, c, 1, 0, d.ImagePage(kDevBlocks - 1, 1), "image page after the table page");
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -355,13 +657,58 @@ void AddPlacedChecksSkipMapsTables(std::vector<Row>& rows) {
   for (Row& r : rows) {
     switch (r.id) {
       case 0xa6: r.placed = HccEffsTable; break;
+      case 0x9c: {
+        // Two skip partitions and a map partition at the device end (style in the Attribute's low byte).
+        const Part parts[3] = {{0, 499, 450}, {500, 1015, 480}, {1016, 1023, 2}};
+        const u32 style[3] = {1, 1, 2};
+        r.values = PartGroup("QMP", {}, 1, 16);
+        for (u32 i = 0; i < 3; ++i) {
+          const std::string n = "QMP Partition " + std::to_string(i + 1) + " ";
+          r.values.insert(r.values.end(), {{n + "Start", parts[i].start}, {n + "End", parts[i].end},
+                                           {n + "Length", parts[i].length}, {n + "Attribute", 0xFFFF0000u | style[i]}});
+        }
+        r.placed = MixedMapPages;
+        r.capacity = kDevBlocks;
+        for (u32 b = 450; b < 500; ++b) r.unplaced.push_back(b);
+        for (u32 b = 980; b < kDevBlocks - 2; ++b) r.unplaced.push_back(b);
+        break;
+      }
+      case 0x119:
+        r.values.push_back({"iMX DBBT Create?", 1});
+        r.structures = Imx28DbbtTemplate;
+        r.placed = Imx28Dbbt;
+        break;
+      case 0xea:
+      case 0x121:
+      case 0x123:
+        r.values.push_back({"BBT Enabled", 0});
+        r.placed = r.id == 0xea ? MeccTables : r.id == 0x121 ? XilinxTables : Mpc8313Tables;
+        r.capacity = kDevBlocks;  // the table partition's last 480 blocks, in place
+        for (u32 b = 450; b < 544; ++b) r.unplaced.push_back(b);
+        break;
+      case 0x4b:
+        r.placed = ZimgBlocks;
+        r.capacity = kDevBlocks;  // partitions of 90, 90, 90 and 700 blocks; heads on 100..102 and 200..202
+        for (u32 b : {100u, 101u, 102u, 200u, 201u, 202u}) r.unplaced.push_back(b);
+        for (u32 end : {100u, 200u, 300u})
+          for (u32 b = end - 10; b < end; ++b) r.unplaced.push_back(b);
+        for (u32 b = 1000; b < kDevBlocks - 2; ++b) r.unplaced.push_back(b);
+        break;
       case 0x10b: r.placed = AvayaHeader; break;
       case 0x75:
         r.placed = L5000Table;
         FullTwoParts(r, kDevBlocks - 1);  // the last block carries the tables and the image's later pages
         break;
       case 0x86: r.placed = Mx31BootBlocks; break;
-      case 0x11f: r.placed = Mm2012InfoPage; break;
+      case 0x11f:
+        for (u32 n = 1; n <= 3; ++n) {  // boot copies on blocks 1..3
+          const std::string p = "MM2012 Partition " + std::to_string(n) + " ";
+          r.values.insert(r.values.end(), {{p + "Attribute", (0x1Fu + n) << 24}, {p + "StartBlk", n},
+                                           {p + "StartPage", 0}, {p + "SizeByte", 100000}});
+        }
+        r.values.insert(r.values.end(), {{"bootHeaderVersion", 0}, {"StartBootAddr", 0x1000}});
+        r.placed = Mm2012BootHeaders;
+        break;
       case 0xa0:
         r.placed = LinBbtPages;
         FullTwoParts(r, kDevBlocks);
@@ -421,6 +768,64 @@ TEST(PlacedCodes, HccAndL5000CheckValues) {
   Bytes tail(29, 0xFF);
   tail[8] = tail[9] = 0xBB, tail[10] = tail[11] = 0xAC;
   EXPECT_EQ(BchParity(tail.data(), 29, kG13T4, 52), (Bytes{0x80, 0x1E, 0x86, 0xEC, 0x1F, 0x84, 0x90}));
+}
+
+TEST(PlacedCodes, MixedRsCheckValues) {
+  using rows::codes::Gf10Mul;
+  EXPECT_EQ(rows::codes::MixedRsGenerator(), (std::array<u32, 9>{836, 587, 58, 928, 663, 323, 51, 510, 1}));
+  // Every codeword vanishes at a^1 .. a^8: data bytes at x^519 .. x^8, the unpacked parity below.
+  Bytes d(512);
+  for (u32 j = 0; j < 512; ++j) d[j] = (u8)(j * 37 + 11);
+  const Bytes p = rows::codes::MixedRs10(d.data());
+  std::vector<u32> c(520, 0);
+  for (u32 j = 0; j < 512; ++j) c[519 - j] = d[j];
+  for (u32 bit = 0; bit < 80; ++bit)
+    if ((p[bit / 8] >> (bit % 8)) & 1u) c[bit / 10] |= 1u << (bit % 10);
+  u32 root = 1;
+  for (u32 i = 1; i <= 8; ++i) {
+    root = Gf10Mul(root, 2);
+    u32 v = 0;
+    for (u32 m = 520; m-- > 0;) v = Gf10Mul(v, root) ^ c[m];
+    EXPECT_EQ(v, 0u) << "root a^" << i;
+  }
+  EXPECT_EQ(rows::codes::MixedRs10(Bytes(512, 0).data()), Bytes(10, 0));
+}
+
+TEST(PlacedCodes, Imx28CheckValues) {
+  using rows::codes::Imx28Bch;
+  EXPECT_EQ(Imx28Bch(Bytes(512, 0).data(), 512), Bytes(13, 0));
+  // The G13_T8 remainder of the message bit 0 first: byte 0 bit 0 alone is the
+  // highest power, so the same as bit 7 alone in the bit-7-first code.
+  Bytes one(512, 0), seven(512, 0);
+  one[0] = 0x01, seven[0] = 0x80;
+  Bytes msb = rows::codes::BchParity(seven.data(), 512, rows::codes::G13T8(), 104);
+  for (u8& b : msb) b = rows::codes::BitReverse8(b);
+  EXPECT_EQ(Imx28Bch(one.data(), 512), msb);
+  // Byte 511 = 01 alone is x^7 .. in bit-0-first order byte 511 = 80 is x^0: the parity is g's low part.
+  Bytes last(512, 0);
+  last[511] = 0x80;
+  Bytes g = rows::codes::G13T8();
+  for (u8& b : g) b = rows::codes::BitReverse8(b);
+  EXPECT_EQ(Imx28Bch(last.data(), 512), g);
+}
+
+TEST(PlacedCodes, XilinxCheckValues) {
+  Bytes d(512, 0x00);
+  EXPECT_EQ(rows::codes::XilinxEcc(d.data()), (std::array<u8, 3>{0xFF, 0xFF, 0xFF}));
+  d[0] = 0x01;
+  EXPECT_EQ(rows::codes::XilinxEcc(d.data()), (std::array<u8, 3>{0xFF, 0x0F, 0x00}));
+}
+
+TEST(PlacedCodes, ZimgCheckValues) {
+  // "12345678" as big-endian words.
+  EXPECT_EQ(rows::codes::ZimgCrcWords({0x31323334u, 0x35363738u}), 0x799F639Bu);
+  // Byte 0 = 01 at index 3 in 32-bit little-endian word order.
+  Bytes one(512, 0x00);
+  one[0] = 0x01;
+  EXPECT_EQ(rows::codes::SmartMedia(rows::codes::HammingParities(one.data(), 512, 3)), (std::array<u8, 3>{0x5A, 0x55, 0x55}));
+  one[0] = 0x00, one[511] = 0x80;
+  const rows::codes::Parities p = rows::codes::HammingParities(one.data(), 512);
+  EXPECT_EQ(p.lp[17] * 2 + p.lp[16], 2u);
 }
 
 }  // namespace
