@@ -124,7 +124,9 @@ TEST(Imx27Table, ReadBackStopsOnceEverySocketHasATable) {
 TEST(ImxEccTable, PatchesTheImagesTablePageAndReadsBackByLevel) {
   Ham m(0xad, kImxEcc);
   m.Build(0xad);
-  for (u32 b = 0; b < 1024; ++b) EXPECT_EQ(m.kit.host.BlockSelected(1, b), b < 90 || (b >= 100 && b < 104)) << b;
+  // The partitions' data blocks, and D - 1, whose table page is written ahead of the image.
+  for (u32 b = 0; b < 1024; ++b)
+    EXPECT_EQ(m.kit.host.BlockSelected(1, b), b < 90 || (b >= 100 && b < 104) || b == 1023) << b;
   m.kit.PowerUp({{{}, {}, {9}, {}}});
   m.kit.MakeImage();
   std::string msg;

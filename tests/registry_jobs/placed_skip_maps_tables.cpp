@@ -618,8 +618,7 @@ void Mm2012BootHeaders(Devices& d) {
 // byte 0, "Bbt0" 01 FF at S = 256, the whole page pair-swapped, then the
 // Hamming codes of bytes 0..511 and S..S + 2 at S + 6; on the block the table
 // partition's walk down from 1023 gives.
-// devices: page 0 of the table block erased (D - 1 lies in the image and is not selected); format: the patched table page
-[[maybe_unused]] void ImxEccTable(Devices& d) {
+void ImxEccTable(Devices& d) {
   const u32 sz = 256;
   for (unsigned s : d.Live()) {
     const std::vector<u32> bad = Listed(d, s);
@@ -657,6 +656,7 @@ void AddPlacedChecksSkipMapsTables(std::vector<Row>& rows) {
   for (Row& r : rows) {
     switch (r.id) {
       case 0xa6: r.placed = HccEffsTable; break;
+      case 0xad: r.placed = ImxEccTable; break;
       case 0x9c: {
         // Two skip partitions and a map partition at the device end (style in the Attribute's low byte).
         const Part parts[3] = {{0, 499, 450}, {500, 1015, 480}, {1016, 1023, 2}};

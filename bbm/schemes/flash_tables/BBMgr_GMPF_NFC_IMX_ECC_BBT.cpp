@@ -75,7 +75,8 @@ void BBMgr_GMPF_NFC_IMX_ECC_BBT::InitializeSelection(u32 tops) {
 void BBMgr_GMPF_NFC_IMX_ECC_BBT::Initialize() {
   InitializeSlots();
   m_dwBBTEnabled = 0;  // the last used slot holds the table block
-  InitializeSelection(0);
+  // The table page is written ahead of the image: its block must be selected.
+  InitializeSelection(1);
 }
 
 void BBMgr_GMPF_NFC_IMX_ECC_BBT::MapBlocks() {
