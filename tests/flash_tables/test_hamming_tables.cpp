@@ -46,10 +46,14 @@ TEST(XilinxTable, PageOnA16BitDevice) {
   EXPECT_EQ(mirror.p[2][2057], 0x31);
 }
 
-TEST(XilinxTable, NoReadBackNoPreProgramAndTheBbtEnabledLine) {
+TEST(XilinxTable, NoReadBackTablesAheadAndTheBbtEnabledLine) {
   Ham m(0x121);
   BadBlockMgr* s = m.kit.scheme;
-  EXPECT_EQ(s->GetNumBlocksPreProg(), 0);
+  // The generated tables are programmed ahead: primary D - 1, mirror D - 2.
+  ASSERT_EQ(s->GetNumBlocksPreProg(), 2);
+  u32 at[4];
+  EXPECT_EQ(s->GetPreProgBlock(0, at), 1023u);
+  EXPECT_EQ(s->GetPreProgBlock(1, at), 1022u);
   u16 page[1056] = {};
   u16* bufs[4] = {page, page, page, page};
   EXPECT_FALSE(s->BB_TableAnalyzeResult(0, bufs));

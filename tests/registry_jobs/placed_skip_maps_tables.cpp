@@ -584,10 +584,9 @@ void MeccFamilyTables(Devices& d, TableForm form, bool any_image = false) {
   }
 }
 void MeccTables(Devices& d) { MeccFamilyTables(d, TableForm::kMecc); }
-void XilinxTables(Devices& d) { MeccFamilyTables(d, TableForm::kXilinx); }
-void Mpc8313Tables(Devices& d) { MeccFamilyTables(d, TableForm::kMpc8313); }
-// devices: past a short image no mirror (MECC) and no table at all (Xilinx, MPC8313); format: both tables on every socket
-[[maybe_unused]] void MeccFamilyTablesShortImage(Devices& d, TableForm form) { MeccFamilyTables(d, form, true); }
+// Xilinx and MPC8313 program both tables ahead: on every device whatever the image's length.
+void XilinxTables(Devices& d) { MeccFamilyTables(d, TableForm::kXilinx, true); }
+void Mpc8313Tables(Devices& d) { MeccFamilyTables(d, TableForm::kMpc8313, true); }
 
 // MM2012 with three boot copies (blocks 1, 2, 3; 100000 bytes each, header
 // version 0, boot address 0x1000): page 0 of each the version 0 header as

@@ -13,7 +13,9 @@ class BBMgr_GMPF_Xilinx_ECC_BBT : public BBMgr_MPF_MECC {
   void Initialize() override;
   void PageDataGet(u32 block_num, u32 page, DATA_MODE_E& mode, u8* page_p[MAX_SOCKET_NUM],
                    ImagePageInfo& req) override;
-  int GetNumBlocksPreProg() override { return 0; }
+  // Generated tables (primary D - 1, mirror D - 2) are programmed ahead, so a
+  // short image gets them as well.
+  int GetNumBlocksPreProg() override { return m_dwBBTEnabled ? 0 : 2; }
   int BB_TableAnalyzeResult(int, u16**) override { return 0; }
   ~BBMgr_GMPF_Xilinx_ECC_BBT() override;
 

@@ -283,8 +283,9 @@ void BBMgr_MPF_Table::BlockNumTranslate(u32 block_num, u32 translated_block_nums
     translated_block_nums[s] = m_dwBlockMap[s] ? m_dwBlockMap[s][block_num] : block_num;
 }
 
-u32 BBMgr_MPF_Table::GetPreProgBlock(u32, u32 translated_block_nums[MAX_SOCKET_NUM]) {
-  const u32 last = m_dev_blocks - 1;
+// D - 1, and D - 2 for a second table block.
+u32 BBMgr_MPF_Table::GetPreProgBlock(u32 index, u32 translated_block_nums[MAX_SOCKET_NUM]) {
+  const u32 last = m_dev_blocks - 1 - (index ? 1u : 0u);
   BlockNumTranslate(last, translated_block_nums);
   Log(0, "PreProgram (BB-table) Block # %d ", (int)last);
   return last;
