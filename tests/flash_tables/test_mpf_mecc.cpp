@@ -31,11 +31,12 @@ TEST(MpfMecc, SelectsDataBlocksAndTheTableTailAndPreProgramsTheTableBlock) {
     EXPECT_EQ(m.kit.host.BlockSelected(1, b), b < 90 || b >= 1020) << b;
   EXPECT_EQ(m.kit.host.block_enable_updates, 1u);
   EXPECT_EQ(s->BB_QueryStyle(), BBMARK_TABLE);
-  EXPECT_EQ(s->GetNumBlocksPreProg(), 1);
+  EXPECT_EQ(s->GetNumBlocksPreProg(), 2);  // the primary and the generated mirror
   m.kit.PowerUp();
   u32 phys[4];
   EXPECT_EQ(s->GetPreProgBlock(0, phys), 1023u);
   EXPECT_TRUE(HasLine(m.kit, "PreProgram (BB-table) Block # 1023 "));
+  EXPECT_EQ(s->GetPreProgBlock(1, phys), 1022u);
   EXPECT_TRUE(HasLinePrefix(m.kit, "BBMgr_MPF_MECC was built on "));
 }
 

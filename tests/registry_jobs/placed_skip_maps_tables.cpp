@@ -563,18 +563,16 @@ Page MeccFamilyPage(TableForm form, const std::vector<u32>& bad, bool primary) {
   return p;
 }
 
-// The primary on every socket when it is programmed ahead (MECC), both when
-// the image reaches the table blocks; the image's pages behind them. The
-// MPC8313 form fixes only its first 528 bytes (the other units' codes are open).
-void MeccFamilyTables(Devices& d, TableForm form, bool any_image = false) {
-  const bool reached = any_image || d.ImagePage(kDevBlocks - 2, 0) != Blank();
-  if (!reached && form != TableForm::kMecc) return;
+// Both tables on every device whatever the image's length; the image's pages
+// behind them. The MPC8313 form fixes only its first 528 bytes (the other
+// units' codes are open).
+void MeccFamilyTables(Devices& d, TableForm form) {
   for (unsigned s : d.Live()) {
     const std::vector<u32> bad = Listed(d, s);
     u32 c = kDevBlocks - 1;
     for (auto b = bad.rbegin(); b != bad.rend() && *b == c; ++b) --c;
     const u32 at[2] = {c, kDevBlocks - 2};
-    for (u32 k = 0; k < (reached ? 2u : 1u); ++k) {
+    for (u32 k = 0; k < 2; ++k) {
       if (IsListed(bad, at[k])) continue;
       Page want = MeccFamilyPage(form, bad, k == 0);
       if (form == TableForm::kMpc8313) want.resize(528);
@@ -584,9 +582,8 @@ void MeccFamilyTables(Devices& d, TableForm form, bool any_image = false) {
   }
 }
 void MeccTables(Devices& d) { MeccFamilyTables(d, TableForm::kMecc); }
-// Xilinx and MPC8313 program both tables ahead: on every device whatever the image's length.
-void XilinxTables(Devices& d) { MeccFamilyTables(d, TableForm::kXilinx, true); }
-void Mpc8313Tables(Devices& d) { MeccFamilyTables(d, TableForm::kMpc8313, true); }
+void XilinxTables(Devices& d) { MeccFamilyTables(d, TableForm::kXilinx); }
+void Mpc8313Tables(Devices& d) { MeccFamilyTables(d, TableForm::kMpc8313); }
 
 // MM2012 with three boot copies (blocks 1, 2, 3; 100000 bytes each, header
 // version 0, boot address 0x1000): page 0 of each the version 0 header as

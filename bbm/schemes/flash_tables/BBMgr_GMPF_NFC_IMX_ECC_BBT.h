@@ -14,6 +14,7 @@ class BBMgr_GMPF_NFC_IMX_ECC_BBT : public BBMgr_MPF_MECC {
   void PageDataGet(u32 block_num, u32 page, DATA_MODE_E& mode, u8* page_p[MAX_SOCKET_NUM],
                    ImagePageInfo& req) override;
   int BadBlocksReadNotify() override;
+  int GetNumBlocksPreProg() override { return 1; }  // its one table page, from the image
   u32 GetPreProgBlock(u32 index, u32 translated_block_nums[MAX_SOCKET_NUM]) override;
   int BB_TableAnalyzeResult(int index, u16* page_bufs[MAX_SOCKET_NUM]) override;
   void MapBlocks() override;

@@ -15,6 +15,9 @@ class BBMgr_MPF_MECC : public BBMgr_MPF_Table {
                    ImagePageInfo& req) override;
   int BadBlocksReadNotify() override;
   int BB_TableAnalyzeResult(int index, u16* page_bufs[MAX_SOCKET_NUM]) override;
+  // With generated tables the mirror (D - 2) is programmed ahead too, so a
+  // short image gets both.
+  int GetNumBlocksPreProg() override { return m_dwBBTEnabled ? 1 : 2; }
   ~BBMgr_MPF_MECC() override;
 
   virtual void MapBlocks();
