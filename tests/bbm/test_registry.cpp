@@ -25,8 +25,7 @@ struct TsvEntry {
 
 std::string SharedRegistryPath() {
   if (const char* env = std::getenv("BB_REGISTRY_TSV")) return env;
-  std::string here = __FILE__;  // <repo>/tests/bbm/test_registry.cpp
-  return here.substr(0, here.find_last_of('/')) + "/registry.tsv";
+  return REGISTRY_TSV;
 }
 
 std::map<u32, TsvEntry> LoadShared() {
