@@ -186,16 +186,16 @@ TEST(MtkWct, SocketChecks) {
     EXPECT_EQ(j.kit.host.evt_log.back(), "Found too many bad blocks in FS area: 5, on DUT1, max allowed is 4 \n");
   }
   {
-    // The code area ends on physical 10 on socket 2, past the FS start 9.
-    Fmd4Job j(3, 8, 9);
+    // The code area ends on physical 11 on socket 2, past the FS start 10.
+    Fmd4Job j(3, 8, 10);
     j.kit.Build(0xb2);
     SocketBlocks bad;
-    bad[2] = {3};
+    bad[2] = {3, 4};
     EXPECT_EQ(j.kit.PowerUp(bad), 0);
     ASSERT_EQ(j.kit.host.fail_reports.size(), 1u);
-    EXPECT_EQ(j.kit.host.evt_log.back(), "FS Image start after 9, on DUT2, currently 10 \n");
+    EXPECT_EQ(j.kit.host.evt_log.back(), "FS Image start after 10, on DUT2, currently 11 \n");
     EXPECT_EQ(j.kit.Translate(12)[2], 699u);
-    EXPECT_EQ(j.kit.Translate(12)[0], 10u);
+    EXPECT_EQ(j.kit.Translate(12)[0], 11u);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "BusWord.h"
+#include "HostJob.h"
 #include "HostRaise.h"
 #include "JobRig.h"
 
@@ -144,6 +145,126 @@ TEST(MtkWctV310Job, SecondJobOnProgrammedDevicesIsRefused) {
     // The power-up reads the mark words of programmed pages; nothing else.
     for (const SimDamage& x : dut.Damage())
       if (x.kind != SimDamage::MARK_READS_BAD_E) ADD_FAILURE() << "DUT" << d << " damage: " << x.Describe();
+  }
+}
+
+// Four images: the CBR image at 6 (one normal block and its backup in a room
+// of three control indexes), a mapped code image at 9..10 in a room of two, a
+// code image at 11 and the FS image at 12..15. Boot areas 1..2 and 4 (rooms of
+// two); control indexes 0..29 name blocks 0..29.
+class RoomJob : public V310Job {
+ public:
+  RoomJob() : V310Job(4, 8, 32) {
+    Set("Check BB Marker In DataFile", 0);
+    Put(44, 2 | (4u << 16));
+    Put(64 + 12, 2);
+    const u32 image[4][4] = {{6, 3, 0, 0}, {9, 2, 0x01, 2}, {11, 1, 0, 0}, {12, 4, 0x04, 0}};
+    for (u32 i = 0; i < 4; ++i)
+      for (u32 w = 0; w < 4; ++w) Put(128 + 16 * i + 4 * w, image[i][w]);
+  }
+};
+
+// A page in the device's sector layout: each 512 main bytes, then their 16 spare bytes.
+std::vector<u8> Sectors(const std::vector<u8>& page) {
+  std::vector<u8> out;
+  for (u32 c = 0; c < 4; ++c) {
+    out.insert(out.end(), page.begin() + 512 * c, page.begin() + 512 * (c + 1));
+    out.insert(out.end(), page.begin() + kMain + 16 * c, page.begin() + kMain + 16 * (c + 1));
+  }
+  return out;
+}
+
+// Where one socket puts the room job, from the maps: control indexes name
+// blocks one to one.
+struct RoomPlaces {
+  u32 last_good, boot1, cbr[2], code[2], code2, table;
+  u32 boot_page1, boot_end;  // page numbers of the boot records
+  u32 cbr_start;             // CBR room: start - 1, start, start + 2 in the list page
+  u32 code_first, code_end;  // image 1's record (its room of two ends it)
+  u32 code2_first, code2_end;
+};
+
+void ExpectRoomJob(RoomJob& job, unsigned d, const RoomPlaces& w) {
+  SCOPED_TRACE(d);
+  mtkjob::Placement at;
+  const u32 blocks[11][2] = {{0, w.last_good}, {1, 0},  {2, 1},          {4, w.boot1},   {6, w.cbr[0]}, {7, w.cbr[1]},
+                             {9, w.code[0]},   {10, w.code[1]}, {11, w.code2}, {13, w.table}, {14, 20}};
+  for (const auto& b : blocks) at.blocks[b[0]] = b[1];
+  at.blocks[15] = 21;
+  // Boot layout page, CBR, list and space pages, the code image's table page,
+  // the re-mark page; the re-mark block's other pages stay erased.
+  at.generated = {{1, 1}, {6, 0}, {6, 2}, {6, 3}, {9, 0}, {0, 0}};
+  at.want = [&](u32 block, u32 page) {
+    return block == 0 ? std::vector<u8>(JobRig::kPageBytes, 0xFF) : Sectors(job.ImagePage(block, page));
+  };
+  mtkjob::ExpectPlaced(job, d, at);
+  // A generated page: the image page in sector layout with the fields, every
+  // byte but each sector's spare bytes 8..15 (its BCH code).
+  auto generated = [&](u32 block, u32 page, u32 phys, const std::vector<std::pair<u32, u32>>& fields) {
+    std::vector<u8> want = Sectors(job.ImagePage(block, page)), got = job.DevicePage(d, phys, page);
+    for (const auto& [offset, value] : fields) mtkjob::PutBusWord(want, offset, value);
+    for (u32 c = 0; c < 4; ++c)
+      for (u32 i = 520; i < 528; ++i) want[528 * c + i] = got[528 * c + i];
+    EXPECT_EQ(got, want) << "image block " << block << " page " << page;
+  };
+  generated(1, 1, 0, {{12, w.boot_page1}, {16, w.boot_end}, {28, w.boot_page1}, {32, w.boot_end}});
+  generated(6, 0, w.cbr[0], {{64, w.cbr_start}});
+  generated(6, 2, w.cbr[0],
+            {{20, w.cbr_start - 1}, {24, w.cbr_start}, {28, w.cbr_start + 2}, {52, w.code_first},
+             {56, w.code_end}, {68, w.code2_first}, {72, w.code2_end}});
+  // Space entries: first block, last used block, end of the room.
+  std::vector<u8> space = job.DevicePage(d, w.cbr[0], 3);
+  const u32 entries[2][3] = {{w.code_first / 64, w.code_end / 64, w.code_end / 64},
+                             {w.code2_first / 64, w.code2_end / 64, w.code2_end / 64}};
+  std::vector<std::pair<u32, u32>> fields;
+  for (u32 e = 0; e < 2; ++e)
+    for (u32 k = 0; k < 3; ++k) fields.push_back({8 + 12 * e + 4 * k, entries[e][k]});
+  for (u32 k = 0; k < 4; ++k) fields.push_back({128 + 4 * k, 0xFFFFFFFFu});
+  u32 sum = 0;
+  for (u32 i = 0; i < 268; i += 4)
+    sum += (u32)space[i + 1] | (u32)space[i] << 8 | (u32)space[i + 3] << 16 | (u32)space[i + 2] << 24;
+  fields.push_back({268, sum});
+  generated(6, 3, w.cbr[0], fields);
+  // The code image's table: the control indexes of the two blocks after its
+  // first (its second block, then image 2's block).
+  generated(9, 0, w.code[0], {{0, w.code[1]}, {4, w.code2}});
+}
+
+// A bad CBR slot takes a spare slot of the CBR's room, and a bad slot of a
+// code image the next slot of its room; a room with no slot left fails the
+// socket at power-up with the line (DUT1: the CBR's normal and backup slots 5
+// and 6 bad, one spare slot; DUT2: image 1's first slot 8 bad in its room of
+// two), and that socket is left out: no slot of a room is taken by another
+// image's block. The other sockets are programmed.
+TEST(MtkWctV310Job, ARoomThatRunsOutFailsTheSocket) {
+  const RoomPlaces plain = {1023, 3, {5, 6}, {8, 9}, 10, 27, 192, 320, 5, 512, 639, 640, 703};
+  RoomPlaces cbr_spare = plain;  // bad 5: the CBR's normal block on the spare slot 7
+  cbr_spare.cbr[0] = 7;
+  RoomPlaces boot_moved = {1023, 4, {6, 7}, {9, 10}, 11, 27, 256, 384, 6, 576, 703, 704, 767};  // bad 3
+  struct Case {
+    std::vector<u32> bad[4];
+    unsigned failing;
+    const char* line;
+    RoomPlaces at[4];
+  } cases[] = {
+      {{{}, {5, 6}, {5, 1023}, {3, 1000}}, 1, "Not enough blocks on SKT 3 \n", {plain, {}, cbr_spare, boot_moved}},
+      {{{}, {27, 500}, {8}, {5}}, 2, "Not enough blocks on SKT 2 \n", {plain, plain, {}, cbr_spare}},
+  };
+  cases[0].at[2].last_good = 1022;
+  cases[1].at[1].table = 26;  // the top reserve entry 27 is bad: the next one down
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    RoomJob job;
+    for (unsigned d = 0; d < 4; ++d)
+      for (u32 b : c.bad[d]) job.board.Dut(d).SetBadBlock(b);
+    mtkjob::ExpectJob(mtkjob::HostJob(job), (int)c.failing, c.line);
+    for (unsigned d = 0; d < 4; ++d) {
+      if (d == c.failing) {
+        mtkjob::ExpectUntouched(job, d);
+      } else {
+        ExpectRoomJob(job, d, c.at[d]);
+      }
+    }
   }
 }
 

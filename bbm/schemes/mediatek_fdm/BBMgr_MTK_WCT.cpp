@@ -583,10 +583,14 @@ int BBMgr_MTK_WCT::FMD5MapBlocks() {
           }
         }
         // The region's mapping-table block: searched down from the last entry.
+        // Bad entries are stepped past down to the first reserve entry still
+        // free (rvd[0]); below it the reserve has run out.
         s64 k = (s64)phys_num - 1;
         for (;;) {
           WCT_TRACE("remap_idx = %d  RvdBlkIdx[0]  = %d \n", (int)k, (int)rvd[0]);
-          if ((s64)rvd[0] >= k) {
+          bool out = (s64)rvd[0] >= k;
+          while (!out && bbcommon::IsListed(*this, s, entry((u32)k) >> 8)) out = --k < (s64)rvd[0];
+          if (out) {
             char line[128];
             std::snprintf(line, sizeof line,
                           "Found too many bad blocks on DUT%d, Can not allocate FS remap block \n",
@@ -596,7 +600,6 @@ int BBMgr_MTK_WCT::FMD5MapBlocks() {
           }
           const u32 e = entry((u32)k);
           --k;
-          if (e == kNone || bbcommon::IsListed(*this, s, e >> 8)) continue;
           WCT_TRACE("physical_blk = %d  \n", (int)e);
           if ((e & 0xFF) == 0) {
             if (table_blk < m_dev_blocks) SetMap(s, (u32)table_blk, e >> 8);
@@ -661,7 +664,8 @@ int BBMgr_MTK_WCT::FMD4MapBlocks() {
       place(k);
     }
     if (!m_has_fs) continue;
-    if (last != kNone && m_FS_Start_P < last) {
+    // The region's first good block takes its pattern block: the code must end before it.
+    if (last != kNone && m_FS_Start_P <= last) {
       char line[128];
       std::snprintf(line, sizeof line, "FS Image start after %d, on DUT%d, currently %d \n", (int)m_FS_Start_P,
                     SocketNumChange(s + 1), (int)last);

@@ -496,6 +496,10 @@ bool BBMgr_MTK_WCT_V310::MakeCodeRemapTable(int s) {
   for (u32 i = 0; i < m_codeImageCnt; ++i) {
     const tImage& img = mImage[i];
     if (BadBlockOverNum(s, &img)) return bbcommon::FailSocket(*this, nullptr, s, 0, 1);
+    // A slot past an image's room is the next image's: the CBR's room is its
+    // reserve, another image's its reserve when it has one.
+    u64 room = i == 0 ? (u64)m_CBRStartIdx[s] + img.reserve : img.reserve ? (u64)q + img.reserve : n;
+    if (room > n) room = n;
     for (u32 k = 0; k < img.count; ++k) {
       const u64 b = (u64)img.start + k;
       u32 phys;
@@ -503,13 +507,13 @@ bool BBMgr_MTK_WCT_V310::MakeCodeRemapTable(int s) {
         if (q < n && state(q) == 0) {
           phys = idx[q];
         } else {
-          while (r < n && state(r)) ++r;
-          if (r >= n) return NotEnough(s);
+          while (r < room && state(r)) ++r;
+          if (r >= room) return NotEnough(s);
           phys = idx[r++];
         }
       } else {
-        while (q < n && state(q)) ++q;
-        if (q >= n) return NotEnough(s);
+        while (q < room && state(q)) ++q;
+        if (q >= room) return NotEnough(s);
         phys = idx[q];
       }
       if (b < m_dev_blocks) {
