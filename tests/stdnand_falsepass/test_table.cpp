@@ -56,6 +56,7 @@ const FaultCase kFaults[] = {
     {"FreePageData", Fault::FreePageData, 13, "Skip Free Pages", 1},
     {"LastFreeFlip", Fault::LastFreeFlip, 13, "Skip Last Free Space", 1},
     {"Word16Sector15", Fault::Word16, 16, kSectorAllowance, 15},
+    {"Word16Sector16", Fault::Word16, 16, kSectorAllowance, 16},
 };
 
 void PrintTo(const FaultCase& f, std::ostream* os) { *os << f.name; }
