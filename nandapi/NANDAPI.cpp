@@ -492,18 +492,16 @@ u32 NANDHardwareAPI::GetBitErrStatus(unsigned char (*counts)[4], unsigned short 
   if (!HasBitErrRecords() || reg == 0 || m_ErrBitsAllowedPerSector == 0 || !counts) return reg;
   LM_PhapiEnsureInit();
   const u16 active = theLM_Phapi.ActiveDUTMaskGet() & 0xF;
-  u32 total = 0;
-  for (u32 d = 0; d < 4; ++d)
-    if (active & (1u << d)) total += (reg >> (8 * d)) & 0xFF;
-  if (total == 0) return reg;
-  dbgprintf("dwErrBRegValue = 0x%X\n", reg);
-  const u32 bus_bytes = m_data_width / 8 ? m_data_width / 8 : 1;
   // Per DUT: the register's count, the bits its records hold, its records that
   // stopped at 15 and the sectors of those.
   u32 want[4] = {0, 0, 0, 0}, recorded[4] = {0, 0, 0, 0}, saturated[4] = {0, 0, 0, 0};
   u16 saturated_rows[4] = {0, 0, 0, 0};
+  u32 total = 0;
   for (u32 d = 0; d < 4; ++d)
-    if (active & (1u << d)) want[d] = (reg >> (8 * d)) & 0xFF;
+    if (active & (1u << d)) total += want[d] = (reg >> (8 * d)) & 0xFF;
+  if (total == 0) return reg;
+  dbgprintf("dwErrBRegValue = 0x%X\n", reg);
+  const u32 bus_bytes = m_data_width / 8 ? m_data_width / 8 : 1;
   bool full = false;  // the record memory ran out
   for (u32 k = 0; k < 255; ++k) {
     const u32 rec = m_err_record_ram_p[k].Get();
