@@ -492,21 +492,26 @@ u32 NANDHardwareAPI::GetBitErrStatus(unsigned char (*counts)[4], unsigned short 
   if (!HasBitErrRecords() || reg == 0 || m_ErrBitsAllowedPerSector == 0 || !counts) return reg;
   LM_PhapiEnsureInit();
   const u16 active = theLM_Phapi.ActiveDUTMaskGet() & 0xF;
+  // Per DUT: the register's count, the bits its records hold, its records that
+  // stopped at 15 and the sectors of those.
+  u32 want[4] = {0, 0, 0, 0}, recorded[4] = {0, 0, 0, 0}, saturated[4] = {0, 0, 0, 0};
+  u16 saturated_rows[4] = {0, 0, 0, 0};
   u32 total = 0;
   for (u32 d = 0; d < 4; ++d)
-    if (active & (1u << d)) total += (reg >> (8 * d)) & 0xFF;
+    if (active & (1u << d)) total += want[d] = (reg >> (8 * d)) & 0xFF;
   if (total == 0) return reg;
   dbgprintf("dwErrBRegValue = 0x%X\n", reg);
   const u32 bus_bytes = m_data_width / 8 ? m_data_width / 8 : 1;
-  u32 processed = 0;
+  bool full = false;  // the record memory ran out
   for (u32 k = 0; k < 255; ++k) {
     const u32 rec = m_err_record_ram_p[k].Get();
     dbgprintf("ErrBRecord = 0x%X\n", rec);
+    full = rec != 0;
     const u32 bytes = (rec >> 16) * bus_bytes;
     for (u32 d = 0; d < 4; ++d) {
       const u32 n = (rec >> (4 * d)) & 0xF;
       if (!(active & (1u << d)) || n == 0) continue;
-      processed += n;
+      recorded[d] += n;
       u32 sector;
       if (m_sector_structure == 0)
         sector = bytes / 528;
@@ -514,9 +519,34 @@ u32 NANDHardwareAPI::GetBitErrStatus(unsigned char (*counts)[4], unsigned short 
         sector = bytes < main_bytes ? bytes / 512 : (bytes - main_bytes) / 16;
       else
         continue;
-      if (sector < NAND_BITERR_SECTOR_ROWS) counts[sector][d] = (unsigned char)(counts[sector][d] + n);
+      if (sector < NAND_BITERR_SECTOR_ROWS) {
+        counts[sector][d] = (unsigned char)(counts[sector][d] + n);
+        if (n == 15) {
+          ++saturated[d];
+          saturated_rows[d] = (u16)(saturated_rows[d] | 1u << sector);
+        }
+      }
     }
-    if (processed >= total) break;
+    // Every DUT's count found (a DUT whose register stopped at 255 may have more).
+    bool found = true;
+    for (u32 d = 0; d < 4; ++d) found = found && recorded[d] >= want[d];
+    if (found) return reg;
+  }
+  if (m_sector_structure > 1) return reg;
+  // A record stops at 15 bits a DUT, the register does not. The bits a DUT's
+  // records fall short of its register count go to the sectors of its saturated
+  // records when those can hide them (a word holds at most bus-width bits), to
+  // every sector otherwise: each sector is judged on at least its true count.
+  const u32 hidden_per_record = m_data_width > 15 ? m_data_width - 15u : 0;
+  for (u32 d = 0; d < 4; ++d) {
+    if (recorded[d] >= want[d]) continue;
+    const u32 missing = want[d] - recorded[d];
+    const bool placed = !full && missing <= saturated[d] * hidden_per_record;
+    for (u32 i = 0; i < NAND_BITERR_SECTOR_ROWS; ++i) {
+      if (placed && !(saturated_rows[d] & (1u << i))) continue;
+      const u32 c = counts[i][d] + missing;
+      counts[i][d] = (unsigned char)(c > 255 ? 255 : c);
+    }
   }
   return reg;
 }

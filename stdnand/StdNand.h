@@ -360,6 +360,8 @@ class StdNand : public FlashAlg64 {
   int TableStyleScan();
   int PageCheckStyleScan();
   int SchemePageReadSetup(u32 block, u32* die_blocks, u32 page, bool table_style);
+  bool ScanPagesGet(u16** pages, u32 n, const char* const* messages);
+  void ScanPagesFree(u16** pages, u32 n);
   void HandOverToScheme(u8* table, bool power_up);
   template <class T>
   void FreeHost(T*& block) {

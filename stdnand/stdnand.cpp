@@ -296,6 +296,8 @@ void StdNand::operator delete(void* p, void* block) {
 
 StdNand::~StdNand() {
   dbgprintf("StdNand dtor\n");
+  // A job ended without a power-down leaves the host's block selection as it found it.
+  StdNand::PreProgVeriBlocksFlagRestore();
   // Pool blocks go back last-in first-out: the scheme was taken after the hardware interface.
   if (m_bb_mgr_p) {
     m_bb_mgr_p->DeleteObj();

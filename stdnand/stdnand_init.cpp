@@ -361,6 +361,8 @@ void StdNand::Initialize() {
 
   int preprog = m_bb_mgr_p->GetNumBlocksPreProg();
   if (preprog > 0) {
+    // The blocks the record names as deselected are selected again before it goes.
+    PreProgVeriBlocksFlagRestore();
     FreeHost(m_pPreProgFlags);
     m_pPreProgFlags = (u8*)api->MemAlloc((u32)preprog + 5u);
     if (!m_pPreProgFlags) Raise(EXC_CONFIG, __LINE__, "No enough memory m_pPreProgFlags");

@@ -63,6 +63,8 @@ void StdNand::SetUpPostPowerUp() {
 
 void StdNand::PowerDown() {
   dbgprintf("StdNand::PowerDown()\n");
+  // The host's block selection as the job found it.
+  PreProgVeriBlocksFlagRestore();
   SwitchToDie(0, nullptr);
   ResetDevice();
   u32 inconsistent = 0;

@@ -123,11 +123,12 @@ OP_RESULT_E StdNand::PreProgVeriBlocks() {
 }
 
 void StdNand::PreProgVeriBlocksFlagRestore() {
+  if (!m_bb_mgr_p || !m_pPreProgFlags || !m_flash_api_p) return;
   const int n = m_bb_mgr_p->GetNumBlocksPreProg();
   for (int i = 0; i < n; ++i) {
     u32 phys[STDNAND_SOCKETS] = {};
     const u32 b = m_bb_mgr_p->GetPreProgBlock((u32)i, phys);
-    if (b < m_ImgBlocks && m_pPreProgFlags && m_pPreProgFlags[i]) {
+    if (b < m_ImgBlocks && m_pPreProgFlags[i]) {
       m_flash_api_p->BlockEnableSet(1, b, true);
       m_pPreProgFlags[i] = 0;
     }

@@ -181,7 +181,11 @@ int StdNand::ProgramBlock_SM(ImagePageInfo& impi, u32 block, u32* die_blocks) {
   int r = 0;
   u32 p;
   for (p = 0; p < m_PagesPerBlock && r == 0; ++p) {
-    if (SkipPageAsFree(block, p)) continue;
+    if (SkipPageAsFree(block, p)) {
+      // A skipped page never had the interleaved verify: the separate one must read it.
+      m_InterleavedProgState = kInterleavedProgPartial;
+      continue;
+    }
     StdNandImagePage pg = StdNandImagePageGet(*this, impi, block, p);
     if (pg.mask == 0) continue;
     if (pg.mask != 0xF) SetDutsState(pg.mask);

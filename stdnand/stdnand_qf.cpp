@@ -121,11 +121,16 @@ OP_RESULT_E StdNand::PV_QF(ImagePageInfo& impi, DEV_OP_E op) {
   // Image pages past the scheme's blocks that hold data (page count up to the last).
   u64 beyond = 0;
   // Streams one block through the page RAM without programming it, so the host's
-  // stream stays in step; the pages land at the start of the window memory.
-  auto draw_through = [&](u32 block, const char* assert_text) {
+  // stream stays in step. Only the tail's pages are copied out, over the start of
+  // the window memory; a block the host left out leaves the host's memory alone.
+  auto draw_through = [&](u32 block, const char* assert_text, bool tail) {
     lv.Need(m_PageBytes, assert_text);
     for (u32 q = 0; q < m_PagesPerBlock; ++q) {
       if (q < m_PagesPerBlock - 1) lv.Need(m_PageBytes, assert_text);
+      if (!tail) {
+        bram_addr += m_PageBytes;
+        continue;
+      }
       api.QF_CopyBRAMBuffer(impi.beg_data_p, m_PageBytes, bram_addr, first);
       if (!verify && block >= count && StdNandHoldsData(impi.beg_data_p, m_PageBytes))
         beyond = (u64)block * m_PagesPerBlock + q + 1;
@@ -141,7 +146,7 @@ OP_RESULT_E StdNand::PV_QF(ImagePageInfo& impi, DEV_OP_E op) {
     }
     if (!m_flash_api_p->BlockEnableGet(1, b)) {
       // The host streams every block of the window.
-      draw_through(b, "assert failed: nNumPages_MS > 0");
+      draw_through(b, "assert failed: nNumPages_MS > 0", false);
       continue;
     }
     if (verify) {
@@ -220,7 +225,7 @@ OP_RESULT_E StdNand::PV_QF(ImagePageInfo& impi, DEV_OP_E op) {
   if (first && b < paging_end) {
     dbgprintf("StdNand::%s_QF() blk %d to %d - Calc CRC\n", name, (int)b,
               (int)(impi.beg_sector + impi.num_sectors - 1));
-    for (u32 k = b; k < paging_end; ++k) draw_through(k, "assert failed: nNumPages_MS>0");
+    for (u32 k = b; k < paging_end; ++k) draw_through(k, "assert failed: nNumPages_MS>0", true);
   }
   api.SD_MassStorageWaitDone();
   api.QF_MassStorageSetAddrWrapMode(0);

@@ -131,12 +131,30 @@ int StdNand::SchemePageReadSetup(u32 block, u32* die_blocks, u32 page, bool tabl
   return 0;
 }
 
-int StdNand::TableStyleScan() {
-  u16* bufs[STDNAND_SOCKETS] = {};
-  for (u16*& buf : bufs) {
-    buf = (u16*)m_flash_api_p->MemAlloc(m_PageWords * 2u);
-    if (!buf) Raise(EXC_CONFIG, __LINE__, "No enough memory allocated\n");
+// Page buffers of the scheme-driven scans from the host; when the host runs
+// out, the ones already taken go back before the raise.
+bool StdNand::ScanPagesGet(u16** pages, u32 n, const char* const* messages) {
+  for (u32 i = 0; i < n; ++i) pages[i] = nullptr;
+  for (u32 i = 0; i < n; ++i) {
+    pages[i] = (u16*)m_flash_api_p->MemAlloc(m_PageWords * 2u);
+    if (pages[i]) continue;
+    ScanPagesFree(pages, n);
+    Raise(EXC_CONFIG, __LINE__, messages[i]);
+    return false;
   }
+  return true;
+}
+
+void StdNand::ScanPagesFree(u16** pages, u32 n) {
+  for (u32 i = 0; i < n; ++i) FreeHost(pages[i]);
+}
+
+int StdNand::TableStyleScan() {
+  u16* bufs[STDNAND_SOCKETS];
+  static const char* const kNoMemory[STDNAND_SOCKETS] = {
+      "No enough memory allocated\n", "No enough memory allocated\n", "No enough memory allocated\n",
+      "No enough memory allocated\n"};
+  if (!ScanPagesGet(bufs, STDNAND_SOCKETS, kNoMemory)) return 1;
   for (int i = 0; m_PagesPerBlock * m_DevBlocks != 0 && i < m_bb_mgr_p->BB_TableGetNumPages(); ++i) {
     int blk = 0, page = 0;
     m_bb_mgr_p->BB_TableQueryPage(i, blk, page);
@@ -153,17 +171,18 @@ int StdNand::TableStyleScan() {
     }
     if (!m_bb_mgr_p->BB_TableAnalyzeResult(i, bufs)) break;
   }
-  for (u16*& buf : bufs) FreeHost(buf);
+  ScanPagesFree(bufs, STDNAND_SOCKETS);
   return 0;
 }
 
 int StdNand::PageCheckStyleScan() {
-  u16* data = (u16*)m_flash_api_p->MemAlloc(m_PageWords * 2u);
-  if (!data) Raise(EXC_CONFIG, __LINE__, "NO enough memory for pcompdata\n");
-  u16* mask = (u16*)m_flash_api_p->MemAlloc(m_PageWords * 2u);
-  if (!mask) Raise(EXC_CONFIG, __LINE__, "NO enough memory for pcompmask\n");
-  u16* result = (u16*)m_flash_api_p->MemAlloc(m_PageWords * 2u);
-  if (!result) Raise(EXC_CONFIG, __LINE__, "NO enough memory for pcompresult\n");
+  u16* pages[3];
+  static const char* const kNoMemory[3] = {"NO enough memory for pcompdata\n", "NO enough memory for pcompmask\n",
+                                           "NO enough memory for pcompresult\n"};
+  if (!ScanPagesGet(pages, 3, kNoMemory)) return 1;
+  u16* const data = pages[0];
+  u16* const mask = pages[1];
+  u16* const result = pages[2];
   bool stop = false;
   const u32 dies = DieCount();
   for (u32 d = 0; d < dies && !stop; ++d) {
@@ -201,9 +220,7 @@ int StdNand::PageCheckStyleScan() {
       }
     }
   }
-  FreeHost(data);
-  FreeHost(mask);
-  FreeHost(result);
+  ScanPagesFree(pages, 3);
   return 0;
 }
 

@@ -1,4 +1,6 @@
 // Plain and counting compares, result records and the per-sector sort.
+#include <cstring>
+
 #include "NandApiKit.h"
 
 namespace {
@@ -110,6 +112,12 @@ class BitErrSort : public ::testing::Test {
     b.fpga().Poke(simmap::kFpgaBase + 0xA4, errbits, 4);
     for (u32 k = 0; k < recs.size(); ++k) b.fpga().Poke(simmap::kErrRecords + 4 * k, recs[k], 4);
   }
+  // Cleared counts, the records placed, then the sort.
+  u32 Sort(u32 errbits, const std::vector<u32>& recs) {
+    std::memset(counts, 0, sizeof counts);
+    Records(errbits, recs);
+    return b.api->GetBitErrStatus(counts, 2048);
+  }
   kit::Bench b;
   unsigned char counts[NAND_BITERR_SECTOR_ROWS + 1][4] = {};
 };
@@ -151,6 +159,29 @@ TEST_F(BitErrSort, NeverWritesBeyondSixteenRows) {
   EXPECT_EQ(b.api->GetBitErrStatus(counts, 2048), 4u);
   for (auto& row : counts)
     for (unsigned char c : row) EXPECT_EQ(c, 0);
+}
+
+// A record holds 15 bits a DUT at most; the register holds the true count. What
+// the records fall short of it goes to the sectors of the saturated records, or
+// to every sector when the record memory ran out.
+TEST_F(BitErrSort, SaturatedRecordsFallShortOfTheRegister) {
+  Init(0, 16);
+  // DUT 1: a 16-bit word in sector 0 and 2 bits in sector 1 (byte 600).
+  Sort(0x00000012, {10u << 16 | 0x000F, 300u << 16 | 0x0002});
+  EXPECT_EQ(counts[0][0], 16);
+  EXPECT_EQ(counts[1][0], 2);
+  EXPECT_EQ(counts[2][0], 0);
+  // Two saturated words, one bit hidden: either sector may hold it.
+  Sort(0x0000001F, {10u << 16 | 0x000F, 600u << 16 | 0x000F});
+  EXPECT_EQ(counts[0][0], 16);
+  EXPECT_EQ(counts[2][0], 16);
+  EXPECT_EQ(counts[1][0], 0);
+  // The memory full of DUT 1's single bits: DUT 2's 3 bits are nowhere recorded.
+  std::vector<u32> recs;
+  for (u32 k = 0; k < 255; ++k) recs.push_back(k << 16 | 0x0001);
+  Sort(0x000003FF, recs);
+  EXPECT_EQ(counts[0][0], 255);
+  for (u32 i = 0; i < NAND_BITERR_SECTOR_ROWS; ++i) EXPECT_EQ(counts[i][1], 3) << "sector " << i;
 }
 
 TEST_F(BitErrSort, EarlyReturns) {

@@ -262,3 +262,48 @@ TEST(PageCheckStyle, AnActiveSocketInTheHighByteEndsTheScan) {
   EXPECT_EQ(g_test_record.check_pages.size(), 7u);
   EXPECT_EQ(g_test_record.check_pages.back(), (std::pair<int, int>{3, 0}));
 }
+
+namespace {
+// Host memory running out while the scheme-driven scans take their page
+// buffers: the raise names the buffer, and those already taken go back.
+struct ScanMemoryCase {
+  const char* name;
+  BBMARK_STYLE_E style;
+  u32 granted;  // buffers the host grants before it runs out
+  const char* message;
+};
+const ScanMemoryCase kScanMemory[] = {
+    {"Table0", BBMARK_TABLE, 0, "No enough memory allocated\n"},
+    {"Table1", BBMARK_TABLE, 1, "No enough memory allocated\n"},
+    {"Table3", BBMARK_TABLE, 3, "No enough memory allocated\n"},
+    {"PageCheck0", BBMARK_PAGECHECK, 0, "NO enough memory for pcompdata\n"},
+    {"PageCheck1", BBMARK_PAGECHECK, 1, "NO enough memory for pcompmask\n"},
+    {"PageCheck2", BBMARK_PAGECHECK, 2, "NO enough memory for pcompresult\n"},
+};
+void PrintTo(const ScanMemoryCase& c, std::ostream* os) { *os << c.name; }
+
+class ScanMemory : public ::testing::TestWithParam<ScanMemoryCase> {};
+
+TEST_P(ScanMemory, BuffersAlreadyTakenGoBack) {
+  const ScanMemoryCase& c = GetParam();
+  SchemeRig rig;
+  g_test_scheme.style = c.style;
+  g_test_scheme.table_pages = {{1000, 0}};
+  g_test_scheme.mark_pages = 1;
+  rig.Set("bad block detection", 1);
+  rig.Init();
+  ASSERT_EQ(rig.e->m_BBMarkStyle, c.style);
+  const u32 live = rig.host().LiveAllocations();
+  const size_t asked = rig.host().mem_requests.size();
+  rig.host().MemExhaustAfter(c.granted);
+  const SimHost::Raise r = rig.RaiseOf([&] { rig.e->PowerUp(); });
+  EXPECT_EQ(r.code, (u32)EXC_CONFIG);
+  EXPECT_EQ(r.message, c.message);
+  EXPECT_EQ(rig.host().mem_requests.size() - asked, c.granted + 1u);
+  EXPECT_EQ(rig.host().LiveAllocations(), live);
+  rig.host().MemRestore();
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, ScanMemory, ::testing::ValuesIn(kScanMemory),
+                         [](const ::testing::TestParamInfo<ScanMemoryCase>& i) { return std::string(i.param.name); });
+}  // namespace

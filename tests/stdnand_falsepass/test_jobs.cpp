@@ -46,6 +46,8 @@ TEST(PerSocketPages, StateMachineChecksTheirStatusAndStillVerifiesThem) {
 
 // The host leaves block 1 of a Quillfast window out: the stream still carries
 // it, so every later block gets its own data and the verify compares with them.
+// Drawing it through leaves the host's window memory as it was: a state-machine
+// verify of that memory passes.
 TEST(Quillfast, DeselectedBlockKeepsTheStreamInStep) {
   for (const FpPath& path : {kFpF117, kFpF112}) {
     SCOPED_TRACE(path.name);
@@ -57,7 +59,11 @@ TEST(Quillfast, DeselectedBlockKeepsTheStreamInStep) {
     EraseAndBlankCheck(rig);
     ImagePageInfo w = rig.QWindow();
     ASSERT_EQ(rig.e->Program(w), OP_PASS);
+    EXPECT_TRUE(std::equal(w.beg_data_p, w.end_data_p + 1, rig.host().image.begin()));
     ASSERT_EQ(rig.e->Verify(w), OP_PASS);
+    ImagePageInfo sm = w;
+    sm.xfer_mode = 0;
+    ASSERT_EQ(rig.e->Verify(sm), OP_PASS);
     EXPECT_TRUE(rig.host().fail_reports.empty());
     for (unsigned d = 0; d < 4; ++d) {
       EXPECT_TRUE(rig.board.Dut(d).IsBlockErased(1));

@@ -1,7 +1,7 @@
 // The false-pass table: path x fault x "Verify After Programming" x page
-// allowance, four sockets with the fault on one. A socket whose device differs
-// from the image beyond its allowance must be reported failed; the others must
-// pass with the image on their devices.
+// allowance, four sockets with the fault on one; a fault may come with a setting
+// of its own. A socket whose device differs from the image beyond its allowance
+// must be reported failed; the others must pass with the image on their devices.
 #include <tuple>
 
 #include "FalsePassRig.h"
@@ -23,13 +23,20 @@ enum class Fault {
   StuckBusy,       // from the program on
   WrongId,
   Empty,
+  FreePageData,   // "Skip Free Pages": 13 bits of data left on a free page after the blank check
+  LastFreeFlip,   // "Skip Last Free Space": 13 bits read wrong in the block's free tail
+  Word16,         // one word with all 16 bits read wrong
 };
 
 struct FaultCase {
   const char* name;
   Fault fault;
   u32 bits;  // wrong bits in the faulty page; 0 = fails whatever the allowance
+  const char* setting = nullptr;  // turned on with `value` for this fault
+  u32 value = 0;
 };
+
+constexpr const char* kSectorAllowance = "Error bits allowed per sector";
 
 const FaultCase kFaults[] = {
     {"None", Fault::None, 0},
@@ -46,6 +53,10 @@ const FaultCase kFaults[] = {
     {"StuckBusy", Fault::StuckBusy, 0},
     {"WrongId", Fault::WrongId, 0},
     {"Empty", Fault::Empty, 0},
+    {"FreePageData", Fault::FreePageData, 13, "Skip Free Pages", 1},
+    {"LastFreeFlip", Fault::LastFreeFlip, 13, "Skip Last Free Space", 1},
+    {"Word16Sector15", Fault::Word16, 16, kSectorAllowance, 15},
+    {"Word16Sector16", Fault::Word16, 16, kSectorAllowance, 16},
 };
 
 void PrintTo(const FaultCase& f, std::ostream* os) { *os << f.name; }
@@ -71,6 +82,17 @@ TEST_P(FalsePass, FaultySocketFailsAndTheOthersHoldTheImage) {
   if (fc.fault == Fault::Empty) config.present_duts = (u16)(0xF & ~(1u << kDut));
   FpRig rig(path, config);
   rig.MakeImage(FpRig::kImageBlocks, 0x5a5a1234u);
+  const u32 page = 31;
+  // Free pages: page 31 of the faulty block, or the block's pages from 31 on.
+  if (fc.fault == Fault::FreePageData || fc.fault == Fault::LastFreeFlip) {
+    u8* from = rig.host().image.data() + ((size_t)kLogical * 64 + page) * FpRig::kPageBytes;
+    std::fill(from, from + (fc.fault == Fault::FreePageData ? 1 : 64 - page) * FpRig::kPageBytes, (u8)0xFF);
+  }
+  // A sector allowance needs an FPGA with bit-error records; the state machine's
+  // records judge it (the standard path counts a page as a whole).
+  const bool sector_set = fc.setting == kSectorAllowance && path.counts8;
+  const bool sector_judged = sector_set && !path.force_std;
+  if (fc.setting && (fc.setting != kSectorAllowance || sector_set)) rig.Set(fc.setting, fc.value);
   if (allowance) rig.Set("Error bits allowed in one page", allowance);
   if (verify.after_prog) rig.Set("Verify After Programming", 1);
   rig.host().SetBlockDefault(1, false);
@@ -78,7 +100,6 @@ TEST_P(FalsePass, FaultySocketFailsAndTheOthersHoldTheImage) {
 
   SimNandDevice& dut = rig.board.Dut(kDut);
   const u32 phys = FpRig::SkipPhys(kLogical, kBad[kDut]);
-  const u32 page = 31;
   switch (fc.fault) {
     case Fault::ProgFailPage0: dut.InjectProgramFail(phys, 0); break;
     case Fault::ProgFailPage31: dut.InjectProgramFail(phys, 31); break;
@@ -114,6 +135,7 @@ TEST_P(FalsePass, FaultySocketFailsAndTheOthersHoldTheImage) {
       const u16 want = rig.ImageWord(kLogical, page, col);
       rig.PutWord(kDut, phys, page, col, (u16)(want & (want - 1)));
     }
+    if (fc.fault == Fault::FreePageData) rig.PutWord(kDut, phys, page, 100, (u16)~0xFF3Eu);
     // Read flips from the program on (the blank check would see them on the erased page).
     switch (fc.fault) {
       case Fault::FlipMain: dut.InjectReadBitFlip(phys, page, 100, 0x0003); break;
@@ -123,6 +145,8 @@ TEST_P(FalsePass, FaultySocketFailsAndTheOthersHoldTheImage) {
         for (u32 k = 0; k < 16; ++k) dut.InjectReadBitFlip(phys, page, 300 + k, 0xFFFF);
         dut.InjectReadBitFlip(phys, page, 316, 0x000F);
         break;
+      case Fault::LastFreeFlip: dut.InjectReadBitFlip(phys, page, 100, 0xFF3E); break;
+      case Fault::Word16: dut.InjectReadBitFlip(phys, page, 100, 0xFFFF); break;
       case Fault::StuckBusy: dut.SetStuckBusy(true); break;
       default: break;
     }
@@ -137,6 +161,7 @@ TEST_P(FalsePass, FaultySocketFailsAndTheOthersHoldTheImage) {
   }
 
   bool fails = fc.bits == 0 ? fc.fault != Fault::None : fc.bits > Effective(allowance);
+  if (sector_judged && fc.bits > fc.value) fails = true;
   // The host's operation 10 after a program whose every page the state machine
   // verified skips the separate verify: a change made after the program is not read.
   if (fc.fault == Fault::CorruptAfterProg && path.sm && verify.after_prog && verify.op == 10) fails = false;

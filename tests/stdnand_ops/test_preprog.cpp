@@ -1,6 +1,7 @@
 // Pre-programmed blocks: programmed and verified at the first program after a
 // power-up, the ones holding image data deselected at the host until the next one.
 #include <string>
+#include <tuple>
 
 #include "ForwardingHost.h"
 #include "OpsRig.h"
@@ -78,6 +79,76 @@ TEST_P(PreProgPaths, VerifyFailureStopsTheProgramAndTheNextOneRepeatsTheSteps) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, PreProgPaths, ::testing::Values(kStdPath, kSmF116Path), PathName);
+
+// How the first job ends before the next one on the same host and devices.
+enum class JobEnd {
+  PowerDown,         // power-down, then the engine is destroyed
+  Destroyed,         // destroyed without a power-down
+  SecondInitialize,  // the same engine initialised again and powered up
+};
+struct JobEndCase {
+  const char* name;
+  JobEnd end;
+};
+const JobEndCase kJobEnds[] = {
+    {"PowerDown", JobEnd::PowerDown}, {"Destroyed", JobEnd::Destroyed}, {"SecondInitialize", JobEnd::SecondInitialize}};
+
+void PrintTo(const JobEndCase& c, std::ostream* os) { *os << c.name; }
+
+using JobEndCell = std::tuple<OpsPath, JobEndCase>;
+class PreProgJobEnd : public ::testing::TestWithParam<JobEndCell> {};
+
+// The block the first job deselected is selected again when that job ends, and
+// the next job pre-programs it: every device holds it.
+TEST_P(PreProgJobEnd, HostSelectionRestoredForTheNextJob) {
+  OpsRig rig(std::get<0>(GetParam()));
+  const JobEnd end = std::get<1>(GetParam()).end;
+  TwoPreProgBlocks(rig);
+  rig.Up();
+  ImagePageInfo w = rig.Window(0, 5);
+  ASSERT_EQ(rig.e->Program(w), OP_PASS);
+  ASSERT_FALSE(rig.host().BlockSelected(1, 2));
+  switch (end) {
+    case JobEnd::PowerDown:
+      rig.e->PowerDown();
+      EXPECT_TRUE(rig.host().BlockSelected(1, 2));
+      rig.Destroy();
+      break;
+    case JobEnd::Destroyed:
+      rig.Destroy();
+      break;
+    case JobEnd::SecondInitialize:
+      rig.e->Initialize();
+      break;
+  }
+  EXPECT_TRUE(rig.host().BlockSelected(1, 2));
+  EXPECT_TRUE(rig.host().BlockSelected(1, 6));
+
+  // The next job: the devices erased and programmed again.
+  if (!rig.e) rig.Init();
+  rig.e->PowerUp();
+  ASSERT_EQ(rig.e->Erase(), OP_PASS);
+  for (unsigned d = 0; d < 4; ++d) ASSERT_TRUE(rig.dut(d).IsBlockErased(10));
+  ImagePageInfo w2 = rig.Window(0, 5);
+  ASSERT_EQ(rig.e->Program(w2), OP_PASS);
+  ASSERT_EQ(rig.e->Verify(w2), OP_PASS);
+  EXPECT_TRUE(rig.host().fail_reports.empty());
+  for (unsigned d = 0; d < 4; ++d) {
+    EXPECT_TRUE(rig.BlockHolds(d, 10, 2)) << "dut " << d;
+    EXPECT_TRUE(rig.dut(d).IsBlockErased(2)) << "dut " << d;
+    for (u32 b : {0u, 1u, 3u, 4u}) EXPECT_TRUE(rig.BlockHolds(d, b, b)) << "dut " << d << " block " << b;
+  }
+  rig.e->PowerDown();
+  EXPECT_TRUE(rig.host().BlockSelected(1, 2));
+}
+
+std::string JobEndName(const ::testing::TestParamInfo<JobEndCell>& i) {
+  return std::string(std::get<0>(i.param).name) + "_" + std::get<1>(i.param).name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PreProgJobEnd,
+                         ::testing::Combine(::testing::Values(kStdPath, kSmF116Path), ::testing::ValuesIn(kJobEnds)),
+                         JobEndName);
 
 // A host whose image buffer call points into its image instead of copying.
 class PointingHost : public ForwardingHost {
