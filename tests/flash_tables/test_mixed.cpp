@@ -164,11 +164,6 @@ struct MixedJob {
     job.MakeImage(blocks, 0x9c9c);
     job.host().params[18] = std::to_string(job.host().image.size());
   }
-  OP_RESULT_E Op(u32 code) {
-    job.host().current_op[0] = code;
-    ImagePageInfo w = job.Window();
-    return code == 2 ? job.e->Erase() : code == 3 ? job.e->Program(w) : job.e->Verify(w);
-  }
   JobRig job;
 };
 const std::vector<u32> kMixedBad[4] = {{}, {3}, {1022, 1023}, {5, 700}};
@@ -177,8 +172,11 @@ TEST(MixedJob, ShortImageRefusedAtTheFirstPageWithItsReason) {
   MixedJob m;
   m.Image(8);
   m.job.Up(kMixedBad);
-  ASSERT_EQ(m.Op(2), OP_PASS);
-  EXPECT_THROW(m.Op(3), HostException);
+  m.job.host().current_op[0] = 2;
+  ASSERT_EQ(m.job.e->Erase(), OP_PASS);
+  m.job.host().current_op[0] = 3;
+  ImagePageInfo w = m.job.Window();
+  EXPECT_THROW(m.job.e->Program(w), HostException);
   ASSERT_FALSE(m.job.host().raises.empty());
   EXPECT_EQ(m.job.host().raises.back().code, 553u);
   EXPECT_EQ(m.job.host().raises.back().message,
@@ -217,16 +215,10 @@ TEST(MixedJob, ImageThroughTheMapBlockThenTheMapReadBack) {
       m.job.Up(kMixedBad);
     } else {
       NextJob(m.job, 1);  // the bad blocks from the map written by the first job
-      for (unsigned d = 0; d < 4; ++d)
-        for (u32 b = 0; b < 1024; ++b)
-          EXPECT_EQ((m.job.e->m_PrimaryBadBlockInfo_p[b] >> d) & 1u,
-                    std::count(kMixedBad[d].begin(), kMixedBad[d].end(), b) ? 1u : 0u)
-              << "device " << d << " block " << b;
     }
+    ASSERT_NO_FATAL_FAILURE(m.job.ExpectBadBlocks(kMixedBad));
     ASSERT_TRUE(m.job.host().fail_reports.empty());
-    ASSERT_EQ(m.Op(2), OP_PASS);
-    ASSERT_EQ(m.Op(3), OP_PASS);
-    ASSERT_EQ(m.Op(5), OP_PASS);
+    ASSERT_NO_FATAL_FAILURE(m.job.EraseProgramVerify());
     ASSERT_TRUE(m.job.host().raises.empty());
     for (unsigned d = 0; d < 4; ++d) {
       // Partition 1 skips forward from block 0: image block l on the l-th good block.

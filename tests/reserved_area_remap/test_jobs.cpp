@@ -185,17 +185,8 @@ TEST(LexmarkJob, BlankRecordReadAsAFreshDevice) {
     job.Up();
     ASSERT_TRUE(job.host().raises.empty());
     ASSERT_TRUE(job.host().fail_reports.empty());
-    for (unsigned d = 0; d < 4; ++d)
-      for (u32 b = 0; b < 1024; ++b)
-        ASSERT_EQ((job.e->m_PrimaryBadBlockInfo_p[b] >> d) & 1u, std::count(bad[d].begin(), bad[d].end(), b) ? 1u : 0u)
-            << "device " << d << " block " << b;
-    ImagePageInfo w = job.Window();
-    job.host().current_op[0] = 2;
-    ASSERT_EQ(job.e->Erase(), OP_PASS);
-    job.host().current_op[0] = 3;
-    ASSERT_EQ(job.e->Program(w), OP_PASS);
-    job.host().current_op[0] = 5;
-    ASSERT_EQ(job.e->Verify(w), OP_PASS);
+    ASSERT_NO_FATAL_FAILURE(job.ExpectBadBlocks(bad));
+    ASSERT_NO_FATAL_FAILURE(job.EraseProgramVerify());
     ASSERT_TRUE(job.host().fail_reports.empty());
     for (unsigned d = 0; d < 4; ++d) {
       // Mode 2: replacement low, high, bad low, high; the j-th listed block gets 1023 - j.
