@@ -266,8 +266,17 @@ void StdNand::Initialize() {
     sp.dev_avail_bytes = (u32)m_DevAvailBytes;
     m_bb_mgr_p = BadBlockMgr::Construct(&sp, m_SchemeSFName);
     if (m_bb_mgr_p) {
-      u32 offset = m_bb_mgr_p->GetBadBlockMarkOffset();
-      if (offset != 0) m_BadBlkmarkOffset = offset & 0xFFu;
+      const u32 offset = m_bb_mgr_p->GetBadBlockMarkOffset() & 0xFFu;
+      // A mark word past the spare area would read good on every block.
+      if (offset >= m_PageSpareWords) {
+        char msg[120];
+        std::snprintf(msg, sizeof msg, "Bad block mark offset #%d of the BBM is beyond the #%d spare words of a page\n",
+                      (int)offset, (int)m_PageSpareWords);
+        Post(msg);
+        Raise(EXC_CONFIG, __LINE__, msg);
+        return;
+      }
+      if (offset != 0) m_BadBlkmarkOffset = offset;
       m_bb_mgr_p->Initialize();
       m_bb_mgr_p->NewImageDataNotify();
       m_bSchemeReady = true;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "BBMgr_MixedStyleMPF.h"
+#include "HostException.h"
+#include "JobCheck.h"
 #include "RsCodes.h"
 #include "Schemes8Kit.h"
 
@@ -145,6 +147,93 @@ TEST(Mixed, BackwardSkipAndPartitionLimit) {
   EXPECT_EQ(m.kit.host.fail_reports[0].mask, 4u);
   EXPECT_TRUE(HasLine(m.kit, "There are too many bad blocks(3) in partition#1 on DUT2, only #2 BB allowed\n"));
   EXPECT_EQ(SchemeKit::RaiseCode([&] { m.kit.Translate(850); }), 40u);  // in no partition
+}
+
+// Whole jobs as a host drives them (operation codes 2, 3 and 5): partition 1
+// skips over blocks 0..1015 with 1000 data blocks, partition 2 is a style 3 map
+// partition whose one data block is 1016. Program serves the map block in
+// block 0's turn and block 0 in the map block's turn.
+struct MixedJob {
+  static constexpr u32 kMap = 1016;
+  MixedJob() {
+    job.Set("Bad block handling type", 0x9c);
+    SetQmpSlots(job, {{0, 1015, 1000}, {1016, 1023, 1}});
+    job.Set("QMP Partition 2 Attribute", 0xFFFFFF03);
+  }
+  void Image(u32 blocks) {
+    job.MakeImage(blocks, 0x9c9c);
+    job.host().params[18] = std::to_string(job.host().image.size());
+  }
+  JobRig job;
+};
+const std::vector<u32> kMixedBad[4] = {{}, {3}, {1022, 1023}, {5, 700}};
+
+TEST(MixedJob, ShortImageRefusedAtTheFirstPageWithItsReason) {
+  MixedJob m;
+  m.Image(8);
+  m.job.Up(kMixedBad);
+  m.job.host().current_op[0] = 2;
+  ASSERT_EQ(m.job.e->Erase(), OP_PASS);
+  m.job.host().current_op[0] = 3;
+  ImagePageInfo w = m.job.Window();
+  EXPECT_THROW(m.job.e->Program(w), HostException);
+  ASSERT_FALSE(m.job.host().raises.empty());
+  EXPECT_EQ(m.job.host().raises.back().code, 553u);
+  EXPECT_EQ(m.job.host().raises.back().message,
+            "The image must reach the BB map partition: BB map block #1016 lies past its end");
+  for (unsigned d = 0; d < 4; ++d)
+    for (u32 b = 0; b < 1024; ++b) {
+      if (std::find(kMixedBad[d].begin(), kMixedBad[d].end(), b) != kMixedBad[d].end()) continue;
+      ASSERT_TRUE(m.job.board.Dut(d).IsBlockErased(b)) << "device " << d << " block " << b << " programmed";
+    }
+}
+
+// Page 0 of the map block as the Part lays it out for a socket with the given
+// bad blocks, in the image's byte order (layout byte n at image byte n ^ 1).
+void ExpectMapPage(JobRig& job, unsigned d, const std::vector<u32>& bad) {
+  const std::vector<u8> dev = job.DevicePage(d, MixedJob::kMap, 0), img = job.ImagePage(MixedJob::kMap, 0);
+  std::vector<u8> nat(2112), want(2112);
+  for (u32 i = 0; i < 2112; ++i) nat[i] = dev[i ^ 1], want[i] = img[i ^ 1];
+  for (u32 c = 0; c < 4; ++c) {
+    u8* w = &want[528 * c];
+    std::fill(w, w + 512, 0xFF);
+    if (c == 1) w[512] = 0x01;
+    std::copy(&nat[528 * c + 518], &nat[528 * c + 528], w + 518);  // parity: checked as a codeword
+    EXPECT_TRUE(IsCodeword(&nat[528 * c])) << "device " << d << " codeword " << c;
+  }
+  for (u32 b : bad) want[b / 4] &= (u8) ~(3u << (2 * (b % 4)));
+  const u8 sig[4] = {0x31, 0x74, 0x62, 0x42};  // "1tbB": 1016 is not the last device block
+  std::copy(sig, sig + 4, &want[514]);
+  EXPECT_EQ(nat, want) << "device " << d;
+}
+
+TEST(MixedJob, ImageThroughTheMapBlockThenTheMapReadBack) {
+  MixedJob m;
+  m.Image(MixedJob::kMap + 1);
+  for (int pass = 0; pass < 2; ++pass) {
+    if (pass == 0) {
+      m.job.Up(kMixedBad);
+    } else {
+      NextJob(m.job, 1);  // the bad blocks from the map written by the first job
+    }
+    ASSERT_NO_FATAL_FAILURE(m.job.ExpectBadBlocks(kMixedBad));
+    ASSERT_TRUE(m.job.host().fail_reports.empty());
+    ASSERT_NO_FATAL_FAILURE(m.job.EraseProgramVerify());
+    ASSERT_TRUE(m.job.host().raises.empty());
+    for (unsigned d = 0; d < 4; ++d) {
+      // Partition 1 skips forward from block 0: image block l on the l-th good block.
+      const std::vector<u32> good = GoodBlocks(kMixedBad[d], 0, 1015);
+      for (u32 l = 0; l < 1000; l += 111) {
+        ExpectImagePage0(m.job, d, good[l], l);
+        ExpectImageBlock(m.job, d, good[l], l);
+      }
+      ExpectImageBlock(m.job, d, good[999], 999);
+      ExpectImageBlock(m.job, d, MixedJob::kMap, MixedJob::kMap);
+      ExpectMapPage(m.job, d, kMixedBad[d]);
+    }
+    for (unsigned d = 0; d < 4; ++d)
+      for (const SimDamage& x : m.job.board.Damage(d)) ADD_FAILURE() << "device " << d << ": " << x.Describe();
+  }
 }
 
 }  // namespace

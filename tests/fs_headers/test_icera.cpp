@@ -104,7 +104,10 @@ TEST(Icera, BitmapReadBack) {
   std::vector<std::vector<u16>> bad_words;
   for (auto& p : bad) bad_words.push_back(AsWords(p));
   for (int s = 0; s < 4; ++s) bufs[s] = bad_words[s].data();
-  EXPECT_EQ(kit.scheme->BB_TableAnalyzeResult(0, bufs), 0);
+  // One flipped bit: that socket's copy is passed over, the others are read.
+  EXPECT_EQ(kit.scheme->BB_TableAnalyzeResult(0, bufs), 1);
+  EXPECT_EQ(static_cast<BBIceraBase*>(kit.scheme)->m_dwCopiesBad[1], 1u);
+  EXPECT_EQ(static_cast<BBIceraBase*>(kit.scheme)->m_dwCopiesBad[0], 0u);
   EXPECT_TRUE(Logged(kit, "BB_TableAnalyzeResult ECC mismatch!\n"));
 }
 

@@ -79,13 +79,16 @@ TEST(Icera4bit, BitmapReadBack) {
   EXPECT_EQ(scan[10], 1);
   EXPECT_EQ(scan[11], 0);
   const u32 mem = kit.host.LiveAllocations();
-  // One bit of a stored parity differs: refused, and the work buffer is given back.
+  // One bit of a stored parity differs: that socket's copy is passed over, and
+  // the work buffer is given back.
   std::vector<std::vector<u8>> bad = pages;
   bad[2][2048 + 40] ^= 0x01;
   std::vector<std::vector<u16>> bad_words;
   for (auto& p : bad) bad_words.push_back(AsWords(p));
   for (int s = 0; s < 4; ++s) bufs[s] = bad_words[s].data();
-  EXPECT_EQ(kit.scheme->BB_TableAnalyzeResult(1, bufs), 0);
+  EXPECT_EQ(kit.scheme->BB_TableAnalyzeResult(1, bufs), 1);
+  EXPECT_EQ(static_cast<BBIceraBase*>(kit.scheme)->m_dwCopiesBad[2], 1u);
+  EXPECT_EQ(static_cast<BBIceraBase*>(kit.scheme)->m_dwCopiesBad[1], 0u);
   EXPECT_TRUE(Logged(kit, "BB_TableAnalyzeResult ECC mismatch!\n"));
   EXPECT_EQ(kit.host.LiveAllocations(), mem);
 }

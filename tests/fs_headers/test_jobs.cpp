@@ -154,7 +154,9 @@ TEST_P(IceraJob, BitmapsReadBack) {
     if (auto* a = dynamic_cast<BBMgr_ICERA*>(scheme)) return a->m_dwTableIndex;
     return dynamic_cast<BBMgr_ICERA_4bitECC*>(scheme)->m_dwTableIndex;
   };
-  EXPECT_EQ(table_index(), -1);  // erased devices: nothing read back
+  // Erased devices: every copy passed over on every socket, the marks read instead.
+  for (int s = 0; s < 4; ++s) EXPECT_EQ(static_cast<BBIceraBase*>(scheme)->m_dwCopiesRead[s], 0u);
+  EXPECT_EQ(scheme->m_bb_listed[2], 2u);
   ImagePageInfo all = job.Window(0, 20, 0);
   ASSERT_EQ(job.e->Program(all), OP_PASS);
   ASSERT_EQ(job.e->Verify(all), OP_PASS);
@@ -183,6 +185,65 @@ TEST_P(IceraJob, BitmapsReadBack) {
   EXPECT_EQ(scheme->m_bb_list[2][1].dwBlock, 300u);
   EXPECT_EQ(scheme->m_bb_listed[1], 1u);
   EXPECT_EQ(scheme->m_bb_listed[0], 0u);
+}
+
+// "ICERA: Max BB in Header Area" 1: a bad header copy on a socket is not
+// programmed there, and the next jobs ("bad block detection" 1) pass over it on
+// that socket alone. A fresh device in one socket has no readable bitmap: that
+// socket fails by itself, the others are read from their bitmaps.
+TEST_P(IceraJob, BadHeaderCopyPassedOverAtReadBack) {
+  const std::vector<u32> bad[4] = {{}, {2}, {9, 300}, {1, 5}};
+  Job job(GetParam(), 20);
+  job.Set("ICERA: Max BB in Header Area", 1);
+  job.host().params[18] = std::to_string(job.host().image.size());
+  for (unsigned d = 0; d < 4; ++d)
+    for (u32 b : bad[d]) job.board.Dut(d).SetBadBlock(b);
+  auto is_bad = [&](unsigned d, u32 b) { return std::count(bad[d].begin(), bad[d].end(), b) != 0; };
+  for (int pass = 0; pass < 3; ++pass) {
+    SCOPED_TRACE(pass);
+    if (pass > 0) {
+      job.Down();
+      job.host().ClearRecords();
+      job.Set("bad block detection", 1);
+    }
+    if (pass == 2) {
+      job.board.Dut(0).EraseAll();  // a fresh device in socket 4 (DUT 0): no bitmap
+      for (unsigned s = 1; s <= 4; ++s) job.host().SocketStateSet(1, s);
+    }
+    job.host().current_op[0] = 0;
+    job.JobRig::Up();
+    ASSERT_TRUE(job.host().raises.empty()) << job.host().raises.back().message;
+    const u16 failed = pass == 2 ? 0x1 : 0x0;
+    EXPECT_EQ(job.host().EnabledDutMask(), 0xF & ~failed);
+    if (pass == 2) {
+      ASSERT_EQ(job.host().fail_reports.size(), 1u);
+      EXPECT_EQ(job.host().fail_reports[0].mask, 0x1u);
+      EXPECT_NE(std::find(job.host().evt_log.begin(), job.host().evt_log.end(),
+                          "Bad block bitmap of header copies unreadable on DUT4\n"),
+                job.host().evt_log.end());
+    } else {
+      ASSERT_TRUE(job.host().fail_reports.empty());
+    }
+    const size_t reports = job.host().fail_reports.size();
+    ASSERT_NO_FATAL_FAILURE(job.ExpectBadBlocks(bad, failed));
+    ASSERT_NO_FATAL_FAILURE(job.EraseProgramVerify());
+    ASSERT_EQ(job.host().fail_reports.size(), reports);
+    for (unsigned d = 0; d < 4; ++d) {
+      if (failed & (1u << d)) continue;
+      Bytes want(2048, 0);
+      for (u32 b : bad[d]) want[b / 8] |= (u8)(1u << (b % 8));
+      for (u32 n = 0; n < 4; ++n) {
+        if (is_bad(d, n)) continue;
+        // Natural order: the two bytes of every word exchanged.
+        Bytes bm = job.DevicePage(d, n, 1), hp = job.DevicePage(d, n, 0);
+        for (size_t i = 0; i < bm.size(); i += 2) std::swap(bm[i], bm[i + 1]), std::swap(hp[i], hp[i + 1]);
+        EXPECT_EQ(Bytes(bm.begin(), bm.begin() + 2048), want) << "device " << d << " copy " << n;
+        EXPECT_EQ(le32_get(&hp[16]), 1024u);
+        EXPECT_EQ(hp[20], n);
+      }
+      for (const SimDamage& x : job.board.Damage(d)) ADD_FAILURE() << "device " << d << ": " << x.Describe();
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, IceraJob, ::testing::Values(0x98u, 0xf0u),

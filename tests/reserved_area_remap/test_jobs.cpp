@@ -163,6 +163,59 @@ TEST(LexmarkJob, RecordWrittenThenReadBack) {
   }
 }
 
+// "bad block detection" 1 from the first job on: an erased record page is no
+// record, so fresh devices are read by their factory marks and get their
+// records; in the next job a fresh device in one socket is read by its marks
+// while the others are read from their records.
+TEST(LexmarkJob, BlankRecordReadAsAFreshDevice) {
+  const u32 kBlocks = 9;
+  const std::vector<u32> bad[4] = {{5}, {}, {5, 1023}, {3, 7}};
+  Job job(0xde, kBlocks);
+  job.Set("Lex: Manufactory ID", 0x2C);
+  job.Set("Lex: Device ID", 0xA1);
+  job.Set("Lex: Number of Reserved blocks", 16);
+  job.Set("Check BB Marker In DataFile", 0);
+  job.Set("bad block detection", 1);
+  job.host().params[18] = std::to_string(job.host().image.size());
+  for (unsigned d = 0; d < 4; ++d)
+    for (u32 b : bad[d]) job.board.Dut(d).SetBadBlock(b);
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    job.host().current_op[0] = 0;
+    job.Up();
+    ASSERT_TRUE(job.host().raises.empty());
+    ASSERT_TRUE(job.host().fail_reports.empty());
+    ASSERT_NO_FATAL_FAILURE(job.ExpectBadBlocks(bad));
+    ASSERT_NO_FATAL_FAILURE(job.EraseProgramVerify());
+    ASSERT_TRUE(job.host().fail_reports.empty());
+    for (unsigned d = 0; d < 4; ++d) {
+      // Mode 2: replacement low, high, bad low, high; the j-th listed block gets 1023 - j.
+      Bytes want;
+      for (size_t j = 0; j < bad[d].size(); ++j) {
+        const u32 repl = 1023 - (u32)j, b = bad[d][j];
+        const Bytes e = Hex({(int)(repl & 0xFF), (int)(repl >> 8), (int)(b & 0xFF), (int)(b >> 8)});
+        want.insert(want.end(), e.begin(), e.end());
+      }
+      want.resize(64, 0xFF);
+      const Bytes rec = job.DevicePage(d, 0, 63);
+      EXPECT_EQ(Bytes(rec.begin() + 1024, rec.begin() + 1088), want) << "device " << d;
+      for (u32 b : bad[d]) {
+        std::vector<u16> marked(1056, 0xFFFF);
+        marked[1024] = 0x0000;
+        EXPECT_EQ(job.board.Dut(d).PageData(b, 0), marked) << "device " << d << " block " << b;
+        EXPECT_TRUE(job.DevicePage(d, b, 1) == Bytes(kPageBytes, 0xFF)) << "device " << d << " block " << b;
+      }
+      for (const SimDamage& x : job.board.Damage(d)) ADD_FAILURE() << "device " << d << ": " << x.Describe();
+    }
+    job.Down();
+    job.host().fail_reports.clear();
+    // A fresh device with the same factory bad blocks in socket 2.
+    job.board.Dut(2).EraseAll();
+    for (u32 b : bad[2]) job.board.Dut(2).SetBadBlock(b);
+    job.board.Dut(2).ClearDamage();
+  }
+}
+
 // With the data-file mark check on (the default), the header page's code slot
 // (spare byte 0 = 0x00, the mark word's high byte) stops the job at block 0
 // page 0, before any page is written.

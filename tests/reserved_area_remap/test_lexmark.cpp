@@ -134,8 +134,22 @@ TEST(LexmarkRba, ReadBack) {
   bufs[0][512 + 9] = 0x0900;
   u16* p[4] = {bufs[0].data(), bufs[1].data(), bufs[2].data(), bufs[3].data()};
   EXPECT_EQ(s->BB_TableAnalyzeResult(0, p), 1);
+  // Socket 1 has no record: the mark pages 0 and 1 of every block follow.
+  EXPECT_FALSE(s->BB_GetBadBlockInfo(scan.data()));
+  ASSERT_EQ(s->BB_TableGetNumPages(), 1 + 2 * 64);
+  for (int i = 1; i < s->BB_TableGetNumPages(); ++i) {
+    ASSERT_EQ(s->BB_TableQueryPage(i, block, page), 1);
+    ASSERT_EQ(block, (i - 1) / 2);
+    ASSERT_EQ(page, (i - 1) % 2);
+    // Socket 1 marked in spare word 0 of block 9 page 1; socket 0's pages are not looked at.
+    std::vector<std::vector<u16>> marks(4, std::vector<u16>(1056, 0xFFFF));
+    marks[0][1024] = 0x0000;
+    if (block == 9 && page == 1) marks[1][1024] = 0x00FF;
+    u16* m[4] = {marks[0].data(), marks[1].data(), marks[2].data(), marks[3].data()};
+    EXPECT_EQ(s->BB_TableAnalyzeResult(i, m), 1);
+  }
   EXPECT_TRUE(s->BB_GetBadBlockInfo(scan.data()));
-  for (u32 b = 0; b < 64; ++b) EXPECT_EQ(scan[b], (b == 7 || b == 40) ? 1 : 0) << b;
+  for (u32 b = 0; b < 64; ++b) EXPECT_EQ(scan[b], (b == 7 || b == 40) ? 1 : b == 9 ? 2 : 0) << b;
 }
 
 TEST(LexmarkRba, ErrorBitAllowances) {

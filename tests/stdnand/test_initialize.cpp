@@ -1,4 +1,6 @@
 // Initialize: every setting it reads, the scheme it builds, its buffers and the Quillfast gate.
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "EngineRig.h"
@@ -224,12 +226,27 @@ TEST(Initialize, MissingHostMemoryIsRaisedNotDereferenced) {
 
 TEST(Initialize, SchemeMarkOffsetAndMissingScheme) {
   {
+    // The low 8 bits of the scheme's offset.
     ResetTestScheme();
-    g_test_scheme.mark_offset = 0x130;
+    g_test_scheme.mark_offset = 0x110;
     EngineRig rig;
     rig.UseTestScheme();
     rig.Init();
-    EXPECT_EQ(rig.e->m_BadBlkmarkOffset, 0x30u);
+    EXPECT_EQ(rig.e->m_BadBlkmarkOffset, 0x10u);
+  }
+  for (u32 offset : {0x130u, 0x20u}) {
+    // Past the 32 spare words: refused with its line.
+    ResetTestScheme();
+    g_test_scheme.mark_offset = offset;
+    EngineRig rig;
+    rig.UseTestScheme();
+    SimHost::Raise r = rig.RaiseOf([&] { rig.Init(); });
+    char want[96];
+    std::snprintf(want, sizeof want, "Bad block mark offset #%u of the BBM is beyond the #32 spare words of a page\n",
+                  offset & 0xFFu);
+    EXPECT_EQ(r.code, (u32)EXC_CONFIG);
+    EXPECT_EQ(r.message, want);
+    EXPECT_NE(std::find(rig.host().evt_log.begin(), rig.host().evt_log.end(), want), rig.host().evt_log.end());
   }
   {
     EngineRig rig;

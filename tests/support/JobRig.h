@@ -84,6 +84,27 @@ class JobRig {
     w.image_offs64 = ~(u64)0;
     return w;
   }
+  // Erase, program and verify of the whole image as a host runs them, each
+  // under its operation code (2, 3, 5) in the current-operation record.
+  void EraseProgramVerify() {
+    ImagePageInfo w = Window();
+    host().current_op[0] = 2;
+    ASSERT_EQ(e->Erase(), OP_PASS);
+    host().current_op[0] = 3;
+    ASSERT_EQ(e->Program(w), OP_PASS);
+    host().current_op[0] = 5;
+    ASSERT_EQ(e->Verify(w), OP_PASS);
+  }
+  // The power-up found exactly these bad blocks on every DUT outside `skip` (a DUT mask).
+  void ExpectBadBlocks(const std::vector<u32> (&bad)[4], u16 skip = 0) {
+    for (unsigned d = 0; d < 4; ++d) {
+      if (skip & (1u << d)) continue;
+      for (u32 b = 0; b < board.Dut(d).Geometry().blocks; ++b)
+        ASSERT_EQ((e->m_PrimaryBadBlockInfo_p[b] >> d) & 1u,
+                  std::find(bad[d].begin(), bad[d].end(), b) != bad[d].end() ? 1u : 0u)
+            << "device " << d << " block " << b;
+    }
+  }
   std::vector<u8> ImagePage(u32 block, u32 page) {
     const u8* p = host().image.data() + ((size_t)block * kPages + page) * kPageBytes;
     return std::vector<u8>(p, p + kPageBytes);

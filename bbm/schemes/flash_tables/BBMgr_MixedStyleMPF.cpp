@@ -270,6 +270,18 @@ void BBMgr_MixedStyleMPF::PageDataGet(u32 block_num, u32 page, DATA_MODE_E& mode
                               : (u64)page * m_page_sz_bytes;
     b = b == 0 ? m_dwBBMapBlock : 0;
     u8* dst = m_pTablePage[0];
+    // Block 0's turn programs the map block: the image must hold all of it.
+    if (block_num == 0 && page == 0 && m_api_p) {
+      const u64 last = ((u64)(m_dwBBMapBlock + 1) * m_pages_per_block - 1) * m_page_sz_bytes;
+      if (m_api_p->ImageBufGet(last, &dst, m_page_sz_bytes) < m_page_sz_bytes) {
+        char msg[128];
+        std::snprintf(msg, sizeof msg, "The image must reach the BB map partition: BB map block #%d lies past its end",
+                      (int)m_dwBBMapBlock);
+        PostLine(msg);
+        Raise(EXC_CONFIG, __LINE__, MIXED_FILE, msg);
+        return;
+      }
+    }
     // The host copies into the buffer the pointer names.
     if (!m_api_p || m_api_p->ImageBufGet(offset, &dst, m_page_sz_bytes) < m_page_sz_bytes || !dst) {
       Raise(EXC_BLOCK_RANGE, __LINE__, MIXED_FILE, nullptr);

@@ -34,6 +34,8 @@ BBIceraBase::BBIceraBase(BB_SCHEME_CTOR_ARGS, const char* name)
       m_pHeaderPage(),
       m_pBitmapPage(),
       m_pEccPage(),
+      m_dwCopiesRead(),
+      m_dwCopiesBad(),
       m_name(name) {}
 
 BBIceraBase::~BBIceraBase() {
@@ -266,6 +268,7 @@ int BBIceraBase::BadBlocksReadNotify() {
 
 int BBIceraBase::BB_InitialHandleBBMark() {
   m_dwTableIndex = -1;
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s) m_dwCopiesRead[s] = m_dwCopiesBad[s] = 0;
   if (m_BadBlockInfo_p) std::memset(m_BadBlockInfo_p, 0, m_dev_blocks);
   return 1;
 }
@@ -279,8 +282,26 @@ int BBIceraBase::BB_TableQueryPage(int index, int& block, int& page) {
 
 bool BBIceraBase::BB_GetBadBlockInfo(u8* scan) {
   if (!scan || !m_BadBlockInfo_p || m_dwTableIndex != (s32)m_dwNumHeaderCpy - 1) return false;
+  // A socket's table reads when no more copies failed than may be bad.
+  const u16 active = ActiveDUTMaskGet();
+  u16 unread = 0;
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s)
+    if ((active & (1u << s)) && (m_dwCopiesRead[s] == 0 || m_dwCopiesBad[s] > m_dwMaxBBallowedWithinHeaderArea))
+      unread |= (u16)(1u << s);
+  if (unread == (active & 0xFu)) return false;
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
+    if (!(unread & (1u << s))) continue;
+    char line[96];
+    std::snprintf(line, sizeof line, "Bad block bitmap of header copies unreadable on DUT%d\n", SocketNumChange(s + 1));
+    if (!bbcommon::FailSocket(*this, line, s, 0, 1)) break;
+  }
   std::memcpy(scan, m_BadBlockInfo_p, m_dev_blocks);
   return true;
+}
+
+void BBIceraBase::CopyUnreadable(int s) {
+  PostLine("BB_TableAnalyzeResult ECC mismatch!\n");
+  ++m_dwCopiesBad[s];
 }
 
 void BBIceraBase::WordsToPage(u8* dst, const u16* words) const {
@@ -296,6 +317,7 @@ void BBIceraBase::WordsToPage(u8* dst, const u16* words) const {
 }
 
 void BBIceraBase::BitmapMerge(int s, const u16* words) {
+  ++m_dwCopiesRead[s];
   u8* e = m_pEccPage[s];
   WordsToPage(e, words);
   BBMgr_SwapEndian(e, m_page_sz_bytes, nullptr, 0);

@@ -44,6 +44,9 @@ class BBIceraBase : public BadBlockMgr {
   u8* m_pHeaderPage[MAX_SOCKET_NUM];
   u8* m_pBitmapPage[MAX_SOCKET_NUM];
   u8* m_pEccPage[MAX_SOCKET_NUM];
+  // Per socket, header copies whose bitmap was read back, and those whose code failed.
+  u32 m_dwCopiesRead[MAX_SOCKET_NUM];
+  u32 m_dwCopiesBad[MAX_SOCKET_NUM];
 
  protected:
   // name: the scheme's class name, used in debug lines and raises.
@@ -60,6 +63,8 @@ class BBIceraBase : public BadBlockMgr {
   void HeaderBadBlocksSkip(u32 block_num, DATA_MODE_E& mode, u8* page_p[MAX_SOCKET_NUM]);
   // Merges a checked bitmap page read from the socket into the scan result.
   void BitmapMerge(int s, const u16* words);
+  // A bitmap page whose code does not match: that copy is passed over on the socket.
+  void CopyUnreadable(int s);
   // The pages of a header copy: page 0 the socket's header with its checksum
   // `sum` (with `with_last`, byte 56 names the last block of the fourth
   // boot-code copy), page 1 its bitmap, each through `codes` (socket, page);

@@ -42,7 +42,8 @@ int BBMgr_ICERA::BB_TableAnalyzeResult(int index, u16* page_bufs[MAX_SOCKET_NUM]
     u8* e = m_pEccPage[s];
     WordsToPage(e, page_bufs[s]);
     BBMgr_SwapEndian(e, m_page_sz_bytes, nullptr, 0);
-    for (u32 c = 0; c < m_page_sz_bytes / kUnit; ++c) {
+    bool ok = true;
+    for (u32 c = 0; c < m_page_sz_bytes / kUnit && ok; ++c) {
       const u32 at = m_mainarea_sz_bytes + 8 + 16 * c;
       if (at + 2 > m_page_sz_bytes) break;
       const u16 stored = le16_get(e + at);
@@ -53,12 +54,13 @@ int BBMgr_ICERA::BB_TableAnalyzeResult(int index, u16* page_bufs[MAX_SOCKET_NUM]
         dbgprintf("dut#%d ecc mismatch while  fragment = 0x%X, ecclocation = #%d offset = #%d\n", s, (unsigned)c,
                   (int)at, (int)(kUnit * c));
         dbgprintf("ecc = 0x%X, realecc = 0x%X\n", (unsigned)real, (unsigned)stored);
-        PostLine("BB_TableAnalyzeResult ECC mismatch!\n");
-        return 0;
+        CopyUnreadable(s);
+        ok = false;
+        break;
       }
       le16_put(e + at, stored);
     }
-    BitmapMerge(s, page_bufs[s]);
+    if (ok) BitmapMerge(s, page_bufs[s]);
   }
   m_dwTableIndex = index;
   return 1;

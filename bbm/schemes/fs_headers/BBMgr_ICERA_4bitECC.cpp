@@ -60,8 +60,8 @@ int BBMgr_ICERA_4bitECC::BB_TableAnalyzeResult(int index, u16* page_bufs[MAX_SOC
     std::memcpy(saved, e + m_mainarea_sz_bytes, m_spare_sz_bytes);
     Calculate4bitECC(e);
     if (std::memcmp(saved, e + m_mainarea_sz_bytes, m_spare_sz_bytes) != 0) {
-      PostLine("BB_TableAnalyzeResult ECC mismatch!\n");
-      return 0;
+      CopyUnreadable(s);
+      continue;
     }
     BitmapMerge(s, page_bufs[s]);
   }

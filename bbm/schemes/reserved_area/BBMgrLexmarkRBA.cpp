@@ -32,7 +32,9 @@ BBMgrLexmarkRBA::BBMgrLexmarkRBA(BB_SCHEME_CTOR_ARGS)
       m_pOutPage(),
       m_iMaxErrBitsPerBlock(-1),
       m_iNoErrBitsStart(0),
-      m_iNoErrBitsNum(0) {
+      m_iNoErrBitsNum(0),
+      m_bBlankRecord(),
+      m_bMarkScan(false) {
   dbgprintf("BBMgrLexmarkRBA: ctor\n");
 }
 
@@ -261,12 +263,18 @@ void BBMgrLexmarkRBA::PageDataGetRead(u32 block_num, u32 page, u8*& page_p, Imag
 }
 
 int BBMgrLexmarkRBA::BB_InitialHandleBBMark() {
-  for (int s = 0; s < MAX_SOCKET_NUM; ++s) m_dwTableRead[s] = -1;
+  for (int s = 0; s < MAX_SOCKET_NUM; ++s) m_dwTableRead[s] = -1, m_bBlankRecord[s] = false;
+  m_bMarkScan = false;
   if (m_BadBlockInfo_p) std::memset(m_BadBlockInfo_p, 0, m_dev_blocks);
   return 1;
 }
 
 int BBMgrLexmarkRBA::BB_TableQueryPage(int index, int& block, int& page) {
+  if (index > 0 && index < BB_TableGetNumPages()) {
+    block = (index - 1) / 2;
+    page = (index - 1) % 2;
+    return 1;
+  }
   if (index != 0) return 0;
   block = 0;
   if (RecordPage() != 0) page = (int)RecordPage();
@@ -274,12 +282,30 @@ int BBMgrLexmarkRBA::BB_TableQueryPage(int index, int& block, int& page) {
 }
 
 int BBMgrLexmarkRBA::BB_TableAnalyzeResult(int index, u16* page_bufs[MAX_SOCKET_NUM]) {
-  if (index != 0) return 0;
-  const u32 e = m_mainarea_sz_bytes == 2048 ? 1024 : 0;
   const u16 active = ActiveDUTMaskGet();
   const u32 words = m_page_size + m_spare_sz_words;
+  if (index > 0 && index < BB_TableGetNumPages()) {
+    // A socket without a record: its factory mark, spare word 0 of pages 0 and 1.
+    const u32 block = (u32)(index - 1) / 2;
+    const u16 erased = m_dev_word_size == 2 ? 0xFFFF : 0xFF;
+    for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
+      if (!(active & (1u << s)) || !page_bufs[s] || !m_bBlankRecord[s]) continue;
+      if ((page_bufs[s][m_page_size] & erased) != erased) m_BadBlockInfo_p[block] |= (u8)(1u << s);
+      if (index + 1 == BB_TableGetNumPages()) m_dwTableRead[s] = 0;
+    }
+    return 1;
+  }
+  if (index != 0) return 0;
+  const u32 e = m_mainarea_sz_bytes == 2048 ? 1024 : 0;
   for (int s = 0; s < MAX_SOCKET_NUM; ++s) {
     if (!(active & (1u << s)) || !page_bufs[s]) continue;
+    // An erased record page is no record: the socket is read as a fresh device.
+    bool blank = true;
+    for (u32 w = 0; w < words && blank; ++w) blank = (page_bufs[s][w] | (m_dev_word_size == 2 ? 0 : 0xFF00)) == 0xFFFF;
+    if (blank) {
+      m_bBlankRecord[s] = m_bMarkScan = true;
+      continue;
+    }
     u8* t = m_pBBTablePage[s];
     std::memset(t, 0xFF, m_page_sz_bytes);
     // Bus words back to the page bytes they were programmed from: high byte

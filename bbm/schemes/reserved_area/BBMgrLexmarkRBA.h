@@ -23,7 +23,9 @@ class BBMgrLexmarkRBA : public BadBlockMgr {
   int BB_InitialHandleBBMark() override;
   int BB_TableQueryPage(int index, int& block, int& page) override;
   int BB_TableAnalyzeResult(int index, u16* page_bufs[MAX_SOCKET_NUM]) override;
-  int BB_TableGetNumPages() override { return 1; }
+  // The record page, then, when a socket's record is blank, the mark pages
+  // (0 and 1) of every block.
+  int BB_TableGetNumPages() override { return m_bMarkScan ? 1 + 2 * (int)m_dev_blocks : 1; }
   bool BB_GetBadBlockInfo(u8* scan) override;
   u32 ErrorBitsAllowedPerSector(int block) override;
   u32 TotallyErrorBitsAllowedInBlock(int block) override;
@@ -46,6 +48,9 @@ class BBMgrLexmarkRBA : public BadBlockMgr {
   s32 m_iMaxErrBitsPerBlock;
   s32 m_iNoErrBitsStart;
   s32 m_iNoErrBitsNum;
+  // Per socket: its record page read back erased, so its marks are read instead.
+  bool m_bBlankRecord[MAX_SOCKET_NUM];
+  bool m_bMarkScan;
 
  private:
   // The record page of block 0 (30 or 63), 0 when the page size has none.
