@@ -61,16 +61,18 @@ inline HostRun HostJob(JobRig& rig) {
 }
 
 // The job ran without a raise; at power-up only `failing` (a socket index, or
-// -1 for none) was reported, for the read operation after the event-log line
-// `line`; every operation then passed on the sockets left.
-inline void ExpectJob(const HostRun& run, int failing, const char* line = nullptr) {
+// -1 for none) was reported, `reports` times, for the read operation after the
+// event-log line `line`; every operation then passed on the sockets left.
+inline void ExpectJob(const HostRun& run, int failing, const char* line = nullptr, size_t reports = 1) {
   ASSERT_TRUE(run.raises.empty()) << run.raises[0].message;
   if (failing < 0) {
     EXPECT_TRUE(run.up.empty()) << run.up_log.back();
   } else {
-    ASSERT_EQ(run.up.size(), 1u);
-    EXPECT_EQ(run.up[0].mask, 1u << failing);
-    EXPECT_EQ(run.up[0].op, AlgorithmTypes::READ);
+    ASSERT_EQ(run.up.size(), reports);
+    for (const SimHost::FailReport& r : run.up) {
+      EXPECT_EQ(r.mask, 1u << failing);
+      EXPECT_EQ(r.op, AlgorithmTypes::READ);
+    }
     ASSERT_FALSE(run.up_log.empty());
     EXPECT_EQ(run.up_log.back(), line);
   }

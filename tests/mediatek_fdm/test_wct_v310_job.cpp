@@ -150,14 +150,15 @@ TEST(MtkWctV310Job, SecondJobOnProgrammedDevicesIsRefused) {
 
 // Four images: the CBR image at 6 (one normal block and its backup in a room
 // of three control indexes), a mapped code image at 9..10 in a room of two, a
-// code image at 11 and the FS image at 12..15. Boot areas 1..2 and 4 (rooms of
-// two); control indexes 0..29 name blocks 0..29.
+// code image at 11 and the FS image at 12..15. Boot areas 1..2 and 4..5 (rooms
+// of two); control indexes 0..29 name blocks 0..29.
 class RoomJob : public V310Job {
  public:
   RoomJob() : V310Job(4, 8, 32) {
     Set("Check BB Marker In DataFile", 0);
     Put(44, 2 | (4u << 16));
     Put(64 + 12, 2);
+    Put(64 + 16 + 4, 2);
     const u32 image[4][4] = {{6, 3, 0, 0}, {9, 2, 0x01, 2}, {11, 1, 0, 0}, {12, 4, 0x04, 0}};
     for (u32 i = 0; i < 4; ++i)
       for (u32 w = 0; w < 4; ++w) Put(128 + 16 * i + 4 * w, image[i][w]);
@@ -177,7 +178,7 @@ std::vector<u8> Sectors(const std::vector<u8>& page) {
 // Where one socket puts the room job, from the maps: control indexes name
 // blocks one to one.
 struct RoomPlaces {
-  u32 last_good, boot1, cbr[2], code[2], code2, table;
+  u32 last_good, boot0[2], boot1[2], cbr[2], code[2], code2, table;
   u32 boot_page1, boot_end;  // page numbers of the boot records
   u32 cbr_start;             // CBR room: start - 1, start, start + 2 in the list page
   u32 code_first, code_end;  // image 1's record (its room of two ends it)
@@ -187,8 +188,9 @@ struct RoomPlaces {
 void ExpectRoomJob(RoomJob& job, unsigned d, const RoomPlaces& w) {
   SCOPED_TRACE(d);
   mtkjob::Placement at;
-  const u32 blocks[11][2] = {{0, w.last_good}, {1, 0},  {2, 1},          {4, w.boot1},   {6, w.cbr[0]}, {7, w.cbr[1]},
-                             {9, w.code[0]},   {10, w.code[1]}, {11, w.code2}, {13, w.table}, {14, 20}};
+  const u32 blocks[12][2] = {{0, w.last_good},  {1, w.boot0[0]}, {2, w.boot0[1]}, {4, w.boot1[0]},
+                             {5, w.boot1[1]},    {6, w.cbr[0]},   {7, w.cbr[1]},   {9, w.code[0]},
+                             {10, w.code[1]},    {11, w.code2},   {13, w.table},   {14, 20}};
   for (const auto& b : blocks) at.blocks[b[0]] = b[1];
   at.blocks[15] = 21;
   // Boot layout page, CBR, list and space pages, the code image's table page,
@@ -230,34 +232,44 @@ void ExpectRoomJob(RoomJob& job, unsigned d, const RoomPlaces& w) {
   generated(9, 0, w.code[0], {{0, w.code[1]}, {4, w.code2}});
 }
 
-// A bad CBR slot takes a spare slot of the CBR's room, and a bad slot of a
-// code image the next slot of its room; a room with no slot left fails the
-// socket at power-up with the line (DUT1: the CBR's normal and backup slots 5
-// and 6 bad, one spare slot; DUT2: image 1's first slot 8 bad in its room of
-// two), and that socket is left out: no slot of a room is taken by another
-// image's block. The other sockets are programmed.
+// A bad CBR slot takes a spare slot of the CBR's room, a bad slot of a code
+// image or a boot area the next slot of its room; a room with no slot left
+// fails the socket at power-up with the line, and that socket is left out: no
+// slot of a room is taken by another area's block. The other sockets are
+// programmed. Failing: the CBR's normal and backup slots 5 and 6 bad, one spare
+// slot; image 1's first slot 8 bad in its room of two; boot area 0 on blocks
+// 0..2 with 1 and 2 bad (its second block would land on boot area 1's first
+// slot 3; with no boot record made the CBR's room is 0..2 and runs out too, a
+// second report); boot area 1's second slot 4 bad (its second block would land
+// on the CBR's first slot 5).
 TEST(MtkWctV310Job, ARoomThatRunsOutFailsTheSocket) {
-  const RoomPlaces plain = {1023, 3, {5, 6}, {8, 9}, 10, 27, 192, 320, 5, 512, 639, 640, 703};
+  const RoomPlaces plain = {1023, {0, 1}, {3, 4}, {5, 6}, {8, 9}, 10, 27, 192, 320, 5, 512, 639, 640, 703};
   RoomPlaces cbr_spare = plain;  // bad 5: the CBR's normal block on the spare slot 7
   cbr_spare.cbr[0] = 7;
-  RoomPlaces boot_moved = {1023, 4, {6, 7}, {9, 10}, 11, 27, 256, 384, 6, 576, 703, 704, 767};  // bad 3
+  RoomPlaces boot_spare = plain;  // bad 1: boot area 0's second block on its spare block 2
+  boot_spare.boot0[1] = 2;
+  const RoomPlaces boot_moved = {1023, {0, 1}, {4, 5}, {6, 7}, {9, 10}, 11, 27, 256, 384, 6, 576, 703, 704, 767};  // bad 3
+  const RoomPlaces boot_moved2 = {1023, {0, 1}, {5, 6}, {7, 8}, {10, 11}, 12, 27, 320, 448, 7, 640, 767, 768, 831};  // bad 3, 4
   struct Case {
     std::vector<u32> bad[4];
     unsigned failing;
     const char* line;
     RoomPlaces at[4];
+    size_t reports;
   } cases[] = {
-      {{{}, {5, 6}, {5, 1023}, {3, 1000}}, 1, "Not enough blocks on SKT 3 \n", {plain, {}, cbr_spare, boot_moved}},
-      {{{}, {27, 500}, {8}, {5}}, 2, "Not enough blocks on SKT 2 \n", {plain, plain, {}, cbr_spare}},
+      {{{}, {5, 6}, {5, 1023}, {3, 1000}}, 1, "Not enough blocks on SKT 3 \n", {plain, {}, cbr_spare, boot_moved}, 1},
+      {{{}, {27, 500}, {8}, {5}}, 2, "Not enough blocks on SKT 2 \n", {plain, plain, {}, cbr_spare}, 1},
+      {{{}, {1, 2}, {1}, {3}}, 1, "Not enough blocks on SKT 3 \n", {plain, {}, boot_spare, boot_moved}, 2},
+      {{{3, 4}, {}, {4}, {1}}, 2, "Not enough blocks on SKT 2 \n", {boot_moved2, plain, {}, boot_spare}, 1},
   };
   cases[0].at[2].last_good = 1022;
   cases[1].at[1].table = 26;  // the top reserve entry 27 is bad: the next one down
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.line);
+    SCOPED_TRACE(&c - cases);
     RoomJob job;
     for (unsigned d = 0; d < 4; ++d)
       for (u32 b : c.bad[d]) job.board.Dut(d).SetBadBlock(b);
-    mtkjob::ExpectJob(mtkjob::HostJob(job), (int)c.failing, c.line);
+    mtkjob::ExpectJob(mtkjob::HostJob(job), (int)c.failing, c.line, c.reports);
     for (unsigned d = 0; d < 4; ++d) {
       if (d == c.failing) {
         mtkjob::ExpectUntouched(job, d);

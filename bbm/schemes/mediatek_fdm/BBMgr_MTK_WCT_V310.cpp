@@ -418,6 +418,21 @@ bool BBMgr_MTK_WCT_V310::BadBlockOverNum(int s, const tImage* e) {
   return false;
 }
 
+// The end of a room of `reserve` slots from `first`; no reserve: no room of its own.
+static u64 RoomEnd(u64 first, u32 reserve, u64 limit) {
+  return reserve && first + reserve < limit ? first + reserve : limit;
+}
+
+// Moves c to the first slot below room whose block is neither bad nor taken;
+// slots are control indexes, or blocks when `blocks`. False: the room has none.
+bool BBMgr_MTK_WCT_V310::FreeSlot(int s, u32& c, u64 room, bool blocks) const {
+  for (; c < room; ++c) {
+    const u32 b = blocks ? c : m_ctrlInfo.phyBlkIdx[c];
+    if (b < m_dev_blocks && m_pBlkState[s][b] == 0) return true;
+  }
+  return false;
+}
+
 bool BBMgr_MTK_WCT_V310::MakeBootRemapTable(int s) {
   const u32 ppb = m_pages_per_block, B = BootCount();
   const u32* idx = m_ctrlInfo.phyBlkIdx;
@@ -432,24 +447,23 @@ bool BBMgr_MTK_WCT_V310::MakeBootRemapTable(int s) {
       ok = bbcommon::FailSocket(*this, nullptr, s, 0, 1);
       break;
     }
-    bool room = true;
+    // A slot past an area's room is the next area's or the CBR's: area 0's room
+    // ends at its start plus its reserve, a later area's at its first block plus
+    // its reserve.
+    u64 room = i == 0 ? RoomEnd(a.start, a.reserve, m_dev_blocks) : n;
+    bool fits = true;
     for (u32 k = 0; k < a.count; ++k) {
       const u64 b = (u64)a.start + k;
-      if (i == 0) {
-        while (p < m_dev_blocks && m_pBlkState[s][p]) ++p;
-        if (p >= m_dev_blocks) room = false;
-      } else {
-        while (p < n && m_pBlkState[s][idx[p] < m_dev_blocks ? idx[p] : 0]) ++p;
-        if (p >= n || idx[p] >= m_dev_blocks) room = false;
-      }
-      if (!room) break;
+      fits = FreeSlot(s, p, room, i == 0);
+      if (!fits) break;
+      if (i > 0 && k == 0) room = RoomEnd(p, a.reserve, n);
       if (b < m_dev_blocks) {
         m_dwBlockMap[s][b] = i == 0 ? p : idx[p];
         m_dwCtrlIdxMap[s][b] = p;
       }
       ++p;
     }
-    if (!room) {
+    if (!fits) {
       ok = NotEnough(s);
       break;
     }
@@ -498,8 +512,7 @@ bool BBMgr_MTK_WCT_V310::MakeCodeRemapTable(int s) {
     if (BadBlockOverNum(s, &img)) return bbcommon::FailSocket(*this, nullptr, s, 0, 1);
     // A slot past an image's room is the next image's: the CBR's room is its
     // reserve, another image's its reserve when it has one.
-    u64 room = i == 0 ? (u64)m_CBRStartIdx[s] + img.reserve : img.reserve ? (u64)q + img.reserve : n;
-    if (room > n) room = n;
+    const u64 room = RoomEnd(i == 0 ? m_CBRStartIdx[s] : q, img.reserve, n);
     for (u32 k = 0; k < img.count; ++k) {
       const u64 b = (u64)img.start + k;
       u32 phys;
@@ -507,13 +520,11 @@ bool BBMgr_MTK_WCT_V310::MakeCodeRemapTable(int s) {
         if (q < n && state(q) == 0) {
           phys = idx[q];
         } else {
-          while (r < room && state(r)) ++r;
-          if (r >= room) return NotEnough(s);
+          if (!FreeSlot(s, r, room, false)) return NotEnough(s);
           phys = idx[r++];
         }
       } else {
-        while (q < room && state(q)) ++q;
-        if (q >= room) return NotEnough(s);
+        if (!FreeSlot(s, q, room, false)) return NotEnough(s);
         phys = idx[q];
       }
       if (b < m_dev_blocks) {

@@ -106,6 +106,7 @@ class BBMgr_MTK_WCT_V310 : public BBMgr_Qualcomm {
   bool MakeFSRemapTable(int s);
   bool BadBlockOverNum(int s, const tImage* e);
   bool NotEnough(int s);
+  bool FreeSlot(int s, u32& c, u64 room, bool blocks) const;
   void EnableBlocks(u32 first, u32 end);
   void DisableBlocks(u32 first, u32 end);
   void Put32(u8* p, u32 at, u32 v) const;
