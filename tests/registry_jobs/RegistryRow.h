@@ -66,6 +66,18 @@ struct Row {
   u16 mark_ignored = 0;            // mark-word bits the entry's own mark reading ignores (beside "BB: mark mask")
   // The structure pages the entry places, checked on every live socket after each job.
   std::function<void(class Devices& devices)> placed;
+  u32 refused_code = 553;  // the error code of the refusal
+
+  // Where the entry puts image block `logical` on a socket with the factory bad
+  // blocks `bad` (Placement.h), ~0u where it writes it nowhere. Every page of
+  // every image block is then judged at its block, and every other good block
+  // must be erased. Empty: the entry leaves the placement to the target, and
+  // only the image's presence is checked.
+  std::function<u32(const std::vector<u32>& bad, u32 logical)> place;
+  std::function<bool(u32 logical, u32 page)> page_left_out;  // pages it leaves unprogrammed
+  bool own_spare = false;  // it writes spare bytes of its own: only main areas are the image's
+  // Blocks its own structures hold on a socket (judged by `placed`).
+  std::function<std::vector<u32>(const std::vector<u32>& bad)> own_blocks;
 };
 
 // What the devices hold after a job, for a row's structure checks.

@@ -1,0 +1,39 @@
+// Each family's placement for the rows of its entries.
+#include "Placement.h"
+
+#include <map>
+
+namespace rows {
+
+void AddPlacements(std::vector<Row>& rows) {
+  const Place skip = place::Skip(), partitions = place::Partitions(TwoParts());
+  const std::map<u32, Place> by_id = {
+      {0x0, place::OneToOne()},
+      {0x111, place::OneToOneBadLeftOut()},
+      {0x8c, place::OneToOneLeftOutWhereAnyBad(DefaultBad())},
+      // Plain skip.
+      {0x1, skip}, {0x6, skip}, {0x17, skip}, {0x3c, skip}, {0x62, skip}, {0x8a, skip}, {0x8b, skip},
+      {0xb0, skip}, {0xb5, skip}, {0xba, skip}, {0xc0, skip}, {0xfb, skip}, {0x116, skip}, {0x92, skip},
+      {0xd1, place::Block0Only()},
+      {0xe4, place::SkipBlock0Fixed()}, {0xfe, place::SkipBlock0Fixed()},
+      // Zones.
+      {0x15, place::Zones(true)}, {0x36, place::Zones(false)},
+      // QMP partitions: the class and its copies, the generic mapping, the variants.
+      {0x1a, partitions}, {0x100, partitions}, {0xa7, partitions}, {0x124, partitions}, {0x126, partitions},
+      {0x128, partitions}, {0x74, partitions}, {0x72, partitions}, {0x81, partitions}, {0x69, partitions},
+      {0x11b, partitions}, {0x88, partitions}, {0xbe, partitions}, {0xdd, partitions}, {0xd9, partitions},
+      {0xe7, partitions}, {0xdb, partitions}, {0x9a, partitions}, {0x103, partitions}, {0x109, partitions},
+      {0x127, partitions}, {0x73, partitions},
+      // SMP partitions.
+      {0x42, partitions}, {0x95, partitions}, {0xd7, partitions},
+  };
+  for (Row& r : rows) {
+    const auto it = by_id.find(r.id);
+    if (it == by_id.end() || r.refused) continue;
+    r.place = it->second;
+    if (r.id == 0x62) r.page_left_out = Block0PagesLeftOut(2, 5);
+    if (r.id == 0x8a || r.id == 0xb0 || r.id == 0xba) r.page_left_out = Block0PagesLeftOut(4, 9);
+  }
+}
+
+}  // namespace rows

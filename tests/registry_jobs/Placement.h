@@ -1,0 +1,112 @@
+// Where each family puts the image blocks, worked out from the family's own
+// rules: the physical block of image block `logical` on a socket whose factory
+// bad blocks are `bad`, or kLeftOut where the entry writes it nowhere on that
+// socket. The registry rows judge every page of the devices against these.
+#pragma once
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+#include "RowSettings.h"
+
+namespace rows {
+
+const u32 kLeftOut = ~0u;
+
+using Place = std::function<u32(const std::vector<u32>& bad, u32 logical)>;
+
+namespace place {
+
+inline bool Listed(const std::vector<u32>& bad, u32 b) { return std::find(bad.begin(), bad.end(), b) != bad.end(); }
+
+// Skip from `low`: count the listed blocks in low..candidate, move the bound
+// past the candidate and the candidate on by the count, until none is found.
+// A block listed twice counts twice.
+inline u32 SkipFrom(const std::vector<u32>& bad, u32 low, u32 candidate) {
+  for (;;) {
+    u32 n = 0;
+    for (u32 b : bad) n += (b >= low && b <= candidate) ? 1u : 0u;
+    if (!n) return candidate;
+    low = candidate + 1;
+    candidate += n;
+  }
+}
+
+// Block for block, bad blocks included.
+inline Place OneToOne() {
+  return [](const std::vector<u32>&, u32 l) { return l; };
+}
+
+// Block for block; a listed bad block other than 0 gets no data on its socket.
+inline Place OneToOneBadLeftOut() {
+  return [](const std::vector<u32>& bad, u32 l) { return l && Listed(bad, l) ? kLeftOut : l; };
+}
+
+// Block for block; a block listed bad on any socket gets no data on any.
+inline Place OneToOneLeftOutWhereAnyBad(const Bad& all) {
+  return [all](const std::vector<u32>&, u32 l) {
+    for (const auto& b : all)
+      if (Listed(b, l)) return kLeftOut;
+    return l;
+  };
+}
+
+// The plain skip over the whole device.
+inline Place Skip() {
+  return [](const std::vector<u32>& bad, u32 l) { return SkipFrom(bad, 0, l); };
+}
+
+// The plain skip, logical block 0 always on physical block 0.
+inline Place SkipBlock0Fixed() {
+  return [](const std::vector<u32>& bad, u32 l) { return l ? SkipFrom(bad, 0, l) : 0u; };
+}
+
+// Only image block 0 is selected for programming (the device's last block is
+// left to the host; an image that short never reaches it).
+inline Place Block0Only() {
+  return [](const std::vector<u32>& bad, u32 l) { return l ? kLeftOut : SkipFrom(bad, 0, 0); };
+}
+
+// Zones of 1024 blocks, 1000 image blocks each; the skip stays in the zone.
+// Form A: zone 0 takes logical 0..1000 on physical 0..1000, zone z >= 1
+// logical 1000z + 1.. from 1024z. Form B: zone z takes 1000z.. from 1024z.
+inline Place Zones(bool form_a) {
+  return [form_a](const std::vector<u32>& bad, u32 l) {
+    u32 z, p;
+    if (form_a) {
+      z = l ? (l - 1) / 1000 : 0;
+      p = z ? l + 24 * z - 1 : l;
+    } else {
+      z = l / 1000;
+      p = l + 24 * z;
+    }
+    return SkipFrom(bad, 1024 * z, p);
+  };
+}
+
+// Partitions of Start, End, Length blocks: logical Start + i goes to the
+// (i + 1)-th block at or after Start the socket does not list; only the first
+// Length blocks of a partition carry data, every other block none.
+inline Place Partitions(const std::vector<Part>& parts) {
+  return [parts](const std::vector<u32>& bad, u32 l) {
+    for (const Part& p : parts) {
+      if (l < p.start || l >= p.start + p.length) continue;
+      u32 b = p.start;
+      for (u32 i = 0;; ++b)
+        if (!Listed(bad, b) && i++ == l - p.start) return b;
+    }
+    return kLeftOut;
+  };
+}
+
+}  // namespace place
+
+// The pages of image block 0 that an MLC skip entry leaves unprogrammed.
+inline std::function<bool(u32, u32)> Block0PagesLeftOut(u32 first, u32 last) {
+  return [first, last](u32 l, u32 page) { return l == 0 && ((page >= first && page <= last) || page >= 126); };
+}
+
+// Gives the rows of the plain, zone and partition families their placement.
+void AddPlacements(std::vector<Row>& rows);
+
+}  // namespace rows
