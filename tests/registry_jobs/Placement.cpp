@@ -23,7 +23,9 @@ void AddPlacements(std::vector<Row>& rows) {
       {0x128, partitions}, {0x74, partitions}, {0x72, partitions}, {0x81, partitions}, {0x69, partitions},
       {0x11b, partitions}, {0x88, partitions}, {0xbe, partitions}, {0xdd, partitions}, {0xd9, partitions},
       {0xe7, partitions}, {0xdb, partitions}, {0x9a, partitions}, {0x103, partitions}, {0x109, partitions},
-      {0x127, partitions}, {0x73, partitions},
+      {0x127, partitions}, {0x99, partitions}, {0x101, partitions},
+      // QMP 2.1 with no leading area: the same placement.
+      {0x73, partitions}, {0x10a, partitions}, {0x125, partitions},
       // SMP partitions.
       {0x42, partitions}, {0x95, partitions}, {0xd7, partitions},
   };
