@@ -3,6 +3,8 @@
 
 #include <map>
 
+#include "PlacedKit.h"
+
 namespace rows {
 
 void AddPlacements(std::vector<Row>& rows) {
@@ -29,6 +31,23 @@ void AddPlacements(std::vector<Row>& rows) {
       // SMP partitions.
       {0x42, partitions}, {0x95, partitions}, {0xd7, partitions},
   };
+  // The relocation table fills the first 4 R + 4 bytes of image block 0's last page.
+  const std::map<u32, u32> relocation_pools = {{0x6c, 20}, {0xc9, 20}, {0xe6, 20}, {0xe9, 20}, {0xf8, 20}, {0x11e, 20}};
+  for (Row& r : rows) {
+    const auto pool = relocation_pools.find(r.id);
+    if (pool == relocation_pools.end() || r.refused) continue;
+    r.place = place::Relocated(kDevBlocks);
+    const u32 table = 4 * pool->second + 4;
+    r.own_bytes = [table](u32 l, u32 page) { return l == 0 && page == 63 ? table : 0u; };
+  }
+  // GBBM2 and its locked-PCB and XSR forms: the replacement area of the last 24
+  // blocks, the unlocked part from 100; its control blocks hold its own pages.
+  const place::ReplacementArea gbbm2{100, 1000, kDevBlocks};
+  for (Row& r : rows) {
+    if (r.refused || (r.id != 0x21 && r.id != 0x1c && r.id != 0x106)) continue;
+    r.place = place::Replaced(gbbm2);
+    r.own_blocks = [gbbm2](const std::vector<u32>& bad) { return gbbm2.ControlBlocks(bad); };
+  }
   for (Row& r : rows) {
     const auto it = by_id.find(r.id);
     if (it == by_id.end() || r.refused) continue;

@@ -99,6 +99,70 @@ inline Place Partitions(const std::vector<Part>& parts) {
   };
 }
 
+// A reserved pool below block `top`: a good block keeps its number, a listed
+// one gets the c-th good pool block counted down from top - 1, c its rank
+// among the listed blocks.
+inline Place Relocated(u32 top) {
+  return [top](const std::vector<u32>& bad, u32 l) {
+    if (!Listed(bad, l)) return l;
+    const auto in = [&](u32 lo, u32 hi) { return (u32)std::count_if(bad.begin(), bad.end(), [&](u32 b) { return b >= lo && b <= hi; }); };
+    const u32 c = in(0, l);
+    u32 r = top - c;
+    for (;;) {
+      const u32 next = top - c - in(r, top - 1);
+      if (next == r) return r;
+      r = next;
+    }
+  };
+}
+
+// A replacement area from `rba` to the device end `n`: the last good block is
+// the locked control block, the first two good area blocks the unlocked ones.
+// A bad block below `unlocked` takes the next good block down from below the
+// locked control block, one from `unlocked` on the next good block up from
+// above the unlocked ones; a bad area block stays itself.
+struct ReplacementArea {
+  u32 unlocked, rba, n;
+  u32 Lpcb(const std::vector<u32>& bad) const {
+    u32 b = n - 1;
+    while (Listed(bad, b)) --b;
+    return b;
+  }
+  void Upcb(const std::vector<u32>& bad, u32 (&at)[2]) const {
+    u32 b = rba;
+    for (u32& a : at) {
+      while (Listed(bad, b)) ++b;
+      a = b++;
+    }
+  }
+  u32 Replacement(const std::vector<u32>& bad, u32 block) const {
+    u32 up[2];
+    Upcb(bad, up);
+    u32 down = Lpcb(bad) - 1, upward = up[1] + 1;
+    for (u32 b : bad) {  // in list order (ascending)
+      u32 got = b;
+      if (b < unlocked) {
+        while (Listed(bad, down)) --down;
+        got = down--;
+      } else if (b < rba) {
+        while (Listed(bad, upward)) ++upward;
+        got = upward++;
+      }
+      if (b == block) return got;
+    }
+    return block;
+  }
+  std::vector<u32> ControlBlocks(const std::vector<u32>& bad) const {
+    u32 up[2];
+    Upcb(bad, up);
+    return {up[0], up[1], Lpcb(bad)};
+  }
+};
+
+inline Place Replaced(const ReplacementArea& area, u32 uba = 0) {
+  return [area, uba](const std::vector<u32>& bad, u32 l) { return area.Replacement(bad, uba + l); };
+}
+
 }  // namespace place
 
 // The pages of image block 0 that an MLC skip entry leaves unprogrammed.

@@ -305,7 +305,7 @@ class RowJob {
           const std::vector<u8> got = rig.DevicePage(d, b, pg);
           const u8* want = img.data() + ((size_t)l * JobRig::kPages + pg) * JobRig::kPageBytes;
           const bool none = row.page_left_out && row.page_left_out(l, pg);
-          size_t i = 0;
+          size_t i = row.own_bytes ? row.own_bytes(l, pg) : 0;
           while (i < compared && got[i] == (none ? 0xFF : want[i])) ++i;
           if (i < compared) {
             char w[200];
