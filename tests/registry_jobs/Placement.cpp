@@ -8,7 +8,8 @@
 namespace rows {
 
 void AddPlacements(std::vector<Row>& rows) {
-  const Place skip = place::Skip(), partitions = place::Partitions(TwoParts());
+  const Place skip = place::Skip(), partitions = place::Partitions(TwoParts()),
+              efs = place::BootAndFileSystem(900, 1023, 1023);
   const std::map<u32, Place> by_id = {
       {0x0, place::OneToOne()},
       {0x111, place::OneToOneBadLeftOut()},
@@ -18,6 +19,8 @@ void AddPlacements(std::vector<Row>& rows) {
       {0xb0, skip}, {0xb5, skip}, {0xba, skip}, {0xc0, skip}, {0xfb, skip}, {0x116, skip}, {0x92, skip},
       {0xd1, place::Block0Only()},
       {0xe4, place::SkipBlock0Fixed()}, {0xfe, place::SkipBlock0Fixed()},
+      // Qualcomm EFS layouts at their defaults: boot/code 900 blocks, the EFS area at 1023.
+      {0x9, efs}, {0x2b, efs}, {0x38, efs},
       // Zones.
       {0x15, place::Zones(true)}, {0x36, place::Zones(false)},
       // QMP partitions: the class and its copies, the generic mapping, the variants.

@@ -99,6 +99,22 @@ inline Place Partitions(const std::vector<Part>& parts) {
   };
 }
 
+// A boot/code partition of `boot` logical blocks skipped from block 0, padding
+// up to image block `image_fs` that is never programmed, and the file-system
+// area from image block `image_fs` skipped from device block `device_fs`.
+inline Place BootAndFileSystem(u32 boot, u32 image_fs, u32 device_fs) {
+  return [=](const std::vector<u32>& bad, u32 l) {
+    const auto nth_good = [&](u32 from, u32 n) {
+      u32 b = from;
+      for (u32 i = 0;; ++b)
+        if (!Listed(bad, b) && i++ == n) return b;
+    };
+    if (l < boot) return nth_good(0, l);
+    if (l < image_fs) return kLeftOut;
+    return nth_good(device_fs, l - image_fs);
+  };
+}
+
 // A reserved pool below block `top`: a good block keeps its number, a listed
 // one gets the c-th good pool block counted down from top - 1, c its rank
 // among the listed blocks.

@@ -151,6 +151,9 @@ TEST(Placement, WorkedExamples) {
       {"replacement area, an unlocked bad block", place::Replaced({100, 1000, 1024}), {5, 700}, 700, 1002},
       {"replacement area, a bad last block", place::Replaced({100, 1000, 1024}), {3, 1023}, 3, 1021},
       {"replacement area, bad first area blocks", place::Replaced({100, 1000, 1024}), {1000, 1001, 700}, 700, 1004},
+      {"boot and EFS, a boot block", place::BootAndFileSystem(10, 20, 30), {3}, 3, 4},
+      {"boot and EFS, padding", place::BootAndFileSystem(10, 20, 30), {3}, 15, kLeftOut},
+      {"boot and EFS, the EFS area", place::BootAndFileSystem(10, 20, 30), {3, 30, 31}, 21, 33},
       {"ignore bad blocks, bad 7", place::OneToOneBadLeftOut(), {7}, 7, kLeftOut},
       {"ignore bad blocks, bad 0", place::OneToOneBadLeftOut(), {0}, 0, 0},
   };
