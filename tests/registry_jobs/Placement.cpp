@@ -52,6 +52,20 @@ void AddPlacements(std::vector<Row>& rows) {
     r.own_blocks = [gbbm2](const std::vector<u32>& bad) { return gbbm2.ControlBlocks(bad); };
   }
   for (Row& r : rows) {
+    if (r.id == 0x54) {
+      // The last four of the 1004 programmable blocks (1024 less the allowance
+      // of 20) are the DPS blocks; their first pages are patched per socket.
+      r.place = place::SkipWithTopFour(kDevBlocks - 20, kDevBlocks);
+      const u32 first_dps = kDevBlocks - 20 - 4;
+      r.own_bytes = [first_dps](u32 l, u32 page) { return l >= first_dps && page == 0 ? kPageBytes : 0u; };
+    }
+    if (r.id == 0x27) {
+      // Page 15 of block 0 lists each socket's bad blocks.
+      r.place = place::Skip();
+      r.own_bytes = [](u32 l, u32 page) { return l == 0 && page == 15 ? kPageBytes : 0u; };
+    }
+  }
+  for (Row& r : rows) {
     const auto it = by_id.find(r.id);
     if (it == by_id.end() || r.refused) continue;
     r.place = it->second;

@@ -115,6 +115,18 @@ inline Place BootAndFileSystem(u32 boot, u32 image_fs, u32 device_fs) {
   };
 }
 
+// The plain skip, but the last four of `n` image blocks start on the last
+// four device blocks and move down past the socket's bad blocks from the top.
+inline Place SkipWithTopFour(u32 n, u32 dev_blocks) {
+  return [=](const std::vector<u32>& bad, u32 l) {
+    if (l >= n) return kLeftOut;
+    if (l + 4 < n) return SkipFrom(bad, 0, l);
+    u32 r = dev_blocks - (n - l);
+    for (auto it = bad.rbegin(); it != bad.rend() && *it >= r; ++it) --r;
+    return r;
+  };
+}
+
 // A reserved pool below block `top`: a good block keeps its number, a listed
 // one gets the c-th good pool block counted down from top - 1, c its rank
 // among the listed blocks.

@@ -154,6 +154,9 @@ TEST(Placement, WorkedExamples) {
       {"boot and EFS, a boot block", place::BootAndFileSystem(10, 20, 30), {3}, 3, 4},
       {"boot and EFS, padding", place::BootAndFileSystem(10, 20, 30), {3}, 15, kLeftOut},
       {"boot and EFS, the EFS area", place::BootAndFileSystem(10, 20, 30), {3, 30, 31}, 21, 33},
+      {"top four, a plain block", place::SkipWithTopFour(1004, 1024), {3}, 5, 6},
+      {"top four, the last", place::SkipWithTopFour(1004, 1024), {1022, 1023}, 1003, 1021},
+      {"top four, the first", place::SkipWithTopFour(1004, 1024), {1022, 1023}, 1000, 1018},
       {"ignore bad blocks, bad 7", place::OneToOneBadLeftOut(), {7}, 7, kLeftOut},
       {"ignore bad blocks, bad 0", place::OneToOneBadLeftOut(), {0}, 0, 0},
   };
