@@ -31,6 +31,11 @@ void AddPlacements(std::vector<Row>& rows) {
       {0x127, partitions}, {0x99, partitions}, {0x101, partitions},
       // QMP 2.1 with no leading area: the same placement.
       {0x73, partitions}, {0x10a, partitions}, {0x125, partitions},
+      // Boot-code, tokens and OS partitions, each skipping from its own start.
+      {0x5d, place::Partitions({{0, 7, 6}, {8, 15, 6}, {16, 1023, 1008}})},
+      // NC L300 writes its first partition block for block, DaVinci its first two.
+      {0xb6, place::PartitionsFirstKept(TwoParts(), 1)},
+      {0x11c, place::PartitionsFirstKept(TwoParts(), 2)},
       // SMP partitions.
       {0x42, partitions}, {0x95, partitions}, {0xd7, partitions},
   };

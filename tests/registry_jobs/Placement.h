@@ -191,6 +191,17 @@ inline Place Replaced(const ReplacementArea& area, u32 uba = 0) {
   return [area, uba](const std::vector<u32>& bad, u32 l) { return area.Replacement(bad, uba + l); };
 }
 
+// Partitions whose first `kept` keep every block in place (a bad one gets no
+// data), the rest as `Partitions`.
+inline Place PartitionsFirstKept(const std::vector<Part>& parts, u32 kept) {
+  const Place rest = Partitions(std::vector<Part>(parts.begin() + kept, parts.end()));
+  return [parts, kept, rest](const std::vector<u32>& bad, u32 l) {
+    for (u32 j = 0; j < kept; ++j)
+      if (l >= parts[j].start && l < parts[j].start + parts[j].length) return Listed(bad, l) ? kLeftOut : l;
+    return rest(bad, l);
+  };
+}
+
 }  // namespace place
 
 // The pages of image block 0 that an MLC skip entry leaves unprogrammed.

@@ -157,6 +157,9 @@ TEST(Placement, WorkedExamples) {
       {"top four, a plain block", place::SkipWithTopFour(1004, 1024), {3}, 5, 6},
       {"top four, the last", place::SkipWithTopFour(1004, 1024), {1022, 1023}, 1003, 1021},
       {"top four, the first", place::SkipWithTopFour(1004, 1024), {1022, 1023}, 1000, 1018},
+      {"first partition kept, a bad block", place::PartitionsFirstKept({{0, 9, 8}, {10, 99, 80}}, 1), {3}, 3, kLeftOut},
+      {"first partition kept, after a bad block", place::PartitionsFirstKept({{0, 9, 8}, {10, 99, 80}}, 1), {3}, 4, 4},
+      {"first partition kept, the next skips", place::PartitionsFirstKept({{0, 9, 8}, {10, 99, 80}}, 1), {3, 10}, 10, 11},
       {"ignore bad blocks, bad 7", place::OneToOneBadLeftOut(), {7}, 7, kLeftOut},
       {"ignore bad blocks, bad 0", place::OneToOneBadLeftOut(), {0}, 0, 0},
   };
