@@ -36,6 +36,8 @@ void AddPlacements(std::vector<Row>& rows) {
       // NC L300 writes its first partition block for block, DaVinci its first two.
       {0xb6, place::PartitionsFirstKept(TwoParts(), 1)},
       {0x11c, place::PartitionsFirstKept(TwoParts(), 2)},
+      // The Phoenix layout: 4 boot blocks skipped from block 0, the file system from block 8.
+      {0xcb, place::BootAndFileSystem(4, 4, 8)},
       // SMP partitions.
       {0x42, partitions}, {0x95, partitions}, {0xd7, partitions},
   };
@@ -63,6 +65,11 @@ void AddPlacements(std::vector<Row>& rows) {
       r.place = place::SkipWithTopFour(kDevBlocks - 20, kDevBlocks);
       const u32 first_dps = kDevBlocks - 20 - 4;
       r.own_bytes = [first_dps](u32 l, u32 page) { return l >= first_dps && page == 0 ? kPageBytes : 0u; };
+    }
+    if (r.id == 0x78) {
+      // Every block of partition 1 (blocks 0 to 3) carries the image's first block.
+      r.place = place::Partitions({{0, 3, 3}, {4, 1023, 900}});
+      r.data_of = [](u32 l) { return l <= 3 ? 0u : l; };
     }
     if (r.id == 0x27) {
       // Page 15 of block 0 lists each socket's bad blocks.

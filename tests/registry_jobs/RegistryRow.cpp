@@ -303,7 +303,8 @@ class RowJob {
         const u32 l = holds[b];
         for (u32 pg = 0; pg < JobRig::kPages; ++pg) {
           const std::vector<u8> got = rig.DevicePage(d, b, pg);
-          const u8* want = img.data() + ((size_t)l * JobRig::kPages + pg) * JobRig::kPageBytes;
+          const u32 from = row.data_of ? row.data_of(l) : l;
+          const u8* want = img.data() + ((size_t)from * JobRig::kPages + pg) * JobRig::kPageBytes;
           const bool none = row.page_left_out && row.page_left_out(l, pg);
           size_t i = row.own_bytes ? row.own_bytes(l, pg) : 0;
           while (i < compared && got[i] == (none ? 0xFF : want[i])) ++i;
