@@ -71,6 +71,15 @@ void AddPlacements(std::vector<Row>& rows) {
       r.place = place::Partitions({{0, 3, 3}, {4, 1023, 900}});
       r.data_of = [](u32 l) { return l <= 3 ? 0u : l; };
     }
+    if (r.id == 0xc5) {
+      // The main and mirror tables take page 0 of logical blocks 1023 and 1022;
+      // the blocks behind each partition's data up to its end are not
+      // programmed (an End given as the first byte of block 499 ends the
+      // partition at block 498; block 499 keeps the host's selection).
+      r.place = place::SkipWithTopTwo(kDevBlocks, 20, {{450, 499}, {980, kDevBlocks - 2}});
+      r.own_bytes = [](u32 l, u32 page) { return l >= kDevBlocks - 2 && page == 0 ? kPageBytes : 0u; };
+      r.logical_blocks = kDevBlocks;
+    }
     if (r.id == 0x27) {
       // Page 15 of block 0 lists each socket's bad blocks.
       r.place = place::Skip();

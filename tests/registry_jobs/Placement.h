@@ -127,6 +127,23 @@ inline Place SkipWithTopFour(u32 n, u32 dev_blocks) {
   };
 }
 
+// The plain skip for blocks below `n` - `allowance`, the last two logical
+// blocks on the socket's two highest good blocks; `unselected` ranges of
+// logical blocks [first, last) are not programmed.
+inline Place SkipWithTopTwo(u32 n, u32 allowance, std::vector<std::pair<u32, u32>> unselected) {
+  return [=](const std::vector<u32>& bad, u32 l) {
+    for (const auto& r : unselected)
+      if (l >= r.first && l < r.second) return kLeftOut;
+    if (l + allowance < n) return SkipFrom(bad, 0, l);
+    if (l + 2 < n) return kLeftOut;
+    u32 b = n;
+    for (u32 k = l; k < n; ++k)
+      do --b;
+      while (Listed(bad, b));
+    return b;
+  };
+}
+
 // A reserved pool below block `top`: a good block keeps its number, a listed
 // one gets the c-th good pool block counted down from top - 1, c its rank
 // among the listed blocks.

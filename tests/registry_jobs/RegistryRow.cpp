@@ -280,7 +280,7 @@ class RowJob {
       std::vector<u32> bad = row.bad[d];
       std::sort(bad.begin(), bad.end());
       std::vector<u32> holds(kBlocks, ~0u);
-      for (u32 l = 0; l < blocks; ++l) {
+      for (u32 l = 0; l < std::max(blocks, row.logical_blocks); ++l) {
         const u32 p = row.place(bad, l);
         if (p == ~0u) continue;
         if (p >= kBlocks || holds[p] != ~0u) {
@@ -303,8 +303,10 @@ class RowJob {
         const u32 l = holds[b];
         for (u32 pg = 0; pg < JobRig::kPages; ++pg) {
           const std::vector<u8> got = rig.DevicePage(d, b, pg);
+          static const std::vector<u8> erased(JobRig::kPageBytes, 0xFF);
           const u32 from = row.data_of ? row.data_of(l) : l;
-          const u8* want = img.data() + ((size_t)from * JobRig::kPages + pg) * JobRig::kPageBytes;
+          const u8* want = from < blocks ? img.data() + ((size_t)from * JobRig::kPages + pg) * JobRig::kPageBytes
+                                         : erased.data();
           const bool none = row.page_left_out && row.page_left_out(l, pg);
           size_t i = row.own_bytes ? row.own_bytes(l, pg) : 0;
           while (i < compared && got[i] == (none ? 0xFF : want[i])) ++i;

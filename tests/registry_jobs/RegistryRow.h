@@ -76,6 +76,7 @@ struct Row {
   std::function<u32(const std::vector<u32>& bad, u32 logical)> place;
   std::function<bool(u32 logical, u32 page)> page_left_out;  // pages it leaves unprogrammed
   std::function<u32(u32 logical)> data_of;  // the image block whose pages a block carries (else its own)
+  u32 logical_blocks = 0;  // logical blocks the entry places past a short image (their pages erased but its own)
   bool own_spare = false;  // it writes spare bytes of its own: only main areas are the image's
   // Leading bytes of an image page the entry writes itself (its structures, judged by `placed`).
   std::function<u32(u32 logical, u32 page)> own_bytes;

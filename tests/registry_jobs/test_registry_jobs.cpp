@@ -160,6 +160,10 @@ TEST(Placement, WorkedExamples) {
       {"first partition kept, a bad block", place::PartitionsFirstKept({{0, 9, 8}, {10, 99, 80}}, 1), {3}, 3, kLeftOut},
       {"first partition kept, after a bad block", place::PartitionsFirstKept({{0, 9, 8}, {10, 99, 80}}, 1), {3}, 4, 4},
       {"first partition kept, the next skips", place::PartitionsFirstKept({{0, 9, 8}, {10, 99, 80}}, 1), {3, 10}, 10, 11},
+      {"top two, the main table", place::SkipWithTopTwo(1024, 20, {}), {1023}, 1023, 1022},
+      {"top two, the mirror table", place::SkipWithTopTwo(1024, 20, {}), {1023}, 1022, 1021},
+      {"top two, no map", place::SkipWithTopTwo(1024, 20, {}), {}, 1010, kLeftOut},
+      {"top two, an unselected block", place::SkipWithTopTwo(1024, 20, {{450, 500}}), {}, 499, kLeftOut},
       {"ignore bad blocks, bad 7", place::OneToOneBadLeftOut(), {7}, 7, kLeftOut},
       {"ignore bad blocks, bad 0", place::OneToOneBadLeftOut(), {0}, 0, 0},
   };
