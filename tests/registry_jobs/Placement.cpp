@@ -50,13 +50,17 @@ void AddPlacements(std::vector<Row>& rows) {
     const u32 table = 4 * pool->second + 4;
     r.own_bytes = [table](u32 l, u32 page) { return l == 0 && page == 63 ? table : 0u; };
   }
-  // GBBM2 and its locked-PCB and XSR forms: the replacement area of the last 24
-  // blocks, the unlocked part from 100; its control blocks hold its own pages.
+  // GBBM2 and its locked-PCB and XSR forms, and the GBBM 2.2 forms: the
+  // replacement area of the last 24 blocks, the unlocked part from 100; its
+  // control blocks hold its own pages.
   const place::ReplacementArea gbbm2{100, 1000, kDevBlocks};
   for (Row& r : rows) {
-    if (r.refused || (r.id != 0x21 && r.id != 0x1c && r.id != 0x106)) continue;
-    r.place = place::Replaced(gbbm2);
-    r.own_blocks = [gbbm2](const std::vector<u32>& bad) { return gbbm2.ControlBlocks(bad); };
+    const bool two_two = r.id == 0x5f || r.id == 0x70 || r.id == 0x4d;
+    if (r.refused || (r.id != 0x21 && r.id != 0x1c && r.id != 0x106 && !two_two)) continue;
+    place::ReplacementArea area = gbbm2;
+    if (two_two) area.from_bottom = 4, area.from_top = 2;
+    r.place = place::Replaced(area);
+    r.own_blocks = [area](const std::vector<u32>& bad) { return area.ControlBlocks(bad); };
   }
   for (Row& r : rows) {
     if (r.id == 0x54) {

@@ -161,29 +161,26 @@ inline Place Relocated(u32 top) {
   };
 }
 
-// A replacement area from `rba` to the device end `n`: the last good block is
-// the locked control block, the first two good area blocks the unlocked ones.
-// A bad block below `unlocked` takes the next good block down from below the
-// locked control block, one from `unlocked` on the next good block up from
-// above the unlocked ones; a bad area block stays itself.
+// A replacement area from `rba` to the device end `n` with control blocks at
+// both ends: `from_bottom` good blocks from the area start up, `from_top` from
+// the device end down (2 and 1; the 2.2 form 4 and 2). A bad block below
+// `unlocked` takes the next good block down from below the lowest top control
+// block, one from `unlocked` on the next good block up from above the highest
+// bottom control block; a bad area block stays itself.
 struct ReplacementArea {
-  u32 unlocked, rba, n;
-  u32 Lpcb(const std::vector<u32>& bad) const {
-    u32 b = n - 1;
-    while (Listed(bad, b)) --b;
-    return b;
-  }
-  void Upcb(const std::vector<u32>& bad, u32 (&at)[2]) const {
-    u32 b = rba;
-    for (u32& a : at) {
-      while (Listed(bad, b)) ++b;
-      a = b++;
-    }
+  u32 unlocked, rba, n, from_bottom = 2, from_top = 1;
+  // The control blocks from the bottom up, then from the top down.
+  std::vector<u32> ControlBlocks(const std::vector<u32>& bad) const {
+    std::vector<u32> v;
+    for (u32 b = rba, i = 0; i < from_bottom; ++b)
+      if (!Listed(bad, b)) v.push_back(b), ++i;
+    for (u32 b = n - 1, i = 0; i < from_top; --b)
+      if (!Listed(bad, b)) v.push_back(b), ++i;
+    return v;
   }
   u32 Replacement(const std::vector<u32>& bad, u32 block) const {
-    u32 up[2];
-    Upcb(bad, up);
-    u32 down = Lpcb(bad) - 1, upward = up[1] + 1;
+    const std::vector<u32> control = ControlBlocks(bad);
+    u32 down = control.back() - 1, upward = control[from_bottom - 1] + 1;
     for (u32 b : bad) {  // in list order (ascending)
       u32 got = b;
       if (b < unlocked) {
@@ -196,11 +193,6 @@ struct ReplacementArea {
       if (b == block) return got;
     }
     return block;
-  }
-  std::vector<u32> ControlBlocks(const std::vector<u32>& bad) const {
-    u32 up[2];
-    Upcb(bad, up);
-    return {up[0], up[1], Lpcb(bad)};
   }
 };
 

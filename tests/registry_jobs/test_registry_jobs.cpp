@@ -164,6 +164,8 @@ TEST(Placement, WorkedExamples) {
       {"top two, the mirror table", place::SkipWithTopTwo(1024, 20, {}), {1023}, 1022, 1021},
       {"top two, no map", place::SkipWithTopTwo(1024, 20, {}), {}, 1010, kLeftOut},
       {"top two, an unselected block", place::SkipWithTopTwo(1024, 20, {{450, 500}}), {}, 499, kLeftOut},
+      {"replacement area 2.2, a locked bad block", place::Replaced({100, 1000, 1024, 4, 2}), {5, 700}, 5, 1021},
+      {"replacement area 2.2, an unlocked bad block", place::Replaced({100, 1000, 1024, 4, 2}), {5, 700}, 700, 1004},
       {"ignore bad blocks, bad 7", place::OneToOneBadLeftOut(), {7}, 7, kLeftOut},
       {"ignore bad blocks, bad 0", place::OneToOneBadLeftOut(), {0}, 0, 0},
   };
