@@ -84,6 +84,12 @@ void AddPlacements(std::vector<Row>& rows) {
       r.own_bytes = [](u32 l, u32 page) { return l >= kDevBlocks - 2 && page == 0 ? kPageBytes : 0u; };
       r.logical_blocks = kDevBlocks;
     }
+    if (r.id == 0xe1) {
+      // The boot-ROM form of the relocation pool (24 blocks, replacements
+      // counted down); its table page carries a code of its own in the spare.
+      r.place = place::Relocated(kDevBlocks);
+      r.own_bytes = [](u32 l, u32 page) { return l == 0 && page == 63 ? kPageBytes : 0u; };
+    }
     if (r.id == 0x27) {
       // Page 15 of block 0 lists each socket's bad blocks.
       r.place = place::Skip();
