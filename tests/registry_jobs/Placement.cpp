@@ -90,6 +90,29 @@ void AddPlacements(std::vector<Row>& rows) {
       r.place = place::Relocated(kDevBlocks);
       r.own_bytes = [](u32 l, u32 page) { return l == 0 && page == 63 ? kPageBytes : 0u; };
     }
+    if (r.id == 0xc1 || r.id == 0xda) {
+      // BCM: 32 area blocks from 992, tables at logical 960 (the first good
+      // block from there up) and 991 (from there down), 994 blocks programmed.
+      // HYUNDAI: 20 area blocks from 1002, tables on the last two blocks.
+      place::RemapArea area;
+      if (r.id == 0xc1) {
+        area = {992, kDevBlocks - 1, 960, {992, 994}, [](const std::vector<u32>& bad) {
+                  u32 one = 960, two = 991;
+                  while (place::Listed(bad, one)) ++one;
+                  while (place::Listed(bad, two)) --two;
+                  return std::vector<std::pair<u32, u32>>{{960, one}, {991, two}};
+                }};
+        r.logical_blocks = 994;
+      } else {
+        area = {1002, kDevBlocks - 3, 1002, {1002, kDevBlocks - 2}, [](const std::vector<u32>&) {
+                  return std::vector<std::pair<u32, u32>>{{kDevBlocks - 2, kDevBlocks - 2}, {kDevBlocks - 1, kDevBlocks - 1}};
+                }};
+        r.logical_blocks = kDevBlocks;
+      }
+      r.place = [area](const std::vector<u32>& bad, u32 l) { return area.Place(bad, l); };
+      const u32 t1 = r.id == 0xc1 ? 960 : kDevBlocks - 2, t2 = r.id == 0xc1 ? 991 : kDevBlocks - 1;
+      r.own_bytes = [t1, t2](u32 l, u32 page) { return (l == t1 || l == t2) && page == 0 ? kPageBytes : 0u; };
+    }
     if (r.id == 0x27) {
       // Page 15 of block 0 lists each socket's bad blocks.
       r.place = place::Skip();

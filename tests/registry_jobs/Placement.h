@@ -211,6 +211,32 @@ inline Place PartitionsFirstKept(const std::vector<Part>& parts, u32 kept) {
   };
 }
 
+// A remap area below `first_candidate`: listed blocks up to `replaced_up_to`
+// take, in list order, the next good block down from `first_candidate` while
+// it stays above `rba_start`; every other block keeps its number. `tables`
+// gives the blocks of the two table copies (logical and physical) on a socket,
+// `unselected` the logical blocks [first, last) that are not programmed.
+struct RemapArea {
+  u32 rba_start, first_candidate, replaced_up_to;
+  std::pair<u32, u32> unselected;
+  std::function<std::vector<std::pair<u32, u32>>(const std::vector<u32>& bad)> tables;
+  u32 Place(const std::vector<u32>& bad, u32 l) const {
+    if (l >= unselected.first && l < unselected.second) return kLeftOut;
+    for (const auto& t : tables(bad))
+      if (t.first == l) return t.second;
+    if (!Listed(bad, l) || l > replaced_up_to) return l;
+    u32 j = first_candidate;
+    for (u32 b : bad) {
+      if (b > replaced_up_to) continue;
+      if (j <= rba_start) break;
+      while (Listed(bad, j)) --j;
+      if (b == l) return j;
+      --j;
+    }
+    return l;
+  }
+};
+
 }  // namespace place
 
 // The pages of image block 0 that an MLC skip entry leaves unprogrammed.

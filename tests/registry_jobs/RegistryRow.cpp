@@ -301,6 +301,13 @@ class RowJob {
           continue;
         }
         const u32 l = holds[b];
+        // Past a short image a block without pages of the entry's own stays erased.
+        bool own = false;
+        for (u32 pg = 0; pg < JobRig::kPages && row.own_bytes && !own; ++pg) own = row.own_bytes(l, pg) != 0;
+        if (l >= blocks && !own && (!row.data_of || row.data_of(l) >= blocks)) {
+          if (!rig.board.Dut(d).IsBlockErased(b)) Problem(at + ": holds data, image block " + std::to_string(l) + " is erased"), ++shown;
+          continue;
+        }
         for (u32 pg = 0; pg < JobRig::kPages; ++pg) {
           const std::vector<u8> got = rig.DevicePage(d, b, pg);
           static const std::vector<u8> erased(JobRig::kPageBytes, 0xFF);
