@@ -21,6 +21,8 @@ void AddPlacements(std::vector<Row>& rows) {
       {0xe4, place::SkipBlock0Fixed()}, {0xfe, place::SkipBlock0Fixed()},
       // Qualcomm EFS layouts at their defaults: boot/code 900 blocks, the EFS area at 1023.
       {0x9, efs}, {0x2b, efs}, {0x38, efs},
+      // Two partitions of 4 blocks at physical 0 and 100.
+      {0xd5, place::PlacedPartitions({{0, 4}, {100, 4}})},
       // Zones.
       {0x15, place::Zones(true)}, {0x36, place::Zones(false)},
       // QMP partitions: the class and its copies, the generic mapping, the variants.

@@ -99,6 +99,20 @@ inline Place Partitions(const std::vector<Part>& parts) {
   };
 }
 
+// Partitions of {physical start, data blocks} held back to back in the image:
+// each image block goes to its partition's start plus its offset there, then
+// past every listed block from block 0 on; a block in no partition gets none.
+inline Place PlacedPartitions(const std::vector<std::pair<u32, u32>>& parts) {
+  return [parts](const std::vector<u32>& bad, u32 l) {
+    u32 data = 0;
+    for (const auto& p : parts) {
+      if (l >= data && l < data + p.second) return SkipFrom(bad, 0, p.first + (l - data));
+      data += p.second;
+    }
+    return kLeftOut;
+  };
+}
+
 // A boot/code partition of `boot` logical blocks skipped from block 0, padding
 // up to image block `image_fs` that is never programmed, and the file-system
 // area from image block `image_fs` skipped from device block `device_fs`.

@@ -166,6 +166,10 @@ TEST(Placement, WorkedExamples) {
       {"top two, an unselected block", place::SkipWithTopTwo(1024, 20, {{450, 500}}), {}, 499, kLeftOut},
       {"replacement area 2.2, a locked bad block", place::Replaced({100, 1000, 1024, 4, 2}), {5, 700}, 5, 1021},
       {"replacement area 2.2, an unlocked bad block", place::Replaced({100, 1000, 1024, 4, 2}), {5, 700}, 700, 1004},
+      {"placed partitions", place::PlacedPartitions({{0, 8}, {32, 2}}), {}, 7, 7},
+      {"placed partitions", place::PlacedPartitions({{0, 8}, {32, 2}}), {}, 9, 33},
+      {"placed partitions", place::PlacedPartitions({{0, 8}, {32, 2}}), {}, 10, kLeftOut},
+      {"placed partitions, an earlier bad block moves them", place::PlacedPartitions({{0, 8}, {32, 2}}), {3}, 8, 33},
       {"ignore bad blocks, bad 7", place::OneToOneBadLeftOut(), {7}, 7, kLeftOut},
       {"ignore bad blocks, bad 0", place::OneToOneBadLeftOut(), {0}, 0, 0},
   };
