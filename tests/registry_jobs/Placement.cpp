@@ -115,6 +115,12 @@ void AddPlacements(std::vector<Row>& rows) {
       const u32 t1 = r.id == 0xc1 ? 960 : kDevBlocks - 2, t2 = r.id == 0xc1 ? 991 : kDevBlocks - 1;
       r.own_bytes = [t1, t2](u32 l, u32 page) { return (l == t1 || l == t2) && page == 0 ? kPageBytes : 0u; };
     }
+    if (r.id == 0x35 || r.id == 0x48) {
+      // Block 0 holds each socket's list page; image block a goes to the skip
+      // translation of a + 1.
+      r.place = [](const std::vector<u32>& bad, u32 l) { return place::SkipFrom(bad, 0, l + 1); };
+      r.own_blocks = [](const std::vector<u32>&) { return std::vector<u32>{0}; };
+    }
     if (r.id == 0x27) {
       // Page 15 of block 0 lists each socket's bad blocks.
       r.place = place::Skip();
