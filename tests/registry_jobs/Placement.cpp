@@ -121,6 +121,18 @@ void AddPlacements(std::vector<Row>& rows) {
       r.place = [](const std::vector<u32>& bad, u32 l) { return place::SkipFrom(bad, 0, l + 1); };
       r.own_blocks = [](const std::vector<u32>&) { return std::vector<u32>{0}; };
     }
+    if (r.id == 0xb) {
+      // A listed block takes the k-th unlisted block from 1004 (1024 less the
+      // allowance of 20) up, k its place in the list; page 0 of block 0 is the map.
+      r.place = [](const std::vector<u32>& bad, u32 l) {
+        const auto at = std::find(bad.begin(), bad.end(), l);
+        if (at == bad.end()) return l;
+        u32 b = kDevBlocks - 20;
+        for (auto k = bad.begin();; ++b)
+          if (!place::Listed(bad, b) && k++ == at) return b;
+      };
+      r.own_bytes = [](u32 l, u32 page) { return l == 0 && page == 0 ? kPageBytes : 0u; };
+    }
     if (r.id == 0x27) {
       // Page 15 of block 0 lists each socket's bad blocks.
       r.place = place::Skip();
