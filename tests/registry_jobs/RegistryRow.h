@@ -71,7 +71,7 @@ struct Row {
   // Where the entry puts image block `logical` on a socket with the factory bad
   // blocks `bad` (Placement.h), ~0u where it writes it nowhere. Every page of
   // every image block is then judged at its block, and every other good block
-  // must be erased. Empty: the entry leaves the placement to the target, and
+  // must be erased. Empty: the row has no placement of its family yet, and
   // only the image's presence is checked.
   std::function<u32(const std::vector<u32>& bad, u32 logical)> place;
   std::function<bool(u32 logical, u32 page)> page_left_out;  // pages it leaves unprogrammed
