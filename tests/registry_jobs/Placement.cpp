@@ -143,6 +143,8 @@ void AddPlacements(std::vector<Row>& rows) {
     const auto it = by_id.find(r.id);
     if (it == by_id.end() || r.refused) continue;
     r.place = it->second;
+    // A whole-device image reaches the second partition and its bad block 700.
+    if (r.id == 0x1a || r.id == 0x42) r.capacity = kDevBlocks;
     if (r.id == 0x62) r.page_left_out = Block0PagesLeftOut(2, 5);
     if (r.id == 0x8a || r.id == 0xb0 || r.id == 0xba) r.page_left_out = Block0PagesLeftOut(4, 9);
   }
