@@ -96,7 +96,7 @@ class RowJob {
       for (u32 b = 0; b < blocks; ++b)
         for (u32 p = 0; p < 2; ++p) std::fill_n(ImagePage(img, b, p) + 2048, 64, 0xFF);
     if (r.structures) r.structures(img);
-    rig.host().params[18] = std::to_string(rig.host().image.size());
+    rig.host().params[JobRig::kImageSizeParam] = std::to_string(rig.host().image.size());
     for (unsigned d = 0; d < 4; ++d)
       for (u32 b : r.bad[d]) rig.board.Dut(d).SetBadBlock(b);
   }
@@ -122,7 +122,7 @@ class RowJob {
     }
     if (!rig.host().raises.empty()) {
       const SimHost::Raise& x = rig.host().raises.back();
-      if (threw && row.refused && x.message == row.refused) {
+      if (threw && row.refused && x.message == row.refused && x.code == row.refused_code) {
         refused = true;
         return false;
       }
@@ -161,23 +161,24 @@ class RowJob {
       res = op();
     } catch (const HostException&) {
       const SimHost::Raise& x = rig.host().raises.back();
-      if (row.refused && std::string(name) == "program" && x.message == row.refused) {
+      if (row.refused && std::string(name) == "program" && x.message == row.refused && x.code == row.refused_code) {
         refused = true;
         return false;
       }
-      Problem(std::string(job) + ": " + name + " raised " + std::to_string(x.code) + ": " + x.message);
+      Problem(std::string(job) + ": " + name + " raised " + std::to_string(x.code) + " (" + x.file + " line " +
+              std::to_string(x.line) + "): " + x.message);
       return false;
     }
     if (res != OP_PASS) Problem(std::string(job) + ": " + name + " returned " + std::to_string(res));
     return res == OP_PASS;
   }
   bool Erase(const char* job) {
-    return Op(job, "erase", [&] { return rig.e->Erase(); });
+    return Op(job, "erase", [&] { return rig.Erase(); });
   }
-  bool Window(const char* job, const char* name, OP_RESULT_E (StdNand::*op)(ImagePageInfo&)) {
+  bool Window(const char* job, const char* name, OP_RESULT_E (JobRig::*op)(ImagePageInfo&)) {
     return Op(job, name, [&] {
       ImagePageInfo w = rig.Window();
-      return (rig.e->*op)(w);
+      return (rig.*op)(w);
     });
   }
 
@@ -232,8 +233,9 @@ class RowJob {
     }
   }
 
-  // Every image block with data is on every live device: its page 10.s main
-  // area, in either byte order of the 16-bit words, in some page.
+  // Every image block with data is on every live device: its page 10's main
+  // area, in either byte order of the 16-bit words, in some page (the rule for
+  // entries that leave the placement to the target).
   static u64 Hash(const u8* p, bool swapped) {
     u64 h = 1469598103934665603ull;
     for (size_t i = 0; i < 2048; ++i) h = (h ^ p[swapped ? i ^ 1 : i]) * 1099511628211ull;
@@ -263,6 +265,75 @@ class RowJob {
       }
       if (!missing.empty()) Problem(std::string(job) + ": DUT" + std::to_string(d) + " holds no copy of image blocks" + missing);
     }
+  }
+
+  // Every page of every image block at the block the row's placement names on
+  // each live socket (an unprogrammed page erased), every other good block
+  // erased but those the entry's own structures hold.
+  void ImageIsPlaced(const char* job) {
+    const std::vector<u8>& img = rig.host().image;
+    const u32 blocks = (u32)(img.size() / JobRig::kBlockBytes);
+    const size_t compared = row.own_spare ? 2048 : JobRig::kPageBytes;
+    for (unsigned d = 0; d < 4; ++d) {
+      if (row.failed_duts & (1u << d)) continue;
+      const std::string dut = std::string(job) + ": DUT" + std::to_string(d);
+      std::vector<u32> bad = row.bad[d];
+      std::sort(bad.begin(), bad.end());
+      std::vector<u32> holds(kBlocks, ~0u);
+      for (u32 l = 0; l < std::max(blocks, row.logical_blocks); ++l) {
+        const u32 p = row.place(bad, l);
+        if (p == ~0u) continue;
+        if (p >= kBlocks || holds[p] != ~0u) {
+          Problem(dut + ": the placement puts image block " + std::to_string(l) + " on block " + std::to_string(p));
+          return;
+        }
+        holds[p] = l;
+      }
+      if (row.own_blocks)
+        for (u32 b : row.own_blocks(bad))
+          if (b < kBlocks) holds[b] = ~1u;
+      int shown = 0;
+      for (u32 b = 0; b < kBlocks && shown < 3; ++b) {
+        if (IsFactoryBad(row, d, b) || holds[b] == ~1u) continue;
+        const std::string at = dut + " block " + std::to_string(b);
+        if (holds[b] == ~0u) {
+          if (!rig.board.Dut(d).IsBlockErased(b)) Problem(at + ": holds data, no image block belongs there"), ++shown;
+          continue;
+        }
+        const u32 l = holds[b];
+        // Past a short image a block without pages of the entry's own stays erased.
+        bool own = false;
+        for (u32 pg = 0; pg < JobRig::kPages && row.own_bytes && !own; ++pg) own = row.own_bytes(l, pg) != 0;
+        if (l >= blocks && !own && (!row.data_of || row.data_of(l) >= blocks)) {
+          if (!rig.board.Dut(d).IsBlockErased(b)) Problem(at + ": holds data, image block " + std::to_string(l) + " is erased"), ++shown;
+          continue;
+        }
+        for (u32 pg = 0; pg < JobRig::kPages; ++pg) {
+          const std::vector<u8> got = rig.DevicePage(d, b, pg);
+          static const std::vector<u8> erased(JobRig::kPageBytes, 0xFF);
+          const u32 from = row.data_of ? row.data_of(l) : l;
+          const u8* want = from < blocks ? img.data() + ((size_t)from * JobRig::kPages + pg) * JobRig::kPageBytes
+                                         : erased.data();
+          const bool none = row.page_left_out && row.page_left_out(l, pg);
+          size_t i = row.own_bytes ? row.own_bytes(l, pg) : 0;
+          while (i < compared && got[i] == (none ? 0xFF : want[i])) ++i;
+          if (i < compared) {
+            char w[200];
+            std::snprintf(w, sizeof w, " page %u byte %zu: 0x%02x, expected 0x%02x (image block %u%s)", pg, i,
+                          got[i], none ? 0xFF : want[i], l, none ? ", left unprogrammed" : "");
+            Problem(at + w), ++shown;
+            break;
+          }
+        }
+      }
+    }
+  }
+
+  void ImageRule(const char* job) {
+    if (row.place)
+      ImageIsPlaced(job);
+    else
+      ImageIsOnDevices(job);
   }
 
   void StructuresArePlaced(const char* job) {
@@ -308,25 +379,25 @@ void RunJobs(RowJob& j, Outcome& o) {
   if (!j.Up("first job")) return;
   j.BadBlocksAreFactory("first job");
   size_t at_up = j.rig.host().fail_reports.size();
-  if (!j.Erase("first job") || !j.Window("first job", "program", &StdNand::Program) ||
-      !j.Window("first job", "verify", &StdNand::Verify) || !j.Down("first job"))
+  if (!j.Erase("first job") || !j.Window("first job", "program", &JobRig::Program) ||
+      !j.Window("first job", "verify", &JobRig::Verify) || !j.Down("first job"))
     return;
   j.NoLaterFailures("first job", at_up);
   j.DevicesAreSound("first job");
-  j.ImageIsOnDevices("first job");
+  j.ImageRule("first job");
   j.StructuresArePlaced("first job");
 
   j.NewHostJob();
   if (!j.Up("second job")) return;
   j.BadBlocksAreFactory("second job");
   at_up = j.rig.host().fail_reports.size();
-  if (!j.Erase("second job") || !j.Window("second job", "program", &StdNand::Program) ||
-      !j.Window("second job", "verify", &StdNand::Verify) ||
+  if (!j.Erase("second job") || !j.Window("second job", "program", &JobRig::Program) ||
+      !j.Window("second job", "verify", &JobRig::Verify) ||
       !j.Down("second job"))
     return;
   j.NoLaterFailures("second job", at_up);
   j.DevicesAreSound("second job");
-  j.ImageIsOnDevices("second job");
+  j.ImageRule("second job");
   j.StructuresArePlaced("second job");
   j.NoDamage();
   o.ran = true;

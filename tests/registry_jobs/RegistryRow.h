@@ -66,6 +66,22 @@ struct Row {
   u16 mark_ignored = 0;            // mark-word bits the entry's own mark reading ignores (beside "BB: mark mask")
   // The structure pages the entry places, checked on every live socket after each job.
   std::function<void(class Devices& devices)> placed;
+  u32 refused_code = 553;  // the error code of the refusal
+
+  // Where the entry puts image block `logical` on a socket with the factory bad
+  // blocks `bad` (Placement.h), ~0u where it writes it nowhere. Every page of
+  // every image block is then judged at its block, and every other good block
+  // must be erased. Empty: the row has no placement of its family yet, and
+  // only the image's presence is checked.
+  std::function<u32(const std::vector<u32>& bad, u32 logical)> place;
+  std::function<bool(u32 logical, u32 page)> page_left_out;  // pages it leaves unprogrammed
+  std::function<u32(u32 logical)> data_of;  // the image block whose pages a block carries (else its own)
+  u32 logical_blocks = 0;  // logical blocks the entry places past a short image (their pages erased but its own)
+  bool own_spare = false;  // it writes spare bytes of its own: only main areas are the image's
+  // Leading bytes of an image page the entry writes itself (its structures, judged by `placed`).
+  std::function<u32(u32 logical, u32 page)> own_bytes;
+  // Blocks its own structures hold on a socket (judged by `placed`).
+  std::function<std::vector<u32>(const std::vector<u32>& bad)> own_blocks;
 };
 
 // What the devices hold after a job, for a row's structure checks.

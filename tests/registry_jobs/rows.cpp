@@ -3,6 +3,7 @@
 // the sockets its own judgement fails, and the open faults rows still show.
 #include <algorithm>
 
+#include "Placement.h"
 #include "RowSettings.h"
 
 namespace rows {
@@ -121,7 +122,11 @@ std::vector<Row> AllRows() {
   r.push_back(Row{0x75, "L5000 Multiple Partition style", PartGroup("SMP", TwoParts()), {}});
   r.push_back(Row{0x76, "Pantech Bad Block Management", {{"Pantech_Skip: Boot and DMSS Size (in blocks)", 8}, {"Pantech_Skip: Data 1 Size (in blocks)", 0}, {"Pantech_Skip: Data 2 Size (in blocks)", 0}}, {}});
   r.push_back(Row{0x78, "Skip with Partition style", Smp({{0, 3, 3}, {4, 1023, 900}}), {}, 8, DefaultBad(), 0, kNone, nullptr, nullptr, ~0u, {}, {1, 2, 3}});
-  r.push_back(Row{0x7f, "PAN No Map style", {}, {}, 8, DefaultBad(), 0, kNone, "Device with these parameters is not found in table"});
+  {
+    Row x{0x7f, "PAN No Map style", {}, {}, 8, DefaultBad(), 0, kNone, "Device with these parameters is not found in table"};
+    x.refused_code = 40;
+    r.push_back(x);
+  }
   {
     // Its mark table names several spare words: the target leaves them 0xFF on mark pages.
     Row x{0x81, "NFC MPF", Qmp(), {}};
@@ -169,7 +174,9 @@ std::vector<Row> AllRows() {
   r.push_back(Row{0x98, "BBM ICERA", {}, {}, 8, DefaultBad(), 0x2});
   r.push_back(Row{0x99, "Multiple Parition Skip for MLC", Qmp(), {}});
   r.push_back(Row{0x9a, "Humax Multiple Partition style", Qmp(), {}});
-  r.push_back(Row{0x9c, "Mixed style Multiple Partition", Qmp(), {}});
+  // Under the host's program operation code the first program raises 40.
+  r.push_back(Row{0x9c, "Mixed style Multiple Partition", Qmp(), {}, 8, DefaultBad(), 0, kNone, nullptr,
+                  "program raises 40 without a message once the host's operation code is 3"});
   r.push_back(Row{0x9d, "MTK NAND FDM 4.5", Plus(Mtk({"Start", "Size", "CodeFlag", "MRFlag", "Max blocks"}), {{"Version", 1}, {"Feature set", 1}}), {}});
   {
     // Its mark table names several spare words: the target leaves them 0xFF on mark pages.
@@ -182,7 +189,11 @@ std::vector<Row> AllRows() {
   r.push_back(Row{0xa3, "ADI With HiFFS System", {{"HiFFS Version", 2}, {"BootCode SizeBlock", 4}}, {}, 8, DefaultBad(), 0, kNone, nullptr, nullptr, ~0u, {}, {4, 5, 6, 7}});
   r.push_back(Row{0xa6, "Skip HCC EFFS", {}, {}});
   r.push_back(Row{0xa7, "Harman Multiple Partition V2.1", Qmp(), {}});
-  r.push_back(Row{0xa9, "PAN No Map Config style", {}, {}, 8, DefaultBad(), 0, kNone, "Device with these parameters is not found in table"});
+  {
+    Row x{0xa9, "PAN No Map Config style", {}, {}, 8, DefaultBad(), 0, kNone, "Device with these parameters is not found in table"};
+    x.refused_code = 40;
+    r.push_back(x);
+  }
   // Boot code in 4 of the 8 boot-area blocks.
   r.push_back(Row{0xac, "XSR with ADI solution",
                   Plus(Gbbm2(), {{"BootCode SizeBlock", 4}, {"Partition Table Format start size", 0}}), {}, 8,
@@ -206,7 +217,11 @@ std::vector<Row> AllRows() {
   }
   r.push_back(Row{0xb0, "Skip bad blocks MLC4", {}, {}});
   // Only 4096 + 224-byte pages: error 40 without a message.
-  r.push_back(Row{0xb1, "Skip_MX51", {}, {}, 8, DefaultBad(), 0, kNone, ""});
+  {
+    Row x{0xb1, "Skip_MX51", {}, {}, 8, DefaultBad(), 0, kNone, ""};
+    x.refused_code = 40;
+    r.push_back(x);
+  }
   r.push_back(Row{0xb2, "MTK WCT/SE2/CS5 Style", {}, {}, 8, DefaultBad(), 0, kNone, nullptr, nullptr, ~0u, {}, {}, {}, "its image, an MTK IM file with partition records, is not written yet"});
   r.push_back(Row{0xb5, "Skip with Atmel BBM Largepage", {}, {}});
   {
@@ -405,6 +420,7 @@ std::vector<Row> AllRows() {
   r.push_back(Row{0x128, "MP with MX6 BCH ECC", Qmp(), {}});
   AddMtkWctRows(r);
   AddPlacedChecks(r);
+  AddPlacements(r);
   return r;
 }
 

@@ -9,6 +9,7 @@
 
 #include "BBSchemeRegistry.h"
 #include "BadBlockMgr.h"
+#include "Placement.h"
 #include "RegistryRow.h"
 
 namespace {
@@ -29,7 +30,8 @@ TEST_P(RegistryJob, TwoJobsOnTheSameDevices) {
   const rows::Outcome o = rows::Run(r, path.v, path.full);
   std::string all;
   for (const std::string& p : o.problems) all += "  " + p + "\n";
-  if (r.fault) {
+  // An open fault is named for the short images; the capacity path is judged plainly.
+  if (r.fault && !path.full) {
     EXPECT_FALSE(o.problems.empty()) << "the open fault is gone (" << r.fault << "): make this a plain row";
     if (!o.problems.empty()) std::printf("open fault (%s) shows as:\n%s", r.fault, all.c_str());
   } else {
@@ -102,5 +104,76 @@ INSTANTIATE_TEST_SUITE_P(Capacity, RegistryJob,
                                             ::testing::Values(Path{"capacity", SimBoard::kStandard, true})),
                          RowName);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(RegistryJob);
+
+}  // namespace
+
+namespace {
+
+// The placement models against the worked examples of their families' rules.
+TEST(Placement, WorkedExamples) {
+  using namespace rows;
+  struct Case {
+    const char* what;
+    Place model;
+    std::vector<u32> bad;
+    u32 logical, physical;
+  };
+  const Case cases[] = {
+      {"skip, bad 2 and 3", place::Skip(), {2, 3}, 1, 1},
+      {"skip, bad 2 and 3", place::Skip(), {2, 3}, 2, 4},
+      {"skip, bad 2 and 3", place::Skip(), {2, 3}, 3, 5},
+      {"skip, bad 3 and 4", place::Skip(), {3, 4}, 3, 5},
+      {"skip, a list in any order", place::Skip(), {9, 2, 5}, 4, 6},
+      {"skip, bad 1000 to 1004", place::Skip(), {1000, 1001, 1002, 1003, 1004}, 1018, 1023},
+      {"skip, a block listed twice counts twice", place::Skip(), {2, 2}, 2, 4},
+      {"block 0 fixed, bad 0", place::SkipBlock0Fixed(), {0}, 0, 0},
+      {"block 0 fixed, bad 0", place::SkipBlock0Fixed(), {0}, 1, 2},
+      {"block 0 fixed, bad 0", place::SkipBlock0Fixed(), {0}, 2, 3},
+      {"zones A", place::Zones(true), {}, 1000, 1000},
+      {"zones A", place::Zones(true), {}, 1001, 1024},
+      {"zones A", place::Zones(true), {}, 2000, 2023},
+      {"zones A, bad 1024 and 1025", place::Zones(true), {1024, 1025}, 1001, 1026},
+      {"zones A, zone 0's bad blocks stay there", place::Zones(true), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 1001, 1024},
+      {"zones A, a skip chain", place::Zones(true), {5, 6}, 5, 7},
+      {"zones B", place::Zones(false), {}, 999, 999},
+      {"zones B", place::Zones(false), {}, 1000, 1024},
+      {"partitions, bad 5 to 7", place::Partitions({{4, 20, 10}}), {5, 6, 7}, 4, 4},
+      {"partitions, bad 5 to 7", place::Partitions({{4, 20, 10}}), {5, 6, 7}, 5, 8},
+      {"partitions, bad 5 to 7", place::Partitions({{4, 20, 10}}), {5, 6, 7}, 6, 9},
+      {"partitions, a bad block below Start", place::Partitions({{0, 99, 90}, {100, 1023, 900}}), {50}, 100, 100},
+      {"partitions, a reserve block", place::Partitions({{0, 99, 90}, {100, 1023, 900}}), {}, 95, kLeftOut},
+      {"partitions, Length 0", place::Partitions({{0, 9, 0}}), {}, 0, kLeftOut},
+      {"relocation pool, bad 5, 100, 1023", place::Relocated(1024), {5, 100, 1023}, 5, 1022},
+      {"relocation pool, bad 5, 100, 1023", place::Relocated(1024), {5, 100, 1023}, 100, 1021},
+      {"relocation pool, a good block", place::Relocated(1024), {5, 100, 1023}, 6, 6},
+      {"relocation pool, a bad pool block passed over", place::Relocated(1024), {5, 1023}, 5, 1022},
+      {"replacement area, a locked bad block", place::Replaced({100, 1000, 1024}), {5, 700}, 5, 1022},
+      {"replacement area, an unlocked bad block", place::Replaced({100, 1000, 1024}), {5, 700}, 700, 1002},
+      {"replacement area, a bad last block", place::Replaced({100, 1000, 1024}), {3, 1023}, 3, 1021},
+      {"replacement area, bad first area blocks", place::Replaced({100, 1000, 1024}), {1000, 1001, 700}, 700, 1004},
+      {"boot and EFS, a boot block", place::BootAndFileSystem(10, 20, 30), {3}, 3, 4},
+      {"boot and EFS, padding", place::BootAndFileSystem(10, 20, 30), {3}, 15, kLeftOut},
+      {"boot and EFS, the EFS area", place::BootAndFileSystem(10, 20, 30), {3, 30, 31}, 21, 33},
+      {"top four, a plain block", place::SkipWithTopFour(1004, 1024), {3}, 5, 6},
+      {"top four, the last", place::SkipWithTopFour(1004, 1024), {1022, 1023}, 1003, 1021},
+      {"top four, the first", place::SkipWithTopFour(1004, 1024), {1022, 1023}, 1000, 1018},
+      {"first partition kept, a bad block", place::PartitionsFirstKept({{0, 9, 8}, {10, 99, 80}}, 1), {3}, 3, kLeftOut},
+      {"first partition kept, after a bad block", place::PartitionsFirstKept({{0, 9, 8}, {10, 99, 80}}, 1), {3}, 4, 4},
+      {"first partition kept, the next skips", place::PartitionsFirstKept({{0, 9, 8}, {10, 99, 80}}, 1), {3, 10}, 10, 11},
+      {"top two, the main table", place::SkipWithTopTwo(1024, 20, {}), {1023}, 1023, 1022},
+      {"top two, the mirror table", place::SkipWithTopTwo(1024, 20, {}), {1023}, 1022, 1021},
+      {"top two, no map", place::SkipWithTopTwo(1024, 20, {}), {}, 1010, kLeftOut},
+      {"top two, an unselected block", place::SkipWithTopTwo(1024, 20, {{450, 500}}), {}, 499, kLeftOut},
+      {"replacement area 2.2, a locked bad block", place::Replaced({100, 1000, 1024, 4, 2}), {5, 700}, 5, 1021},
+      {"replacement area 2.2, an unlocked bad block", place::Replaced({100, 1000, 1024, 4, 2}), {5, 700}, 700, 1004},
+      {"placed partitions", place::PlacedPartitions({{0, 8}, {32, 2}}), {}, 7, 7},
+      {"placed partitions", place::PlacedPartitions({{0, 8}, {32, 2}}), {}, 9, 33},
+      {"placed partitions", place::PlacedPartitions({{0, 8}, {32, 2}}), {}, 10, kLeftOut},
+      {"placed partitions, an earlier bad block moves them", place::PlacedPartitions({{0, 8}, {32, 2}}), {3}, 8, 33},
+      {"ignore bad blocks, bad 7", place::OneToOneBadLeftOut(), {7}, 7, kLeftOut},
+      {"ignore bad blocks, bad 0", place::OneToOneBadLeftOut(), {0}, 0, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.model(c.bad, c.logical), c.physical) << c.what << ", logical " << c.logical;
+}
 
 }  // namespace

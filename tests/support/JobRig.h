@@ -18,6 +18,10 @@
 class JobRig {
  public:
   static constexpr u32 kPages = 64, kPageBytes = 2112, kBlockBytes = kPages * kPageBytes;
+  // The host's parameter holding the image size in bytes (decimal text), and
+  // the operation codes of its current-operation record.
+  static constexpr u32 kImageSizeParam = 18;
+  static constexpr u32 kOpErase = 2, kOpProgram = 3, kOpVerify = 5;
 
   explicit JobRig(SimBoard::Variant v = SimBoard::kStandard) : board(SimBoard::ConfigFor(v)) {}
   explicit JobRig(const SimBoardConfig& config) : board(config) {}
@@ -35,6 +39,7 @@ class JobRig {
   // bad-block mark) reads good in every page.
   void MakeImage(u32 blocks, u32 seed) {
     std::vector<u8>& img = host().image;
+    host().params[kImageSizeParam] = std::to_string((size_t)blocks * kBlockBytes);
     img.resize((size_t)blocks * kBlockBytes);
     u32 x = seed;
     for (size_t i = 0; i < img.size(); ++i) {
@@ -51,13 +56,29 @@ class JobRig {
     Up();
   }
   // The engine from the module's start-up code, initialised and powered up.
+  // The host's image size is the image's unless the test set it.
   void Up() {
+    if (!host().params.count(kImageSizeParam)) host().params[kImageSizeParam] = std::to_string(host().image.size());
     KVAlgorithm* alg = AlgoCreate();
     ASSERT_NE(alg, nullptr);
     e = EngineOf(alg);
     e->ProgApiPtrSet(&host());
     e->Initialize();
     e->PowerUp();
+  }
+  // The device operations as a host runs them: its current-operation record
+  // names the operation first.
+  OP_RESULT_E Erase() {
+    host().current_op[0] = kOpErase;
+    return e->Erase();
+  }
+  OP_RESULT_E Program(ImagePageInfo& w) {
+    host().current_op[0] = kOpProgram;
+    return e->Program(w);
+  }
+  OP_RESULT_E Verify(ImagePageInfo& w) {
+    host().current_op[0] = kOpVerify;
+    return e->Verify(w);
   }
   void Down() {
     if (e) KVAlgorithm::AlgorithmDestruct(e);
