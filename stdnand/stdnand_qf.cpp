@@ -118,17 +118,14 @@ OP_RESULT_E StdNand::PV_QF(ImagePageInfo& impi, DEV_OP_E op) {
       if (!m_flash_api_p->SocketFailReport(op, m & 0xFF, page | block << 12, 0) && !first) r = fail;
     }
   };
-  // Image pages past the scheme's blocks that hold data (page count up to the last).
-  u64 beyond = 0;
   // Streams one block through the page RAM without programming it, so the host's
   // stream stays in step; the pages land at the start of the window memory.
   auto draw_through = [&](u32 block, const char* assert_text) {
+    (void)block;
     lv.Need(m_PageBytes, assert_text);
     for (u32 q = 0; q < m_PagesPerBlock; ++q) {
       if (q < m_PagesPerBlock - 1) lv.Need(m_PageBytes, assert_text);
       api.QF_CopyBRAMBuffer(impi.beg_data_p, m_PageBytes, bram_addr, first);
-      if (!verify && block >= count && StdNandHoldsData(impi.beg_data_p, m_PageBytes))
-        beyond = (u64)block * m_PagesPerBlock + q + 1;
       bram_addr += m_PageBytes;
     }
     lv.CheckInStep();
@@ -151,6 +148,7 @@ OP_RESULT_E StdNand::PV_QF(ImagePageInfo& impi, DEV_OP_E op) {
     const u32 excluded = (verify && m_bb_mgr_p->QueryExpOnChipECCState((int)b)) ? m_PageSpareWords : 0;
     u32 phys[STDNAND_SOCKETS] = {}, die_blocks[STDNAND_SOCKETS] = {}, die_idx[STDNAND_SOCKETS] = {};
     BlockNumTranslate(b, phys, die_blocks, die_idx);
+    const StdNandSocketsAside unplaced(*this, StdNandUnplaced(phys));
     SetChipECC(QueryExpOnChipECCState((int)b));
     for (u32 d = 0; d < DieCount() && r == OP_PASS; ++d) {
       if (!CheckDieExist(d, die_idx) || !SwitchToDie(d, die_idx)) continue;
@@ -231,7 +229,6 @@ OP_RESULT_E StdNand::PV_QF(ImagePageInfo& impi, DEV_OP_E op) {
     u64 state = 1, reached = position + (u64)lv.loaded * 512u, extra = 0;
     m_flash_api_p->MassStorageStreamCtl(2, &state, &reached, &extra);
   }
-  if (beyond) StdNandImageTooLarge(*this, beyond * m_PageBytes);
   if (r == OP_PASS) r = ProgStatusCheck();
   if (ResetDevice()) r = OP_PROGRAM_FAIL;
   return r;
