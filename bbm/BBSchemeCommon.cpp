@@ -15,6 +15,19 @@ void Raise(const BadBlockMgr& m, u32 code, u32 line, const char* file, const cha
   ExcErrorMsg(code, (unsigned short)line, file, message);
 }
 
+namespace {
+// A page of the image holds a byte other than 0xFF.
+bool ImagePageHoldsData(const BadBlockMgr& m, u64 page, u8* buf) {
+  const u32 bytes = m.m_page_sz_bytes;
+  u8* dst = buf;
+  const u32 n = m.m_api_p->ImageBufGet(page * bytes, &dst, bytes);
+  if (!dst) return false;
+  for (u32 i = 0; i < n && i < bytes; ++i)
+    if (dst[i] != 0xFF) return true;
+  return false;
+}
+}  // namespace
+
 void RefuseImageDataIn(const BadBlockMgr& m, u32 slot, u32 line, const char* file) {
   if (slot >= m.m_img_blocks || !m.m_api_p) return;
   const u32 bytes = m.m_page_sz_bytes;
@@ -23,20 +36,16 @@ void RefuseImageDataIn(const BadBlockMgr& m, u32 slot, u32 line, const char* fil
     Raise(m, EXC_CONFIG, line, file, "Not Enough Available Memory.");
     return;
   }
-  u64 end = 0;  // image bytes up to the last page holding data
-  for (u32 p = 0; p < m.m_pages_per_block; ++p) {
-    const u64 offset = ((u64)slot * m.m_pages_per_block + p) * bytes;
-    u8* dst = page;
-    const u32 n = m.m_api_p->ImageBufGet(offset, &dst, bytes);
-    for (u32 i = 0; i < n && i < bytes; ++i)
-      if (page[i] != 0xFF) {
-        end = offset + bytes;
-        break;
-      }
-  }
+  const u64 first = (u64)slot * m.m_pages_per_block;
+  bool held = false;
+  for (u32 p = 0; p < m.m_pages_per_block && !held; ++p) held = ImagePageHoldsData(m, first + p, page);
+  // The image's bytes up to its last page holding data.
+  u64 end = 0;
+  for (u64 p = (u64)m.m_img_blocks * m.m_pages_per_block; held && p > first && !end;)
+    if (ImagePageHoldsData(m, --p, page)) end = (p + 1) * bytes;
   delete[] page;
-  if (!end) return;
-  const u64 max = (u64)slot * m.m_pages_per_block * bytes;
+  if (!held) return;
+  const u64 max = first * bytes;
   char msg[128];
   std::snprintf(msg, sizeof msg, "User data image size exceeds maximum available size (%d bytes provided, %d bytes max)",
                 (int)(end > 0x7FFFFFFF ? 0x7FFFFFFF : end), (int)(max > 0x7FFFFFFF ? 0x7FFFFFFF : max));

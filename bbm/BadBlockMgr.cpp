@@ -65,7 +65,30 @@ BadBlockMgr::BadBlockMgr(BB_SCHEME_CTOR_ARGS)
       m_bb_table(nullptr),
       m_bb_listed(),
       m_bb_found(),
-      m_bb_mark_offset(bb_mark_offset) {}
+      m_bb_mark_offset(bb_mark_offset),
+      m_post_count(0),
+      m_image_spans(),
+      m_image_span_count(0) {}
+
+void BadBlockMgr::ImageSpanDeclare(u64 first, u64 bytes, bool placed) {
+  for (u32 i = 0; i < m_image_span_count; ++i) {
+    const ImageSpan& sp = m_image_spans[i];
+    if (sp.first == first && sp.bytes == bytes && sp.placed == placed) return;
+  }
+  if (m_image_span_count >= kImageSpans) {
+    Raise(EXC_ASSERT, __LINE__, BBM_FILE, "assert failed: m_image_span_count < kImageSpans");
+    return;
+  }
+  m_image_spans[m_image_span_count++] = ImageSpan{first, bytes, placed};
+}
+
+int BadBlockMgr::ImageSpanAt(u64 at) const {
+  for (u32 i = m_image_span_count; i-- > 0;) {
+    const ImageSpan& sp = m_image_spans[i];
+    if (at >= sp.first && at - sp.first < sp.bytes) return sp.placed ? 1 : 0;
+  }
+  return -1;
+}
 
 BadBlockMgr::~BadBlockMgr() {
   dbgprintf("BadBlockMgr: dtor\n");
@@ -116,6 +139,7 @@ void BadBlockMgr::DeleteObj() {
 
 void BadBlockMgr::Initialize() {
   u32 value = 0;
+  m_image_span_count = 0;
   m_req_good_start = 0;
   m_req_good_blocks = 0;
   if (m_api_p && m_api_p->SFValueGet(m_spec_func_needed_good_blk_start, &value)) m_req_good_start = value;

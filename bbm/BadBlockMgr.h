@@ -236,6 +236,22 @@ class BadBlockMgr {
   u32 m_bb_mark_offset;
   u32 m_post_count;
 
+  // ---- Image bytes outside the plain placement ----
+  // Image bytes the scheme takes from beyond its program blocks (placed), or
+  // bytes within them it has no place for (not placed). The engine's capacity
+  // check judges the image by them; declared at Initialize, an equal span once.
+  struct ImageSpan {
+    u64 first;
+    u64 bytes;
+    bool placed;
+  };
+  static const u32 kImageSpans = 4;
+  void ImageSpanDeclare(u64 first, u64 bytes, bool placed);
+  // The last declared span holding image byte `at`: 1 placed, 0 not placed, -1 none.
+  int ImageSpanAt(u64 at) const;
+  ImageSpan m_image_spans[kImageSpans];
+  u32 m_image_span_count;
+
  protected:
   // Only DeleteObj releases a scheme; a plain delete is not part of the interface.
   static void operator delete(void* p);

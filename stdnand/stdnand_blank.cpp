@@ -80,6 +80,7 @@ OP_RESULT_E StdNand::BlankCheck_Std() {
     if (!disturb.Begin(b, live)) continue;
     u32 phys[STDNAND_SOCKETS] = {}, die_blocks[STDNAND_SOCKETS] = {}, die_idx[STDNAND_SOCKETS] = {};
     BlockNumTranslate(b, phys, die_blocks, die_idx);
+    const StdNandSocketsAside unplaced(*this, StdNandUnplaced(phys));
     for (u32 d = 0; d < DieCount() && r == OP_PASS; ++d) {
       if (!CheckDieExist(d, die_idx) || !SwitchToDie(d, die_idx)) continue;
       for (u32 p = 0; p < m_PagesPerBlock && r == OP_PASS; ++p) {
@@ -147,6 +148,7 @@ OP_RESULT_E StdNand::BlankCheck_SM() {
     if (!disturb.Begin(b, live)) continue;
     u32 phys[STDNAND_SOCKETS] = {}, die_blocks[STDNAND_SOCKETS] = {}, die_idx[STDNAND_SOCKETS] = {};
     BlockNumTranslate(b, phys, die_blocks, die_idx);
+    const StdNandSocketsAside unplaced(*this, StdNandUnplaced(phys));
     for (u32 d = 0; d < DieCount() && r == OP_PASS; ++d) {
       if (!CheckDieExist(d, die_idx) || !SwitchToDie(d, die_idx)) continue;
       for (u32 p = 0; p < count; ++p) {

@@ -5,32 +5,13 @@
 namespace {
 // Sockets taken out of one block's erase because the block they would erase is
 // listed bad there: a factory-bad block keeps its mark.
-class SetAside {
- public:
-  // blocks: the block each socket would erase.
-  SetAside(StdNand& e, const u32* blocks) : m_e(e) {
-    if (e.m_BBHandlingType == 0) return;
-    for (u32 s = 0; s < STDNAND_SOCKETS; ++s) {
-      const u32 n = (u32)BadBlockMgr::SocketNumChange((int)s + 1);
-      if (blocks[s] < e.m_DevBlocks && e.IsBlockBad(s, blocks[s]) && e.m_flash_api_p->SocketStateGet(n) == 1) {
-        m_aside[s] = m_any = true;
-        e.m_flash_api_p->SocketStateSet(4, n);
-      }
-    }
-  }
-  ~SetAside() {
-    for (u32 s = 0; s < STDNAND_SOCKETS; ++s)
-      if (m_aside[s]) m_e.m_flash_api_p->SocketStateSet(1, (u32)BadBlockMgr::SocketNumChange((int)s + 1));
-  }
-  SetAside(const SetAside&) = delete;
-  SetAside& operator=(const SetAside&) = delete;
-  bool Any() const { return m_any; }
-
- private:
-  StdNand& m_e;
-  bool m_aside[STDNAND_SOCKETS] = {};
-  bool m_any = false;
-};
+u32 ListedBad(StdNand& e, const u32* blocks) {
+  u32 mask = 0;
+  if (e.m_BBHandlingType == 0) return 0;
+  for (u32 s = 0; s < STDNAND_SOCKETS; ++s)
+    if (blocks[s] < e.m_DevBlocks && e.IsBlockBad(s, blocks[s])) mask |= 1u << s;
+  return mask;
+}
 }  // namespace
 
 int StdNand::EraseBlock(u32 block, u32* die_blocks, u32* msg_blocks) {
@@ -74,7 +55,7 @@ OP_RESULT_E StdNand::EraseFullDevice() {
         break;
       }
       u32 blocks[STDNAND_SOCKETS] = {b, b, b, b};
-      const SetAside aside(*this, blocks);
+      const StdNandSocketsAside aside(*this, ListedBad(*this, blocks));
       u32 die_blocks[STDNAND_SOCKETS] = {};
       BlockNumTranslate(b, nullptr, die_blocks, nullptr);
       if (EraseBlock(b, die_blocks, blocks) && !aside.Any()) r = OP_ERASE_FAIL;
@@ -99,7 +80,7 @@ OP_RESULT_E StdNand::EraseUsingBBM() {
     }
     u32 phys[STDNAND_SOCKETS] = {}, die_blocks[STDNAND_SOCKETS] = {}, die_idx[STDNAND_SOCKETS] = {};
     BlockNumTranslate(b, phys, die_blocks, die_idx);
-    const SetAside aside(*this, phys);
+    const StdNandSocketsAside aside(*this, ListedBad(*this, phys) | StdNandUnplaced(phys));
     for (u32 d = 0; d < DieCount(); ++d) {
       if (CheckDieExist(d, die_idx) && SwitchToDie(d, die_idx) && EraseBlock(b, die_blocks, phys)) {
         r = OP_ERASE_FAIL;

@@ -27,19 +27,43 @@ inline u32 StdNandPagingEnd(const StdNand& e, const ImagePageInfo& impi) {
   return StdNandPassEnd(impi, e.m_DevBlocks > e.m_ImgBlocks ? e.m_DevBlocks : e.m_ImgBlocks);
 }
 
-// Some byte is not 0xFF.
-inline bool StdNandHoldsData(const u8* data, u32 bytes) {
-  for (u32 i = 0; i < bytes; ++i)
-    if (data[i] != 0xFF) return true;
-  return false;
-}
-
 // The window byte at offset `at` holds OTP data the OTP step programs.
 bool StdNandOtpTakes(StdNand& e, const ImagePageInfo& impi, u64 at);
+
+// The capacity check of every program path, before anything is programmed: a
+// byte of the window other than 0xFF past the scheme's program blocks, or in a
+// span it declares it has no place for, raises 41, unless the host deselected its
+// block, the OTP step takes it or the scheme declares it read. Window memory past
+// the device raises 40. `enable_offset` is the path's block-selection offset.
+void StdNandCheckImageFits(StdNand& e, ImagePageInfo& impi, u32 enable_offset);
 
 // Raises 41 for image data the scheme has no room for: `provided` is the image's
 // bytes up to the last page that holds data.
 void StdNandImageTooLarge(StdNand& e, u64 provided);
+
+// Active sockets of `mask` (bit s = socket index s) disabled at the host for
+// one block and enabled again when it ends.
+class StdNandSocketsAside {
+ public:
+  StdNandSocketsAside(StdNand& e, u32 mask);
+  ~StdNandSocketsAside();
+  StdNandSocketsAside(const StdNandSocketsAside&) = delete;
+  StdNandSocketsAside& operator=(const StdNandSocketsAside&) = delete;
+  bool Any() const { return m_aside != 0; }
+
+ private:
+  StdNand& m_e;
+  u32 m_aside = 0;
+};
+
+// Sockets whose translated block is 0xFFFFFFFF: the scheme places nothing there,
+// and every operation leaves them alone for that block.
+inline u32 StdNandUnplaced(const u32* phys) {
+  u32 mask = 0;
+  for (u32 s = 0; s < STDNAND_SOCKETS; ++s)
+    if (phys[s] == 0xFFFFFFFFu) mask |= 1u << s;
+  return mask;
+}
 
 // Bytes per bus word.
 inline u32 StdNandWordBytes(const StdNand& e) { return e.m_DataWidth / 8u; }

@@ -5,6 +5,7 @@
 #include "LM_Phapi.h"
 #include "NANDHardwareAPI.h"
 #include "StdNand.h"
+#include "stdnand_ops.h"
 #include "dbgport.h"
 
 u32 StdNand::AddrBytesBuild(const u32* die_blocks, u32 page, u32 column, u8 out[5][STDNAND_SOCKETS],
@@ -176,6 +177,21 @@ bool StdNand::SetDutsState(u32 wanted) {
     }
   }
   return count > 0;
+}
+
+StdNandSocketsAside::StdNandSocketsAside(StdNand& e, u32 mask) : m_e(e) {
+  for (u32 s = 0; s < STDNAND_SOCKETS; ++s) {
+    const u32 n = (u32)BadBlockMgr::SocketNumChange((int)s + 1);
+    if ((mask & (1u << s)) && e.m_flash_api_p->SocketStateGet(n) == 1) {
+      m_aside |= 1u << s;
+      e.m_flash_api_p->SocketStateSet(4, n);
+    }
+  }
+}
+
+StdNandSocketsAside::~StdNandSocketsAside() {
+  for (u32 s = 0; s < STDNAND_SOCKETS; ++s)
+    if (m_aside & (1u << s)) m_e.m_flash_api_p->SocketStateSet(1, (u32)BadBlockMgr::SocketNumChange((int)s + 1));
 }
 
 void StdNand::DisableAllDutsExcept(int keep, bool* disabled) {

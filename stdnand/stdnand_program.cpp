@@ -241,6 +241,7 @@ OP_RESULT_E StdNand::Program_Std(ImagePageInfo& impi) {
     if (!m_flash_api_p->BlockEnableGet(1, b + (u32)m_BlockEnableOffset)) continue;
     u32 phys[STDNAND_SOCKETS] = {}, die_blocks[STDNAND_SOCKETS] = {}, die_idx[STDNAND_SOCKETS] = {};
     BlockNumTranslate(b, phys, die_blocks, die_idx);
+    const StdNandSocketsAside unplaced(*this, StdNandUnplaced(phys));
     SetChipECC(QueryExpOnChipECCState((int)b));
     for (u32 d = 0; d < DieCount() && r == OP_PASS; ++d)
       if (CheckDieExist(d, die_idx) && SwitchToDie(d, die_idx) && ProgramBlock_Std(impi, b, die_blocks))
@@ -276,6 +277,7 @@ OP_RESULT_E StdNand::Program_SM(ImagePageInfo& impi) {
     if (!m_flash_api_p->BlockEnableGet(1, b)) continue;
     u32 phys[STDNAND_SOCKETS] = {}, die_blocks[STDNAND_SOCKETS] = {}, die_idx[STDNAND_SOCKETS] = {};
     BlockNumTranslate(b, phys, die_blocks, die_idx);
+    const StdNandSocketsAside unplaced(*this, StdNandUnplaced(phys));
     api.SM_ResetSwitchMask();
     SetChipECC(QueryExpOnChipECCState((int)b));
     for (u32 d = 0; d < DieCount() && r == OP_PASS; ++d)
@@ -317,41 +319,51 @@ void StdNandImageTooLarge(StdNand& e, u64 provided) {
   e.Raise(EXC_DATA_SIZE, __LINE__, msg);
 }
 
-namespace {
-// Image data of the window beyond the blocks the scheme programs raise 41: they
-// would never reach the device. Erased (all 0xFF) pages there are normal.
-void CheckWindowFits(StdNand& e, ImagePageInfo& impi, u32 enable_offset) {
-  const u32 count = e.m_bb_mgr_p->NumBlocksProgGet();
-  const u32 end = StdNandPagingEnd(e, impi);
-  if (!impi.beg_data_p || impi.end_data_p < impi.beg_data_p) return;
-  const u64 window_bytes = (u64)(impi.end_data_p - impi.beg_data_p) + 1;
-  const u64 window_offset = impi.WindowOffset();
-  u64 last = 0;
-  for (u32 b = impi.beg_sector > count ? impi.beg_sector : count; b < end; ++b) {
-    if (!e.m_flash_api_p->BlockEnableGet(1, b + enable_offset)) continue;
-    for (u32 p = 0; p < e.m_PagesPerBlock; ++p) {
-      const u64 page = (u64)b * e.m_PagesPerBlock + p;
-      const u64 at = page * e.m_PageBytes;
-      if (at < window_offset || at - window_offset + e.m_PageBytes > window_bytes) continue;
-      const u64 rel = at - window_offset;
-      const u8* data = impi.beg_data_p + (uptr)rel;
-      for (u32 i = 0; i < e.m_PageBytes; ++i) {
-        if (data[i] == 0xFF || StdNandOtpTakes(e, impi, rel + i)) continue;
-        last = page + 1;
-        break;
+void StdNandCheckImageFits(StdNand& e, ImagePageInfo& impi, u32 enable_offset) {
+  const u64 limit = e.m_DevBlocks > e.m_ImgBlocks ? e.m_DevBlocks : e.m_ImgBlocks;
+  const u64 page_bytes = e.m_PageBytes;
+  const u64 block_bytes = page_bytes * e.m_PagesPerBlock;
+  if (!impi.beg_data_p || impi.end_data_p < impi.beg_data_p || !block_bytes) return;
+  const u64 from = impi.WindowOffset();
+  const u64 to = from + (u64)(impi.end_data_p - impi.beg_data_p) + 1;
+  if (to > limit * block_bytes) e.Raise(EXC_BLOCK_RANGE, __LINE__, nullptr);
+  BadBlockMgr& m = *e.m_bb_mgr_p;
+  const u64 placed_end = (u64)m.NumBlocksProgGet() * block_bytes;
+  const u8* data = impi.beg_data_p;
+  // The first refused byte of [lo, hi); `to` when none.
+  auto refused_in = [&](u64 lo, u64 hi) {
+    if (lo < from) lo = from;
+    if (hi > to) hi = to;
+    for (u64 at = lo; at < hi;) {
+      const u64 block_end = (at / block_bytes + 1) * block_bytes;
+      const u64 end = block_end < hi ? block_end : hi;
+      const bool selected = e.m_flash_api_p->BlockEnableGet(1, (u32)(at / block_bytes) + enable_offset);
+      for (; at < end; ++at) {
+        if (data[at - from] == 0xFF) continue;
+        const int span = m.ImageSpanAt(at);
+        if (span == 1 || (span < 0 && (at < placed_end || !selected))) continue;
+        if (StdNandOtpTakes(e, impi, at - from)) continue;
+        return at;
       }
     }
+    return to;
+  };
+  bool refused = refused_in(placed_end, to) != to;
+  for (u32 i = 0; i < m.m_image_span_count && !refused; ++i) {
+    const BadBlockMgr::ImageSpan& sp = m.m_image_spans[i];
+    if (!sp.placed && sp.first < placed_end) refused = refused_in(sp.first, sp.first + sp.bytes) != to;
   }
-  if (last) StdNandImageTooLarge(e, last * e.m_PageBytes);
+  if (!refused) return;
+  u64 last = to;
+  while (last > from && data[last - 1 - from] == 0xFF) --last;
+  StdNandImageTooLarge(e, (last + page_bytes - 1) / page_bytes * page_bytes);
 }
-}  // namespace
 
 OP_RESULT_E StdNand::Program(ImagePageInfo& impi) {
   SwitchToDie(0, nullptr);
   const bool standard = StdNandStandardPath(*this);
   const bool quillfast = !standard && IsSupported(ALG_SUPPORT_QF, nullptr) && impi.xfer_mode == 4;
-  // The Quillfast pass checks the stream's tail as it draws it.
-  if (!quillfast) CheckWindowFits(*this, impi, standard ? (u32)m_BlockEnableOffset : 0);
+  StdNandCheckImageFits(*this, impi, standard ? (u32)m_BlockEnableOffset : 0);
   if ((m_FirstOpFlags & 1) && m_MarkBadResult == 0) WriteNewBadBlocks();
   if (ResetDevice()) return OP_PROGRAM_FAIL;
   CeSet(PIN_LOW);

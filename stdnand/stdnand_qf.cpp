@@ -118,12 +118,10 @@ OP_RESULT_E StdNand::PV_QF(ImagePageInfo& impi, DEV_OP_E op) {
       if (!m_flash_api_p->SocketFailReport(op, m & 0xFF, page | block << 12, 0) && !first) r = fail;
     }
   };
-  // Image pages past the scheme's blocks that hold data (page count up to the last).
-  u64 beyond = 0;
   // Streams one block through the page RAM without programming it, so the host's
   // stream stays in step. Only the tail's pages are copied out, over the start of
   // the window memory; a block the host left out leaves the host's memory alone.
-  auto draw_through = [&](u32 block, const char* assert_text, bool tail) {
+  auto draw_through = [&](const char* assert_text, bool tail) {
     lv.Need(m_PageBytes, assert_text);
     for (u32 q = 0; q < m_PagesPerBlock; ++q) {
       if (q < m_PagesPerBlock - 1) lv.Need(m_PageBytes, assert_text);
@@ -132,8 +130,6 @@ OP_RESULT_E StdNand::PV_QF(ImagePageInfo& impi, DEV_OP_E op) {
         continue;
       }
       api.QF_CopyBRAMBuffer(impi.beg_data_p, m_PageBytes, bram_addr, first);
-      if (!verify && block >= count && StdNandHoldsData(impi.beg_data_p, m_PageBytes))
-        beyond = (u64)block * m_PagesPerBlock + q + 1;
       bram_addr += m_PageBytes;
     }
     lv.CheckInStep();
@@ -146,7 +142,7 @@ OP_RESULT_E StdNand::PV_QF(ImagePageInfo& impi, DEV_OP_E op) {
     }
     if (!m_flash_api_p->BlockEnableGet(1, b)) {
       // The host streams every block of the window.
-      draw_through(b, "assert failed: nNumPages_MS > 0", false);
+      draw_through("assert failed: nNumPages_MS > 0", false);
       continue;
     }
     if (verify) {
@@ -156,6 +152,7 @@ OP_RESULT_E StdNand::PV_QF(ImagePageInfo& impi, DEV_OP_E op) {
     const u32 excluded = (verify && m_bb_mgr_p->QueryExpOnChipECCState((int)b)) ? m_PageSpareWords : 0;
     u32 phys[STDNAND_SOCKETS] = {}, die_blocks[STDNAND_SOCKETS] = {}, die_idx[STDNAND_SOCKETS] = {};
     BlockNumTranslate(b, phys, die_blocks, die_idx);
+    const StdNandSocketsAside unplaced(*this, StdNandUnplaced(phys));
     SetChipECC(QueryExpOnChipECCState((int)b));
     for (u32 d = 0; d < DieCount() && r == OP_PASS; ++d) {
       if (!CheckDieExist(d, die_idx) || !SwitchToDie(d, die_idx)) continue;
@@ -225,7 +222,7 @@ OP_RESULT_E StdNand::PV_QF(ImagePageInfo& impi, DEV_OP_E op) {
   if (first && b < paging_end) {
     dbgprintf("StdNand::%s_QF() blk %d to %d - Calc CRC\n", name, (int)b,
               (int)(impi.beg_sector + impi.num_sectors - 1));
-    for (u32 k = b; k < paging_end; ++k) draw_through(k, "assert failed: nNumPages_MS>0", true);
+    for (u32 k = b; k < paging_end; ++k) draw_through("assert failed: nNumPages_MS>0", true);
   }
   api.SD_MassStorageWaitDone();
   api.QF_MassStorageSetAddrWrapMode(0);
@@ -236,7 +233,6 @@ OP_RESULT_E StdNand::PV_QF(ImagePageInfo& impi, DEV_OP_E op) {
     u64 state = 1, reached = position + (u64)lv.loaded * 512u, extra = 0;
     m_flash_api_p->MassStorageStreamCtl(2, &state, &reached, &extra);
   }
-  if (beyond) StdNandImageTooLarge(*this, beyond * m_PageBytes);
   if (r == OP_PASS) r = ProgStatusCheck();
   if (ResetDevice()) r = OP_PROGRAM_FAIL;
   return r;

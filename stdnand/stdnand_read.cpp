@@ -1,4 +1,5 @@
 // Read: the pages of an image window through the single-socket data port.
+#include "LM_Phapi.h"
 #include "dbgport.h"
 #include "stdnand_ops.h"
 
@@ -19,6 +20,11 @@ OP_RESULT_E StdNand::Read(ImagePageInfo& impi) {
     }
     u32 phys[STDNAND_SOCKETS] = {}, die_blocks[STDNAND_SOCKETS] = {}, die_idx[STDNAND_SOCKETS] = {};
     BlockNumTranslate(b, phys, die_blocks, die_idx);
+    const u32 unplaced_mask = StdNandUnplaced(phys);
+    // The socket the host reads has no such block: its place in memory is left alone.
+    unsigned short dut = 0;
+    if (theLM_Phapi.ActiveReadDUTGet(&dut) && dut >= 1 && dut <= STDNAND_SOCKETS && (unplaced_mask & (1u << (dut - 1)))) continue;
+    const StdNandSocketsAside unplaced(*this, unplaced_mask);
     for (u32 d = 0; d < DieCount() && r == OP_PASS; ++d) {
       if (!CheckDieExist(d, die_idx) || !SwitchToDie(d, die_idx)) continue;
       for (u32 p = 0; p < m_PagesPerBlock && r == OP_PASS; ++p) {

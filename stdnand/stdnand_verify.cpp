@@ -197,6 +197,7 @@ OP_RESULT_E StdNand::Verify_Std(ImagePageInfo& impi) {
     }
     u32 phys[STDNAND_SOCKETS] = {}, die_blocks[STDNAND_SOCKETS] = {}, die_idx[STDNAND_SOCKETS] = {};
     BlockNumTranslate(b, phys, die_blocks, die_idx);
+    const StdNandSocketsAside unplaced(*this, StdNandUnplaced(phys));
     SetChipECC(QueryExpOnChipECCState((int)b));
     for (u32 d = 0; d < DieCount() && r == OP_PASS; ++d)
       if (CheckDieExist(d, die_idx) && SwitchToDie(d, die_idx) && VerifyBlock_Std(impi, b, die_blocks))
@@ -235,6 +236,7 @@ OP_RESULT_E StdNand::Verify_SM(ImagePageInfo& impi) {
     }
     u32 phys[STDNAND_SOCKETS] = {}, die_blocks[STDNAND_SOCKETS] = {}, die_idx[STDNAND_SOCKETS] = {};
     BlockNumTranslate(b, phys, die_blocks, die_idx);
+    const StdNandSocketsAside unplaced(*this, StdNandUnplaced(phys));
     api.SM_ResetSwitchMask();
     SetChipECC(QueryExpOnChipECCState((int)b));
     api.SM_SetSwitchMask(2, 1);

@@ -7,6 +7,18 @@
 
 #include "JobRig.h"
 
+// The GBBM2 family's layout on this device: N = 1024, R = 1000, C = 24, U = 2,
+// unlocked area from 300, no OS area.
+inline void Gbbm2Layout(JobRig& job, u32 id) {
+  job.Set("Bad block handling type", id);
+  job.Set("RBA area: Start block", 1000);
+  job.Set("RBA area: Number of blocks", 24);
+  job.Set("UBA area: Start block", 2);
+  job.Set("Unlocked area: Start block", 300);
+  job.Set("OS: Start block", 0);
+  job.Set("OS: Number of blocks", 0);
+}
+
 inline void TwoShortJobs(JobRig& job, const std::function<void(unsigned)>& check) {
   for (int pass = 0; pass < 2; ++pass) {
     SCOPED_TRACE(pass);

@@ -10,6 +10,7 @@
 #include "HostException.h"
 #include "HostRaise.h"
 #include "JobRig.h"
+#include "ShortJob.h"
 #include "LM_Phapi.h"
 #include "SimBoard.h"
 #include "StdNand.h"
@@ -37,13 +38,7 @@ Bytes Cat(std::initializer_list<Bytes> parts) {
 TEST(Gbbm2Job, PcbAndMapPagesOnEveryDevice) {
   Job job;
   SimBoardHost& h = job.host();
-  h.sf_values["Bad block handling type"] = 0x21;
-  h.sf_values["RBA area: Start block"] = 1000;
-  h.sf_values["RBA area: Number of blocks"] = 24;
-  h.sf_values["UBA area: Start block"] = 2;
-  h.sf_values["Unlocked area: Start block"] = 300;
-  h.sf_values["OS: Start block"] = 0;
-  h.sf_values["OS: Number of blocks"] = 0;
+  Gbbm2Layout(job, 0x21);
   job.MakeImage(11, 0x1234567);
 
   const std::vector<u32> bad[4] = {{5, 1000, 1023}, {}, {400}, {3}};

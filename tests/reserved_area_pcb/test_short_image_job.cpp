@@ -22,13 +22,7 @@ Bytes Swapped(const char* text) {
 }
 
 void Settings(JobRig& job, u32 id) {
-  job.Set("Bad block handling type", id);
-  job.Set("RBA area: Start block", 1000);
-  job.Set("RBA area: Number of blocks", 24);
-  job.Set("UBA area: Start block", 2);
-  job.Set("Unlocked area: Start block", 300);
-  job.Set("OS: Start block", 0);
-  job.Set("OS: Number of blocks", 0);
+  Gbbm2Layout(job, id);
   job.Set("BootCode SizeBlock", 3);
   job.Set("Partition Table Format start size", 0);
   job.Set("NumOfPartEntry", 0);

@@ -116,3 +116,16 @@ TEST(SamsungWinCe, TooManyBadBlocksAtTheTop) {
   EXPECT_EQ(FailMask(j.kit), 0x2u);
   EXPECT_EQ(j.kit.Translate(5)[1], 5u);
 }
+
+// The image reaches page 0 of image block 503 (the table block's logical
+// number); the rest of that block has no place, which the capacity check is told.
+TEST(SamsungWinCe, RestOfTheTableImageBlockHasNoPlace) {
+  SamJob j;
+  j.kit.host.params[18] = std::to_string((503 * 4 + 1) * j.kit.PageBytes());
+  j.Run({});
+  const u64 pb = j.kit.PageBytes(), at = 503ull * 4 * pb;
+  EXPECT_EQ(j.kit.scheme->ImageSpanAt(at + pb - 1), -1);
+  EXPECT_EQ(j.kit.scheme->ImageSpanAt(at + pb), 0);
+  EXPECT_EQ(j.kit.scheme->ImageSpanAt(at + 4 * pb - 1), 0);
+  EXPECT_EQ(j.kit.scheme->ImageSpanAt(at + 4 * pb), -1);
+}

@@ -136,17 +136,38 @@ TEST(SG_BBT, Refusals) {
 // The image ends below the spare pool (D - max blocks); the pool blocks leave
 // the selection, the table blocks stay in it.
 TEST(SG_BBT, ImageSizeAndSparePool) {
-  const u32 block_bytes = 4 * 2112;
+  const u64 page_bytes = 2112, block_bytes = 4 * page_bytes;
   SchemeKit kit(SgGeometry(64, 6));
   kit.Set("Hardware ECC", 0);
   kit.host.params[18] = std::to_string(58 * block_bytes);
   kit.Build(0xe3);
   EXPECT_EQ(Selected(kit), Cat(Range(0, 57), {62, 63}));
 
-  SchemeKit longer(SgGeometry(64, 6));
-  longer.Set("Hardware ECC", 0);
-  longer.host.params[18] = std::to_string(58 * block_bytes + 1);
-  EXPECT_EQ(SchemeKit::RaiseCode([&] { longer.Build(0xe3); }), 41u);
+  // A whole-device image is the scheme's to judge by the pages it places: the
+  // table blocks' pages 2 and up are plain image pages, the spare pool (blocks
+  // 58 to 61) and the two table pages of each table block have no place.
+  SchemeKit whole(SgGeometry(64, 6));
+  whole.Set("Hardware ECC", 0);
+  whole.host.params[18] = std::to_string(64 * block_bytes);
+  whole.Build(0xe3);
+  BadBlockMgr& m = *whole.scheme;
+  EXPECT_EQ(m.NumBlocksProgGet(), 64u);
+  struct Case {
+    u64 at;
+    int span;
+  };
+  const Case cases[] = {
+      {57 * block_bytes + 3 * page_bytes + 2111, -1}, {58 * block_bytes, 0}, {62 * block_bytes - 1, 0},
+      {62 * block_bytes, 0}, {62 * block_bytes + 2 * page_bytes - 1, 0}, {62 * block_bytes + 2 * page_bytes, -1},
+      {63 * block_bytes + page_bytes, 0}, {63 * block_bytes + 2 * page_bytes, -1}, {64 * block_bytes - 1, -1}};
+  for (const Case& c : cases) EXPECT_EQ(m.ImageSpanAt(c.at), c.span) << c.at;
+  whole.MakeImage();
+  ASSERT_EQ(whole.PowerUp({{{}, {}, {}, {}}}), 0);
+  for (u32 t : {62u, 63u}) {
+    const auto at = whole.host.image.begin() + (long)((t * 4 + 2) * page_bytes);
+    const std::vector<u8> want(at, at + (long)page_bytes);
+    for (int s = 0; s < 4; ++s) EXPECT_EQ(SgPage(whole, t, 2, s), want) << t << "/" << s;
+  }
 }
 
 // The two table blocks are programmed ahead of the host's window, copy 1 first,

@@ -587,18 +587,20 @@ TEST(SkipJob, StructureSlotInsideImage) {
   const u32 kBlockBytes = kPages * kPageBytes;
   for (u32 id : {0xeeu, 0x35u, 0x48u}) {
     SCOPED_TRACE(id);
-    {
+    // The message gives the image's bytes up to its last page holding data.
+    for (u32 last : {24u, 49u}) {
       Job job(id);
       job.Set("BB: max allowed", 1000);
       job.Image(50, id);
       std::vector<u8>& img = job.host().image;
-      // Blocks 24 and up erased but one byte of page 63 of block 24.
+      // Blocks 24 and up erased but one byte of page 63 of block 24 (and of block 49).
       std::fill(img.begin() + 24 * kBlockBytes, img.end(), 0xFF);
       img[24 * kBlockBytes + 63 * kPageBytes + 100] = 0x5A;
+      img[last * kBlockBytes + 63 * kPageBytes + 7] = 0x00;
       EXPECT_EQ(job.RaiseOf([&] { job.Up(); }), 41u);
       ASSERT_FALSE(job.host().raises.empty());
       EXPECT_EQ(job.host().raises.back().message,
-                "User data image size exceeds maximum available size (" + std::to_string(25 * kBlockBytes) +
+                "User data image size exceeds maximum available size (" + std::to_string((last + 1) * kBlockBytes) +
                     " bytes provided, " + std::to_string(24 * kBlockBytes) + " bytes max)");
     }
     Job job(id);

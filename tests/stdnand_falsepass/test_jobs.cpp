@@ -93,13 +93,13 @@ void FiveBlockJob(const FpPath& path, bool tail_data) {
   EraseAndBlankCheck(rig);
   ImagePageInfo w = rig.QWindow();
   if (tail_data) {
-    // Raised before a page is programmed (Quillfast: at the end of the pass, as its tail draws the block).
+    // Raised before a page is programmed, on every path.
     const SimHost::Raise r = RaiseOf(rig.host(), [&] { rig.e->Program(w); });
     EXPECT_EQ(r.code, (u32)EXC_DATA_SIZE);
     // (4 x 64 + 11) pages of 2112 bytes provided, 4 blocks of 135168 bytes max.
     EXPECT_EQ(r.message, "User data image size exceeds maximum available size (563904 bytes provided, 540672 bytes max)");
     for (unsigned d = 0; d < 4; ++d)
-      EXPECT_EQ(rig.board.Dut(d).Stats().page_programs, path.quillfast ? 4u * 64u : 0u);
+      EXPECT_EQ(rig.board.Dut(d).Stats().page_programs, 0u);
   } else {
     ASSERT_EQ(rig.e->Program(w), OP_PASS);
     ASSERT_EQ(rig.e->Verify(w), OP_PASS);

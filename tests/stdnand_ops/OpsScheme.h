@@ -29,6 +29,7 @@ struct OpsSchemeConfig {
   u32 prog_blocks = 0;            // NumBlocksProgGet; 0 = the skip scheme's
   std::vector<OpsPreProg> preprog;
   std::function<int(int block)> onchip_ecc;
+  std::vector<BadBlockMgr::ImageSpan> spans;  // declared at Initialize
 };
 
 extern OpsSchemeConfig g_ops_scheme;
@@ -38,6 +39,10 @@ class OpsScheme : public BBMgr_Skip {
   OpsScheme(BB_SCHEME_CTOR_ARGS) : BBMgr_Skip(BB_SCHEME_CTOR_PASS) {}
   static BadBlockMgr* Construct(BB_SCHEME_PARAMS* params) { return ConstructIn<OpsScheme>(params); }
 
+  void Initialize() override {
+    BBMgr_Skip::Initialize();
+    for (const ImageSpan& sp : g_ops_scheme.spans) ImageSpanDeclare(sp.first, sp.bytes, sp.placed);
+  }
   void PageDataGet(u32 block_num, u32 page, DATA_MODE_E& mode, u8* page_p[MAX_SOCKET_NUM], ImagePageInfo& req) override;
   u32 NumBlocksProgGet() override {
     return g_ops_scheme.prog_blocks ? g_ops_scheme.prog_blocks : BBMgr_Skip::NumBlocksProgGet();

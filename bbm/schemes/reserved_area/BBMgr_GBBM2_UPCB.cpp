@@ -25,6 +25,8 @@ void BBMgr_GBBM2_UPCB::ReadLateSettings() {
       break;
     case 1:
       PostLine("m_LPCB_Location=1, Last block of device image");
+      // The LPCB page comes from the image's last device block, past the program blocks.
+      ImageSpanDeclare((u64)(m_dev_blocks - 1) * m_pages_per_block * m_page_sz_bytes, m_page_sz_bytes, true);
       break;
     case 2:
       PostLine("m_LPCB_Location=2, Last block of device image (DLL handle)");

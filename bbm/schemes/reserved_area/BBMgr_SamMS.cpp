@@ -65,6 +65,9 @@ void BBMgr_SamMS::Initialize() {
   // after it: the image ends at the first page of image block TableLogicalBlock().
   const u64 max = ((u64)TableLogicalBlock() * m_pages_per_block + 1) * m_page_sz_bytes;
   UserDataSizeCheck(max > 0xFFFFFFFFull ? 0xFFFFFFFFu : (u32)max);
+  // The rest of that image block has no place.
+  if (m_pages_per_block > 1)
+    ImageSpanDeclare(max, (u64)(m_pages_per_block - 1) * m_page_sz_bytes, false);
 }
 
 u8* BBMgr_SamMS::GetPointerToBlockInBBFI(u8* table, u32 j) {

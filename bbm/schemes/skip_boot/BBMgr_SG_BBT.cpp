@@ -36,9 +36,12 @@ void BBMgr_SG_BBT::Initialize() {
   char msg[64];
   sgtable::ReadHardwareEcc(*this, &m_dwHardwareECC, msg, sizeof msg, FILE_NAME);
   smp::AllocMaps(*this, m_dwBlockMap, FILE_NAME);
-  // The image ends below the spare pool, whose blocks have no place on the devices.
+  // The spare pool's blocks have no place on the devices, nor the image's own
+  // pages under the two table pages of each table block.
   const u32 data = m_dev_blocks > m_blk_bad_max ? m_dev_blocks - m_blk_bad_max : 0;
-  UserDataSizeCheck(data * m_dwBlockBytes);
+  const u32 tables = m_dev_blocks > 2 ? m_dev_blocks - 2 : 0;
+  if (tables > data) ImageSpanDeclare((u64)data * m_dwBlockBytes, (u64)(tables - data) * m_dwBlockBytes, false);
+  for (u32 t = tables; t < m_dev_blocks; ++t) ImageSpanDeclare((u64)t * m_dwBlockBytes, 2ull * m_dwPageBytes, false);
   bbcommon::DeselectBlocks(*this, data, m_dev_blocks > 2 ? m_dev_blocks - 2 : 0, false, false);
   sgtable::SelectTable(*this);
   m_pWorkSpace = sgtable::WorkSpace(*this, m_dwPageBytes, msg, FILE_NAME);

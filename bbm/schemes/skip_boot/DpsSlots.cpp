@@ -11,7 +11,7 @@ u32 ReserveStart(const BadBlockMgr& m, u32 boot) {
   return used < m.m_dev_blocks ? (u32)(m.m_dev_blocks - used) : 0;
 }
 
-bool TakeSlots(const BadBlockMgr& m, u8*& ws, u32 bytes, u32 block_bytes, u32 boot, const char* file) {
+bool TakeSlots(BadBlockMgr& m, u8*& ws, u32 bytes, u32 block_bytes, u32 boot, const char* file) {
   const u32 ws_bytes = m.m_api_p->WorkSpaceGet(&ws);
   if (!ws || ws_bytes < 5 * bytes) {
     ws = nullptr;
@@ -19,7 +19,9 @@ bool TakeSlots(const BadBlockMgr& m, u8*& ws, u32 bytes, u32 block_bytes, u32 bo
     return false;
   }
   u8* dst = ws;
-  m.m_api_p->ImageBufGet((u64)block_bytes * (m.m_dev_blocks - boot), &dst, bytes);
+  const u64 at = (u64)block_bytes * (m.m_dev_blocks - boot);
+  m.m_api_p->ImageBufGet(at, &dst, bytes);
+  m.ImageSpanDeclare(at, bytes, true);
   return true;
 }
 

@@ -16,7 +16,7 @@ u32 ReserveStart(const BadBlockMgr& m, u32 boot);
 // The work space into `ws`, with room for five slots of `bytes`, and slot 0 read
 // from the image's block m_dev_blocks - boot (`block_bytes` a block). When the
 // space is too small, `ws` becomes null and 545 is raised (false).
-bool TakeSlots(const BadBlockMgr& m, u8*& ws, u32 bytes, u32 block_bytes, u32 boot, const char* file);
+bool TakeSlots(BadBlockMgr& m, u8*& ws, u32 bytes, u32 block_bytes, u32 boot, const char* file);
 
 // Slot 0 into slots 1 to 4.
 void CopySlots(u8* ws, u32 bytes);
