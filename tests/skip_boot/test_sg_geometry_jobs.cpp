@@ -1,0 +1,256 @@
+// The SG table schemes in whole jobs on the device their layout serves: an
+// 8-bit bus, 2048 + 64 bytes a page, 128 blocks, the factory mark at spare byte
+// 48 (the position the schemes name). Four sockets with their own factory bad
+// blocks, one of them where the tables go; every page of every block checked
+// against the layout worked out from the formats, then a second job on the same
+// devices.
+#include <algorithm>
+#include <cstring>
+
+#include "BchWide.h"
+#include "GeometryJob.h"
+#include "Hamming.h"
+
+namespace {
+
+typedef std::vector<u32> Blocks;
+typedef std::vector<u8> Bytes;
+
+const u32 kD = 128, kMaxBad = 8, kPages = 64;
+
+JobGeometry SgGeometry() {
+  JobGeometry g;
+  g.blocks = kD;
+  g.max_bad = kMaxBad;
+  g.mark_spare_word = 48;
+  return g;
+}
+
+bool Listed(const Blocks& bad, u32 b) { return std::find(bad.begin(), bad.end(), b) != bad.end(); }
+
+// The n-th (from 0) block at or after `from` that is not bad.
+u32 Good(const Blocks& bad, u32 from, u32 n) {
+  u32 p = from;
+  for (;; ++p)
+    if (!Listed(bad, p) && n-- == 0) return p;
+}
+
+// Where the table of logical block t (the last or the one below) goes: downward
+// past the bad blocks, so the last block on the highest good block and the one
+// below on the second highest.
+u32 TopCopy(const Blocks& bad, u32 t) {
+  u32 r = t, c = kD - 1, k;
+  do {
+    k = 0;
+    for (u32 e : bad) k += e >= r && e <= c;
+    c = r - 1;
+    r -= k;
+  } while (k != 0);
+  return r;
+}
+
+// Main area of a table page: the header of copy `copy` (bytes 0 to `cleared` - 1
+// zero first) or the two-bit bitmap.
+Bytes TableMain(bool header, u8 copy, const Blocks& bad, u32 cleared) {
+  Bytes m(2048, 0xFF);
+  if (header) {
+    std::fill_n(m.begin(), cleared, (u8)0);
+    m[0] = 0x42, m[1] = 0x42, m[2] = 0x54, m[8] = copy, m[13] = 0x02;
+    const u32 n = (u32)bad.size();
+    for (int i = 0; i < 4; ++i) m[16 + i] = (u8)(n >> (8 * i));
+  } else {
+    for (u32 b : bad) m[b / 4] &= (u8) ~(3u << (2 * (b % 4)));
+  }
+  return m;
+}
+
+// The Hamming code of one 256-byte chunk as a 16-bit value.
+u16 Ecc1(const u8* chunk) {
+  u32 words[64], out[2] = {};
+  std::memcpy(words, chunk, 256);
+  ecc::BBMgr_SG_BBT::NAND_m_Ecc1Calculate(words, out, 256);
+  const u8* o = reinterpret_cast<const u8*>(out);
+  return (u16)(o[0] << 8 | o[1]);
+}
+
+// A whole table page with its spare area: eight codes low byte first (none with
+// hardware ECC), the rest 0xFF.
+Bytes HammingPage(const Bytes& main, bool hardware_ecc) {
+  Bytes p = main;
+  p.resize(2112, 0xFF);
+  if (!hardware_ecc)
+    for (u32 c = 0; c < 8; ++c) {
+      const u16 code = Ecc1(&main[256 * c]);
+      p[2048 + 2 * c] = (u8)code, p[2049 + 2 * c] = (u8)(code >> 8);
+    }
+  return p;
+}
+
+// Two 1056-byte units: 1024 main bytes and their 32 BCH parity bytes each.
+Bytes BchPage(const Bytes& main, FlashProgAPI* api) {
+  Bytes p;
+  for (u32 u = 0; u < 2; ++u) {
+    Bytes data(main.begin() + 1024 * u, main.begin() + 1024 * (u + 1));
+    u8 parity[32];
+    ecc::BBMgr_Skip_SG_BBT_MPF_V2::Ecc_bch_1kIn_Out32Byte(ecc::EccHost{api, "test"}, data.data(), parity);
+    p.insert(p.end(), main.begin() + 1024 * u, main.begin() + 1024 * (u + 1));
+    p.insert(p.end(), parity, parity + 32);
+  }
+  return p;
+}
+
+enum class Scheme { Sg, SgMpf, SgMpfV2 };
+
+struct Partition {
+  u32 start, end, length;
+};
+
+// What each physical block of one device must hold, page by page; an empty page
+// is an erased one. Factory-bad blocks are not looked at here.
+struct Want {
+  std::vector<std::vector<Bytes>> block = std::vector<std::vector<Bytes>>(kD, std::vector<Bytes>(kPages));
+};
+
+class SgJobs {
+ public:
+  SgJobs(Scheme s, const std::vector<Partition>& parts) : scheme(s), job(SgGeometry(), IdOf(s)), parts(parts) {
+    if (s != Scheme::SgMpfV2) job.Set("Hardware ECC", 0);
+    for (u32 j = 0; j < 16; ++j) {
+      const std::string n = "QMP Partition " + std::to_string(j + 1) + " ";
+      const bool used = j < parts.size();
+      job.Set(n + "Start", used ? parts[j].start : 0xFFFFFFFFu);
+      job.Set(n + "End", used ? parts[j].end : 0xFFFFFFFFu);
+      job.Set(n + "Length", used ? parts[j].length : 0);
+      job.Set(n + "Attribute", 0);
+    }
+  }
+  static u32 IdOf(Scheme s) { return s == Scheme::Sg ? 0xe3 : s == Scheme::SgMpf ? 0xf4 : 0x110; }
+
+  Scheme scheme;
+  GeometryJob job;
+  std::vector<Partition> parts;
+  bool hardware_ecc = false;
+
+  void Place(Want& w, u32 logical, u32 phys, u32 first_page) {
+    const u32 image_blocks = (u32)(job.host().image.size() / job.geo.BlockBytes());
+    if (logical >= image_blocks) return;
+    for (u32 p = first_page; p < kPages; ++p) {
+      const u8* src = job.ImagePage(logical, p);
+      w.block[phys][p].assign(src, src + job.geo.PageBytes());
+    }
+  }
+
+  // The layout of one device with these bad blocks, from the formats.
+  Want Layout(const Blocks& bad) {
+    Want w;
+    if (scheme == Scheme::Sg) {
+      for (u32 j = 0; j < kD - kMaxBad; ++j) Place(w, j, Good(bad, 0, j), 0);
+    } else {
+      for (const Partition& p : parts)
+        for (u32 i = 0; i < p.length; ++i) Place(w, p.start + i, Good(bad, p.start, i), 0);
+    }
+    const bool v2 = scheme == Scheme::SgMpfV2;
+    const u32 table_pages = v2 ? 4 : 2;
+    for (u8 copy = 0; copy < 2; ++copy) {
+      const u32 phys = TopCopy(bad, kD - 1 - copy);
+      Place(w, kD - 1 - copy, phys, table_pages);
+      for (u32 p = 0; p < table_pages; ++p) {
+        const Bytes main = TableMain(p % 2 == 0, copy, bad, v2 ? 64 : 31);
+        w.block[phys][p] = v2 ? BchPage(main, &job.host()) : HammingPage(main, hardware_ecc);
+      }
+    }
+    return w;
+  }
+
+  // Every good block of the device holds what the layout says, nothing else was
+  // written, and the device saw nothing that would damage it.
+  void ExpectDevice(unsigned d, const Blocks& bad) {
+    SCOPED_TRACE("DUT index " + std::to_string(d));
+    const Want w = Layout(bad);
+    const Bytes erased(job.geo.PageBytes(), 0xFF);
+    int wrong = 0;
+    for (u32 b = 0; b < kD && wrong < 4; ++b) {
+      if (Listed(bad, b)) continue;
+      for (u32 p = 0; p < kPages; ++p) {
+        const Bytes& want = w.block[b][p].empty() ? erased : w.block[b][p];
+        if (job.DevicePage(d, b, p) != want) {
+          ADD_FAILURE() << "block " << b << " page " << p << (w.block[b][p].empty() ? " is not erased" : " is wrong");
+          ++wrong;
+          break;
+        }
+      }
+    }
+    for (const SimDamage& x : job.board.Damage(d)) ADD_FAILURE() << x.Describe();
+    for (u32 b : bad) EXPECT_EQ(job.dut(d).ReadWord(b, 0, 2048 + 48), 0x00) << "factory mark of block " << b;
+  }
+
+  // A job that passed everywhere, with no socket reported.
+  void ExpectClean(const GeometryRun& r) {
+    ASSERT_TRUE(r.raises.empty()) << r.raises[0].code << " " << r.raises[0].message;
+    EXPECT_TRUE(r.up.empty());
+    EXPECT_TRUE(r.ops.empty());
+    EXPECT_EQ(r.erase, OP_PASS);
+    EXPECT_EQ(r.blank, OP_PASS);
+    EXPECT_EQ(r.program, OP_PASS);
+    EXPECT_EQ(r.verify, OP_PASS);
+  }
+};
+
+// Socket 0 clean; 1 a bad block in the image; 2 the last block bad (the tables
+// move down); 3 a run of two bad blocks and the two blocks below the last one.
+const Blocks kBad[4] = {{}, {5}, {30, 127}, {60, 61, 125, 126}};
+
+void Mark(GeometryJob& job) {
+  for (unsigned d = 0; d < 4; ++d)
+    for (u32 b : kBad[d]) job.dut(d).SetBadBlock(b);
+}
+
+}  // namespace
+
+// The code routine as the tables use it gives the format's worked example.
+TEST(SgGeometryJob, TableCodeExample) {
+  Bytes chunk(256, 0x00);
+  chunk[0] = 0x01;
+  EXPECT_EQ(Ecc1(chunk.data()), 0xB000);
+}
+
+// The two-copy table with plain skipping: a full lower area, then a short image
+// on the same devices; each time the tables at the top good blocks and every
+// other good block erased.
+TEST(SgGeometryJob, SgTableTwoJobs) {
+  SgJobs t(Scheme::Sg, {});
+  Mark(t.job);
+  t.job.MakeImage(kD - kMaxBad, 0xE3E3u);
+  {
+    SCOPED_TRACE("full image");
+    t.ExpectClean(t.job.Run());
+    for (unsigned d = 0; d < 4; ++d) t.ExpectDevice(d, kBad[d]);
+  }
+  t.job.MakeImage(12, 0x3E3Eu);
+  {
+    SCOPED_TRACE("short image, same devices");
+    t.ExpectClean(t.job.Run());
+    for (unsigned d = 0; d < 4; ++d) t.ExpectDevice(d, kBad[d]);
+  }
+}
+
+// Partitions and the table: a short image, then the whole image with the codes
+// left to the target's hardware.
+TEST(SgGeometryJob, SgMpfTwoJobs) {
+  SgJobs t(Scheme::SgMpf, {{0, 29, 24}, {30, 99, 60}});
+  Mark(t.job);
+  t.job.MakeImage(40, 0xF4F4u);
+  {
+    SCOPED_TRACE("short image");
+    t.ExpectClean(t.job.Run());
+    for (unsigned d = 0; d < 4; ++d) t.ExpectDevice(d, kBad[d]);
+  }
+  t.job.MakeImage(kD, 0x4F4Fu);
+  t.job.Set("Hardware ECC", 1);
+  t.hardware_ecc = true;
+  {
+    SCOPED_TRACE("full image, hardware ECC");
+    t.ExpectClean(t.job.Run());
+    for (unsigned d = 0; d < 4; ++d) t.ExpectDevice(d, kBad[d]);
+  }
+}
