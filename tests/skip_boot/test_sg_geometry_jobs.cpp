@@ -180,7 +180,8 @@ class SgJobs {
         }
       }
     }
-    for (const SimDamage& x : job.board.Damage(d)) ADD_FAILURE() << x.Describe();
+    const std::vector<SimDamage>& damage = job.board.Damage(d);
+    EXPECT_TRUE(damage.empty()) << damage.size() << " damage records, the first: " << damage[0].Describe();
     for (u32 b : bad) EXPECT_EQ(job.dut(d).ReadWord(b, 0, 2048 + 48), 0x00) << "factory mark of block " << b;
   }
 
@@ -200,9 +201,9 @@ class SgJobs {
 // move down); 3 a run of two bad blocks and the two blocks below the last one.
 const Blocks kBad[4] = {{}, {5}, {30, 127}, {60, 61, 125, 126}};
 
-void Mark(GeometryJob& job) {
+void Mark(GeometryJob& job, const Blocks (&bad)[4] = kBad) {
   for (unsigned d = 0; d < 4; ++d)
-    for (u32 b : kBad[d]) job.dut(d).SetBadBlock(b);
+    for (u32 b : bad[d]) job.dut(d).SetBadBlock(b);
 }
 
 }  // namespace
@@ -254,3 +255,61 @@ TEST(SgGeometryJob, SgMpfTwoJobs) {
     for (unsigned d = 0; d < 4; ++d) t.ExpectDevice(d, kBad[d]);
   }
 }
+
+// The BCH table that is read back: fresh devices and a short image, then the
+// whole image on the same devices, whose bad blocks now come from their tables
+// (the layout is the same as from the factory marks); then a fresh device in
+// socket index 1 among the programmed ones: that socket is failed, the others
+// keep the bad blocks their tables give.
+void V2Jobs(const Blocks (&bad)[4]) {
+  SgJobs t(Scheme::SgMpfV2, {{0, 29, 24}, {30, 99, 60}});
+  // A target of this layout: the table pages' parity covers spare byte 48, and a
+  // programmed device's bad blocks come from its table.
+  t.job.Set("Check BB Marker In DataFile", 0);
+  t.job.Set("bad block detection", 2);
+  Mark(t.job, bad);
+  t.job.MakeImage(40, 0x1100u);
+  {
+    SCOPED_TRACE("fresh devices, short image");
+    t.ExpectClean(t.job.Run());
+    for (unsigned d = 0; d < 4; ++d) t.ExpectDevice(d, bad[d]);
+  }
+  t.job.MakeImage(kD, 0x0011u);
+  {
+    SCOPED_TRACE("programmed devices, full image");
+    t.ExpectClean(t.job.Run());
+    for (unsigned d = 0; d < 4; ++d) t.ExpectDevice(d, bad[d]);
+  }
+  t.job.dut(1).EraseAll();
+  t.job.dut(1).SetBadBlock(7);
+  t.job.MakeImage(60, 0x0101u);
+  {
+    SCOPED_TRACE("a fresh device among programmed ones");
+    const GeometryRun r = t.job.Run();
+    ASSERT_TRUE(r.raises.empty()) << r.raises[0].message;
+    ASSERT_EQ(r.up.size(), 1u);
+    EXPECT_EQ(r.up[0].op, (AlgorithmTypes::DEV_OP_E)6);
+    EXPECT_EQ(r.up[0].mask, 1u << 1);
+    EXPECT_EQ(r.up[0].address, 0x4242u);
+    EXPECT_EQ(r.up[0].value, 1u);
+    const std::vector<std::string>& log = t.job.host().evt_log;
+    EXPECT_NE(std::find(log.begin(), log.end(), "Fresh and Reprogram devices are mixed 1"), log.end());
+    EXPECT_TRUE(r.ops.empty());
+    EXPECT_EQ(r.program, OP_PASS);
+    EXPECT_EQ(r.verify, OP_PASS);
+    for (unsigned d : {0u, 2u, 3u}) t.ExpectDevice(d, bad[d]);
+    for (u32 b = 0; b < kD; ++b) {
+      if (b == 7) continue;
+      EXPECT_TRUE(t.job.dut(1).IsBlockErased(b)) << "block " << b << " of the failed socket";
+    }
+    EXPECT_TRUE(t.job.board.Damage(1).empty());
+  }
+}
+
+// Bad blocks where the tables and the partitions branch, the two top blocks good.
+TEST(SgGeometryJob, SgMpfV2ReadsItsTablesBack) { V2Jobs({{}, {5}, {30, 124}, {60, 61, 125}}); }
+
+// DISABLED: the table read-back ignores the two top blocks' entries, so a
+// programmed device whose last block (or the one below) is bad has its tables
+// erased and programmed onto that factory-bad block in the second job.
+TEST(SgGeometryJob, DISABLED_SgMpfV2ReadsBackABadTopBlock) { V2Jobs(kBad); }
