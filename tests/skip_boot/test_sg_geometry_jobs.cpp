@@ -10,10 +10,11 @@
 #include "BchWide.h"
 #include "GeometryJob.h"
 #include "Hamming.h"
+#include "SkipModel.h"
 
 namespace {
 
-typedef std::vector<u32> Blocks;
+using skipmodel::Blocks;
 typedef std::vector<u8> Bytes;
 
 const u32 kD = 128, kMaxBad = 8, kPages = 64;
@@ -26,28 +27,9 @@ JobGeometry SgGeometry() {
   return g;
 }
 
-bool Listed(const Blocks& bad, u32 b) { return std::find(bad.begin(), bad.end(), b) != bad.end(); }
-
-// The n-th (from 0) block at or after `from` that is not bad.
-u32 Good(const Blocks& bad, u32 from, u32 n) {
-  u32 p = from;
-  for (;; ++p)
-    if (!Listed(bad, p) && n-- == 0) return p;
-}
-
-// Where the table of logical block t (the last or the one below) goes: downward
-// past the bad blocks, so the last block on the highest good block and the one
-// below on the second highest.
-u32 TopCopy(const Blocks& bad, u32 t) {
-  u32 r = t, c = kD - 1, k;
-  do {
-    k = 0;
-    for (u32 e : bad) k += e >= r && e <= c;
-    c = r - 1;
-    r -= k;
-  } while (k != 0);
-  return r;
-}
+using skipmodel::Good;
+using skipmodel::Listed;
+u32 TopCopy(const Blocks& bad, u32 t) { return skipmodel::TopDown(bad, t, kD); }
 
 // Main area of a table page: the header of copy `copy` (bytes 0 to `cleared` - 1
 // zero first) or the two-bit bitmap.
