@@ -100,25 +100,7 @@ class Mx51Jobs {
     return w;
   }
 
-  void ExpectDevice(unsigned d, const Blocks& bad) {
-    SCOPED_TRACE("DUT index " + std::to_string(d));
-    const std::vector<std::vector<Bytes>> w = Layout(bad);
-    const Bytes erased(kP, 0xFF);
-    int wrong = 0;
-    for (u32 b = 0; b < kN && wrong < 4; ++b) {
-      if (Listed(bad, b)) continue;
-      for (u32 p = 0; p < kPages; ++p) {
-        const Bytes& want = w[b][p].empty() ? erased : w[b][p];
-        if (job.DevicePage(d, b, p) != want) {
-          ADD_FAILURE() << "block " << b << " page " << p << (w[b][p].empty() ? " is not erased" : " is wrong");
-          ++wrong;
-          break;
-        }
-      }
-    }
-    const std::vector<SimDamage>& damage = job.board.Damage(d);
-    EXPECT_TRUE(damage.empty()) << damage.size() << " damage records, the first: " << damage[0].Describe();
-  }
+  void ExpectDevice(unsigned d, const Blocks& bad) { job.ExpectPages(d, bad, Layout(bad)); }
 };
 
 // Socket 0 clean; 1 a bad block in the data area; 2 the last block bad (the boot

@@ -144,27 +144,11 @@ class SgJobs {
     return w;
   }
 
-  // Every good block of the device holds what the layout says, nothing else was
-  // written, and the device saw nothing that would damage it.
+  // Every good block of the device holds what the layout says, and the factory
+  // marks are still there.
   void ExpectDevice(unsigned d, const Blocks& bad) {
-    SCOPED_TRACE("DUT index " + std::to_string(d));
-    const Want w = Layout(bad);
-    const Bytes erased(job.geo.PageBytes(), 0xFF);
-    int wrong = 0;
-    for (u32 b = 0; b < kD && wrong < 4; ++b) {
-      if (Listed(bad, b)) continue;
-      for (u32 p = 0; p < kPages; ++p) {
-        const Bytes& want = w.block[b][p].empty() ? erased : w.block[b][p];
-        if (job.DevicePage(d, b, p) != want) {
-          ADD_FAILURE() << "block " << b << " page " << p << (w.block[b][p].empty() ? " is not erased" : " is wrong");
-          ++wrong;
-          break;
-        }
-      }
-    }
-    const std::vector<SimDamage>& damage = job.board.Damage(d);
-    EXPECT_TRUE(damage.empty()) << damage.size() << " damage records, the first: " << damage[0].Describe();
-    for (u32 b : bad) EXPECT_EQ(job.dut(d).ReadWord(b, 0, 2048 + 48), 0x00) << "factory mark of block " << b;
+    job.ExpectPages(d, bad, Layout(bad).block);
+    for (u32 b : bad) EXPECT_EQ(job.dut(d).ReadWord(b, 0, 2048 + 48), 0x00) << "factory mark of block " << b << " on DUT index " << d;
   }
 
   // A job that passed everywhere, with no socket reported.

@@ -5,6 +5,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,27 @@ class GeometryJob {
       b.push_back((u8)v);
     }
     return b;
+  }
+
+  // Every good block of device d holds `want` ([block][page], an empty page is an
+  // erased one), and the device saw nothing that would damage it.
+  void ExpectPages(unsigned d, const std::vector<u32>& bad, const std::vector<std::vector<std::vector<u8>>>& want) {
+    SCOPED_TRACE("DUT index " + std::to_string(d));
+    const std::vector<u8> erased(geo.PageBytes(), 0xFF);
+    int wrong = 0;
+    for (u32 b = 0; b < geo.blocks && wrong < 4; ++b) {
+      if (std::find(bad.begin(), bad.end(), b) != bad.end()) continue;
+      for (u32 p = 0; p < geo.pages; ++p) {
+        const bool blank = want[b][p].empty();
+        if (DevicePage(d, b, p) != (blank ? erased : want[b][p])) {
+          ADD_FAILURE() << "block " << b << " page " << p << (blank ? " is not erased" : " is wrong");
+          ++wrong;
+          break;
+        }
+      }
+    }
+    const std::vector<SimDamage>& damage = board.Damage(d);
+    EXPECT_TRUE(damage.empty()) << damage.size() << " damage records, the first: " << damage[0].Describe();
   }
 
   void Down() {
