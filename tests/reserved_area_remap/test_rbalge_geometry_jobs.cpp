@@ -134,11 +134,7 @@ void TwoJobs(const Variant& v) {
     SCOPED_TRACE("data blocks " + std::to_string(data));
     t.MakeImage(data, 0x1130u + data);
     const GeometryRun r = t.job.Run();
-    ASSERT_TRUE(r.raises.empty()) << r.raises[0].code << " " << r.raises[0].message;
-    EXPECT_TRUE(r.up.empty());
-    EXPECT_TRUE(r.ops.empty());
-    EXPECT_EQ(r.program, OP_PASS);
-    EXPECT_EQ(r.verify, OP_PASS);
+    ASSERT_TRUE(CleanRun(r));
     for (unsigned d = 0; d < 4; ++d) t.job.ExpectPages(d, s.bad[d], t.Layout(s.bad[d]));
   }
 }

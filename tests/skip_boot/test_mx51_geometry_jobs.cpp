@@ -118,11 +118,7 @@ TEST(Mx51GeometryJob, BootBlocksAndBadBlockPageTwoJobs) {
     SCOPED_TRACE("data blocks " + std::to_string(data));
     t.MakeImage(data, 0xB1B1u + data);
     const GeometryRun r = t.job.Run();
-    ASSERT_TRUE(r.raises.empty()) << r.raises[0].code << " " << r.raises[0].message;
-    EXPECT_TRUE(r.up.empty());
-    EXPECT_TRUE(r.ops.empty());
-    EXPECT_EQ(r.program, OP_PASS);
-    EXPECT_EQ(r.verify, OP_PASS);
+    ASSERT_TRUE(CleanRun(r));
     for (unsigned d = 0; d < 4; ++d) t.ExpectDevice(d, kBad[d]);
   }
 }

@@ -151,16 +151,6 @@ class SgJobs {
     for (u32 b : bad) EXPECT_EQ(job.dut(d).ReadWord(b, 0, 2048 + 48), 0x00) << "factory mark of block " << b << " on DUT index " << d;
   }
 
-  // A job that passed everywhere, with no socket reported.
-  void ExpectClean(const GeometryRun& r) {
-    ASSERT_TRUE(r.raises.empty()) << r.raises[0].code << " " << r.raises[0].message;
-    EXPECT_TRUE(r.up.empty());
-    EXPECT_TRUE(r.ops.empty());
-    EXPECT_EQ(r.erase, OP_PASS);
-    EXPECT_EQ(r.blank, OP_PASS);
-    EXPECT_EQ(r.program, OP_PASS);
-    EXPECT_EQ(r.verify, OP_PASS);
-  }
 };
 
 // Socket 0 clean; 1 a bad block in the image; 2 the last block bad (the tables
@@ -190,13 +180,13 @@ TEST(SgGeometryJob, SgTableTwoJobs) {
   t.job.MakeImage(kD - kMaxBad, 0xE3E3u);
   {
     SCOPED_TRACE("full image");
-    t.ExpectClean(t.job.Run());
+    ASSERT_TRUE(CleanRun(t.job.Run()));
     for (unsigned d = 0; d < 4; ++d) t.ExpectDevice(d, kBad[d]);
   }
   t.job.MakeImage(12, 0x3E3Eu);
   {
     SCOPED_TRACE("short image, same devices");
-    t.ExpectClean(t.job.Run());
+    ASSERT_TRUE(CleanRun(t.job.Run()));
     for (unsigned d = 0; d < 4; ++d) t.ExpectDevice(d, kBad[d]);
   }
 }
@@ -209,7 +199,7 @@ TEST(SgGeometryJob, SgMpfTwoJobs) {
   t.job.MakeImage(40, 0xF4F4u);
   {
     SCOPED_TRACE("short image");
-    t.ExpectClean(t.job.Run());
+    ASSERT_TRUE(CleanRun(t.job.Run()));
     for (unsigned d = 0; d < 4; ++d) t.ExpectDevice(d, kBad[d]);
   }
   t.job.MakeImage(kD, 0x4F4Fu);
@@ -217,7 +207,7 @@ TEST(SgGeometryJob, SgMpfTwoJobs) {
   t.hardware_ecc = true;
   {
     SCOPED_TRACE("full image, hardware ECC");
-    t.ExpectClean(t.job.Run());
+    ASSERT_TRUE(CleanRun(t.job.Run()));
     for (unsigned d = 0; d < 4; ++d) t.ExpectDevice(d, kBad[d]);
   }
 }
@@ -237,13 +227,13 @@ void V2Jobs(const Blocks (&bad)[4]) {
   t.job.MakeImage(40, 0x1100u);
   {
     SCOPED_TRACE("fresh devices, short image");
-    t.ExpectClean(t.job.Run());
+    ASSERT_TRUE(CleanRun(t.job.Run()));
     for (unsigned d = 0; d < 4; ++d) t.ExpectDevice(d, bad[d]);
   }
   t.job.MakeImage(kD, 0x0011u);
   {
     SCOPED_TRACE("programmed devices, full image");
-    t.ExpectClean(t.job.Run());
+    ASSERT_TRUE(CleanRun(t.job.Run()));
     for (unsigned d = 0; d < 4; ++d) t.ExpectDevice(d, bad[d]);
   }
   t.job.dut(1).EraseAll();

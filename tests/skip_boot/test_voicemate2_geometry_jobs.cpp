@@ -237,11 +237,7 @@ void TwoJobs(const Variant& v) {
     SCOPED_TRACE("image " + std::to_string(seed));
     t.MakeImage(seed);
     const GeometryRun r = t.job.Run();
-    ASSERT_TRUE(r.raises.empty()) << r.raises[0].code << " " << r.raises[0].message;
-    EXPECT_TRUE(r.up.empty());
-    EXPECT_TRUE(r.ops.empty());
-    EXPECT_EQ(r.program, OP_PASS);
-    EXPECT_EQ(r.verify, OP_PASS);
+    ASSERT_TRUE(CleanRun(r));
     for (unsigned d = 0; d < 4; ++d) t.ExpectDevice(d, s.bad[d]);
   }
 }

@@ -37,6 +37,22 @@ struct GeometryRun {
   std::vector<SimHost::Raise> raises;
 };
 
+// A job that ran without a raise, reported no socket and passed every operation;
+// false when it raised.
+inline bool CleanRun(const GeometryRun& r) {
+  if (!r.raises.empty()) {
+    ADD_FAILURE() << "raise " << r.raises[0].code << " " << r.raises[0].message;
+    return false;
+  }
+  EXPECT_TRUE(r.up.empty());
+  EXPECT_TRUE(r.ops.empty());
+  EXPECT_EQ(r.erase, OP_PASS);
+  EXPECT_EQ(r.blank, OP_PASS);
+  EXPECT_EQ(r.program, OP_PASS);
+  EXPECT_EQ(r.verify, OP_PASS);
+  return true;
+}
+
 class GeometryJob {
  public:
   GeometryJob(const JobGeometry& g, u32 scheme_id) : geo(g), board(BoardFor(g)) {
