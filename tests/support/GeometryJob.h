@@ -113,8 +113,10 @@ class GeometryJob {
   }
 
   // Every good block of device d holds `want` ([block][page], an empty page is an
-  // erased one), and the device saw nothing that would damage it.
-  void ExpectPages(unsigned d, const std::vector<u32>& bad, const std::vector<std::vector<std::vector<u8>>>& want) {
+  // erased one), and the device saw nothing that would damage it (but programs of
+  // its factory-bad blocks when `marks_bad_blocks`: the engine's own marking).
+  void ExpectPages(unsigned d, const std::vector<u32>& bad, const std::vector<std::vector<std::vector<u8>>>& want,
+                   bool marks_bad_blocks = false) {
     SCOPED_TRACE("DUT index " + std::to_string(d));
     const std::vector<u8> erased(geo.PageBytes(), 0xFF);
     int wrong = 0;
@@ -129,7 +131,11 @@ class GeometryJob {
         }
       }
     }
-    const std::vector<SimDamage>& damage = board.Damage(d);
+    std::vector<SimDamage> damage;
+    for (const SimDamage& x : board.Damage(d))
+      if (!marks_bad_blocks || std::find(bad.begin(), bad.end(), x.block) == bad.end() ||
+          (x.kind != SimDamage::BAD_BLOCK_PROGRAM_E && x.kind != SimDamage::LOST_BITS_E))
+        damage.push_back(x);
     EXPECT_TRUE(damage.empty()) << damage.size() << " damage records, the first: " << damage[0].Describe();
   }
 
