@@ -1,5 +1,5 @@
-// The plain skip schemes that need a 64-word spare area, in whole jobs on such a
-// device: an 8-bit bus, 2048 + 64 bytes a page, 128 blocks, 8 bad blocks
+// The plain skip schemes that need a 64-word spare area or an 8-bit bus, in
+// whole jobs on such a device: 2048 + 64 bytes a page, 128 blocks, 8 bad blocks
 // allowed. Four sockets with their own factory bad blocks; every page of every
 // block checked against plain skipping from block 0, then a second job on the
 // same devices.
@@ -17,10 +17,11 @@ const u32 kBlocks = 128, kMaxBad = 8, kPages = 64;
 
 bool Listed(const Blocks& bad, u32 b) { return std::find(bad.begin(), bad.end(), b) != bad.end(); }
 
-JobGeometry LargeSpare() {
+JobGeometry LargeSpare(u32 mark) {
   JobGeometry g;
   g.blocks = kBlocks;
   g.max_bad = kMaxBad;
+  g.mark_spare_word = mark;
   return g;
 }
 
@@ -33,6 +34,7 @@ struct Case {
   u32 failing_block;   // that block
   u32 programmed;      // logical blocks programmed of the image
   u32 image_blocks;
+  u32 mark = 0;  // spare byte of the devices' factory marks
 };
 
 // What each good block of a device holds: logical j on the j-th good block.
@@ -48,7 +50,7 @@ std::vector<std::vector<Bytes>> Layout(GeometryJob& job, const Blocks& bad, u32 
 
 void TwoJobs(const Case& c) {
   SCOPED_TRACE(c.what);
-  GeometryJob job(LargeSpare(), c.id);
+  GeometryJob job(LargeSpare(c.mark), c.id);
   for (const auto& s : c.settings) job.Set(s.first, s.second);
   for (unsigned d = 0; d < 4; ++d)
     for (u32 b : c.bad[d]) job.dut(d).SetBadBlock(b);
@@ -78,7 +80,7 @@ void TwoJobs(const Case& c) {
       // 0x58: the engine marks every page of the bad blocks at program time.
       job.ExpectPages(d, c.bad[d], Layout(job, c.bad[d], c.programmed), c.id == 0x58);
       for (u32 b : c.bad[d]) {
-        EXPECT_EQ(job.dut(d).ReadWord(b, 0, 2048), 0x00) << "factory mark of block " << b;
+        EXPECT_EQ(job.dut(d).ReadWord(b, 0, 2048 + c.mark), 0x00) << "factory mark of block " << b;
         for (u32 p = 0; c.id == 0x58 && p < kPages; ++p)
           for (u32 k = 0; k < 4; ++k) EXPECT_EQ(job.dut(d).ReadWord(b, p, 2053 + 16 * k), 0x00) << b << " page " << p;
       }
@@ -89,8 +91,9 @@ void TwoJobs(const Case& c) {
 }  // namespace
 
 // Socket 0 clean; 1 a bad block in the image; 2 the last two blocks; 3 a bad
-// block where the scheme needs good ones (or, for the private area, two in it).
-TEST(LargeSpareGeometryJob, SkipSchemesTwoJobs) {
+// block where the scheme needs good ones (or two in the image: the private
+// area's last block, a run from block 1).
+TEST(ByteDeviceGeometryJob, SkipSchemesTwoJobs) {
   const Case cases[] = {
       {"Inventec: blocks 0 to 9 good", 0x58, {}, {{}, {12}, {126, 127}, {9}}, 3, 9, 40, 40},
       {"required good blocks 20 to 24", 0x5e,
@@ -98,6 +101,8 @@ TEST(LargeSpareGeometryJob, SkipSchemesTwoJobs) {
        {{}, {12}, {126, 127}, {20}}, 3, 20, 40, 40},
       {"private area of 100 blocks, image as large", 0x6b, {{"Blocks of Private Area", 100}},
        {{}, {12}, {126, 127}, {50, 99}}, -1, 0, 100, 100},
+      {"Magellan: the mark in spare byte 5 of an 8-bit device", 0x96, {}, {{}, {12}, {126, 127}, {1, 2}}, -1, 0,
+       kBlocks - kMaxBad, kBlocks - kMaxBad, 5},
   };
   for (const Case& c : cases) TwoJobs(c);
 }
