@@ -58,19 +58,11 @@ void TwoJobs(const Case& c) {
     SCOPED_TRACE("job " + std::to_string(seed));
     job.MakeImage(c.image_blocks, c.id * 16 + seed);
     const GeometryRun r = job.Run();
-    ASSERT_TRUE(r.raises.empty()) << r.raises[0].code << " " << r.raises[0].message;
-    if (c.failing < 0) {
-      EXPECT_TRUE(r.up.empty());
-    } else {
-      ASSERT_EQ(r.up.size(), 1u);
-      EXPECT_EQ(r.up[0].op, (AlgorithmTypes::DEV_OP_E)6);
-      EXPECT_EQ(r.up[0].mask, 1u << c.failing);
+    ASSERT_TRUE(CleanRun(r, c.failing));
+    if (c.failing >= 0) {
       EXPECT_EQ(r.up[0].address, c.failing_block * 4096 + 2048);
       EXPECT_EQ(r.up[0].value, 0u);
     }
-    EXPECT_TRUE(r.ops.empty());
-    EXPECT_EQ(r.program, OP_PASS);
-    EXPECT_EQ(r.verify, OP_PASS);
     for (unsigned d = 0; d < 4; ++d) {
       if ((int)d == c.failing) {
         for (u32 b = 0; b < kBlocks; ++b) EXPECT_TRUE(Listed(c.bad[d], b) || job.dut(d).IsBlockErased(b)) << b;

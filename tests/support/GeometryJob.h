@@ -37,14 +37,24 @@ struct GeometryRun {
   std::vector<SimHost::Raise> raises;
 };
 
-// A job that ran without a raise, reported no socket and passed every operation;
-// false when it raised.
-inline bool CleanRun(const GeometryRun& r) {
+// A job that ran without a raise, whose power-up reported no socket (or only
+// socket index `failing`, for a read) and that passed every operation; false
+// when it raised or reported otherwise.
+inline bool CleanRun(const GeometryRun& r, int failing = -1) {
   if (!r.raises.empty()) {
     ADD_FAILURE() << "raise " << r.raises[0].code << " " << r.raises[0].message;
     return false;
   }
-  EXPECT_TRUE(r.up.empty());
+  if (failing < 0) {
+    EXPECT_TRUE(r.up.empty());
+  } else {
+    if (r.up.size() != 1) {
+      ADD_FAILURE() << r.up.size() << " sockets reported at power-up";
+      return false;
+    }
+    EXPECT_EQ(r.up[0].op, (AlgorithmTypes::DEV_OP_E)6);
+    EXPECT_EQ(r.up[0].mask, 1u << failing);
+  }
   EXPECT_TRUE(r.ops.empty());
   EXPECT_EQ(r.erase, OP_PASS);
   EXPECT_EQ(r.blank, OP_PASS);
