@@ -365,7 +365,7 @@ std::string DescribeFailure(const SimHost::FailReport& r, JobOp phase, JobPath p
                                            " (the page number plus the index of its first word that is not 0xFFFF)"
                                      : At(b, low) + " holds a word that is not 0xFFFF";
   } else if (r.op == AlgorithmTypes::ERASE) {
-    text = "block " + std::to_string(b) + ": " + status;
+    text = (path == JobPath::WholeDevice ? "device block " : "block ") + std::to_string(b) + ": " + status;
   } else if (r.op == AlgorithmTypes::PROGRAM) {
     if (path == JobPath::Quillfast)
       text = At(b, low) + ": the state machine's status showed a failure";
@@ -556,6 +556,8 @@ JobOutcome RunJob(const JobSpec& job) {
     live_line(oc);
   };
   auto path_of = [&](JobOp op) {
+    if (op == JobOp::Erase && engine && !(engine->m_devparms_p->flags3 & 0x1u) && !engine->m_bb_mgr_p->NeedBBMStyleErase())
+      return JobPath::WholeDevice;
     if (!engine || StdNandStandardPath(*engine) || op == JobOp::Read) return JobPath::Standard;
     if ((op == JobOp::Program || op == JobOp::Verify) && xfer_mode == 4 &&
         paging->IsSupported(AlgorithmTypes::ALG_SUPPORT_QF, nullptr))
@@ -601,12 +603,12 @@ JobOutcome RunJob(const JobSpec& job) {
       oc = OpOutcome{op, "", false, 0};
       oc.ran = true;
       oc.path = path_of(op);
-      oc.blocks_to_do = op == JobOp::Erase        ? (engine ? engine->m_DevBlocks : kDeviceBlocks)
-                        : op == JobOp::BlankCheck ? out.capacity
+      oc.blocks_to_do = oc.path == JobPath::WholeDevice ? (engine ? engine->m_DevBlocks : kDeviceBlocks)
+                        : op == JobOp::BlankCheck || op == JobOp::Erase ? out.capacity
                         : op == JobOp::Read       ? blocks * (unsigned)__builtin_popcount(enabled())
                                                   : to_program;
       calls = 0;
-      extra_calls = oc.path != JobPath::Standard && op != JobOp::Erase && op != JobOp::Read ? 1 : 0;
+      extra_calls = oc.path == JobPath::StateMachine || oc.path == JobPath::Quillfast ? 1 : 0;
       current = &oc;
       in_op = true;
       reset_time();

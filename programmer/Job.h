@@ -41,8 +41,9 @@ struct JobSpec {
   const volatile std::sig_atomic_t* stop = nullptr;  // nonzero: the host asks the module to stop
 };
 
-// How the module drives an operation's device cycles, which decides how it reports a failure.
-enum class JobPath { Standard, StateMachine, Quillfast };
+// How the module drives an operation's device cycles, which decides how it reports a failure;
+// an erase of every device block reports device blocks, not logical ones.
+enum class JobPath { Standard, StateMachine, Quillfast, WholeDevice };
 
 struct OpOutcome {
   JobOp op;
