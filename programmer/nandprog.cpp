@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <initializer_list>
 #include <iostream>
@@ -107,16 +109,56 @@ bool CanWrite(const std::string& path) {
   return true;
 }
 
-// Exit status: 0 every socket passed, 1 a socket failed, 2 the job could not run or its files not be written.
-int RunAndReport(const JobSpec& job, std::vector<std::string> warnings) {
+volatile std::sig_atomic_t g_signal = 0;
+
+void OnSignal(int signo) { g_signal = signo; }
+
+// A folder and the folders above it, as far as they are missing.
+bool MakeFolders(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+  const size_t slash = path.find_last_of('/', path.size() > 1 ? path.size() - 2 : 0);
+  if (slash != std::string::npos && slash > 0 && !MakeFolders(path.substr(0, slash))) return false;
+  return mkdir(path.c_str(), 0755) == 0 || (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+}
+
+// Exit status: 0 every socket passed, 1 a socket failed, 2 the job could not run, was stopped or
+// its files could not be written.
+int RunAndReport(JobSpec& job, std::vector<std::string> warnings) {
+  if (!job.dump_dir.empty() && !MakeFolders(job.dump_dir))
+    return Fail("--dump-dir \"" + job.dump_dir + "\": cannot make the folder");
   for (const std::string& path : OutputFilesOf(job))
     if (!CanWrite(path)) return Fail("cannot write " + path);
+  // No file of an earlier job stays to be taken for this job's.
+  for (const std::string& path : StaleFilesOf(job)) {
+    std::remove(path.c_str());
+    std::remove((path + ".part").c_str());
+  }
+  struct sigaction sa;
+  std::memset(&sa, 0, sizeof sa);
+  sa.sa_handler = OnSignal;
+  sa.sa_flags = SA_RESETHAND;  // a second signal ends the program at once
+  sigemptyset(&sa.sa_mask);
+  for (int signo : {SIGINT, SIGTERM, SIGHUP}) sigaction(signo, &sa, nullptr);
+  job.stop = &g_signal;
+  job.live = &std::cout;
+  job.progress = isatty(STDOUT_FILENO) == 1;
   JobOutcome out = RunJob(job);
   out.warnings.insert(out.warnings.begin(), warnings.begin(), warnings.end());
   PrintOutcome(job, out, std::cout);
   std::cout.flush();
   if (out.refused) return Fail("the job cannot run: " + out.error);
   if (!out.error.empty()) return Fail("the job stopped: " + out.error);
+  if (out.interrupted) {
+    std::string where = "before the first operation";
+    if (!out.ops.empty() && out.ops.back().stopped)
+      where = "during " + std::string(JobOpName(out.ops.back().op)) + " at block " +
+              std::to_string(out.ops.back().blocks_done) + " of " + std::to_string(out.ops.back().blocks_to_do);
+    else if (!out.ops.empty())
+      where = "after " + std::string(JobOpName(out.ops.back().op));
+    const char* name = g_signal == SIGINT ? "SIGINT" : g_signal == SIGTERM ? "SIGTERM" : g_signal == SIGHUP ? "SIGHUP" : "a signal";
+    return Fail(std::string("the job was stopped by ") + name + " " + where + "; no dump or read file written");
+  }
   if (!out.output_error.empty()) return Fail(out.output_error);
   return out.AllPassed(job.sockets) ? 0 : 1;
 }
@@ -190,12 +232,17 @@ int Main(int argc, char** argv) {
     if (eq == std::string::npos || eq == 0) return Fail("--feature \"" + kv + "\": expected NAME=VALUE");
     if (!ParseNumber(kv.substr(eq + 1), &v))
       return Fail("--feature \"" + kv.substr(0, eq) + "\": \"" + kv.substr(eq + 1) + "\" is not a number");
+    if (job.features.count(kv.substr(0, eq)))
+      return Fail("--feature \"" + kv.substr(0, eq) + "\": given twice (a setting takes one value)");
     job.features[kv.substr(0, eq)] = v;
   }
   for (auto& kv : text_features) {
     size_t eq = kv.find('=');
     if (eq == std::string::npos || eq == 0) return Fail("--text-feature \"" + kv + "\": expected NAME=TEXT");
-    job.text_features[kv.substr(0, eq)] = kv.substr(eq + 1);
+    const std::string name = kv.substr(0, eq);
+    if (job.text_features.count(name) || job.features.count(name))
+      return Fail("--text-feature \"" + name + "\": given twice (a setting takes one value)");
+    job.text_features[name] = kv.substr(eq + 1);
   }
   if (!ops.empty()) {
     job.ops.clear();
@@ -262,8 +309,17 @@ int Main(int argc, char** argv) {
     job.faults[e - 1].empty = true;
     outside("--empty", std::to_string(e), e);
   }
+  // A socket without a device takes no other fault.
+  for (unsigned e = 1; e <= 4; ++e) {
+    const SocketFaults& f = job.faults[e - 1];
+    const char* other = f.wrong_id ? "--wrong-id" : !f.bad_blocks.empty() ? "--bad" : !f.prog_fail.empty() ? "--prog-fail"
+                        : !f.erase_fail.empty() ? "--erase-fail" : !f.bit_flips.empty() ? "--bit-flip" : nullptr;
+    if (f.empty && other)
+      return Fail("--empty " + std::to_string(e) + " and " + other + " on socket " + std::to_string(e) +
+                  ": a socket without a device has no other fault");
+  }
   if (!dump_dir.empty()) {
-    if (stat(dump_dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    if (stat(dump_dir.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
       return Fail("--dump-dir \"" + dump_dir + "\": not a folder");
     job.dump_dir = dump_dir;
   }

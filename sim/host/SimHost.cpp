@@ -82,6 +82,10 @@ bool SimHost::IsPinSupported(PIN_NAME_E pin) { return unsupported_pins.count(pin
 
 int SimHost::SysEvtChk() {
   ++sys_evt_calls;
+  if (on_sys_evt) {
+    const int a = on_sys_evt();
+    if (a) return a;
+  }
   if (!sys_evt_answers.empty()) {
     int a = sys_evt_answers.front();
     sys_evt_answers.pop_front();

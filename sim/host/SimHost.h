@@ -176,6 +176,8 @@ class SimHost : public FlashProgAPI {
   std::deque<int> sys_evt_answers;
   u32 stop_from_call = 0;
   void StopAtCall(u32 n) { stop_from_call = n; }
+  // Asked at every SysEvtChk before the answers above; nonzero is the answer.
+  std::function<int()> on_sys_evt;
   // SocketFailReport answers false always, or only at report n (counted from 1).
   bool report_false_always = false;
   u32 report_false_at = 0;

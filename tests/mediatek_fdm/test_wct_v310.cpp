@@ -313,7 +313,8 @@ TEST(MtkWctV310, ProgrammedDevicesAreNotReprogrammed) {
   scan();
   std::string message;
   EXPECT_EQ(SchemeKit::RaiseCode([&] { m->BB_GetBadBlockInfo(map.data()); }, &message), 553u);
-  EXPECT_EQ(message, "Re-programming not supported: the factory bad-block marks lie under programmed data");
+  EXPECT_EQ(message, "Re-programming not supported: with \"bad block detection\" 1 or 2 the scheme reads its own "
+            "bad-block word, which reads 0xFFFF on factory-bad blocks, so they would be programmed");
   EXPECT_EQ(j.kit.host.fail_reports.size(), 1u);
 }
 

@@ -132,7 +132,8 @@ TEST(MtkWctV310Job, SecondJobOnProgrammedDevicesIsRefused) {
   for (u32 b = 0; b < 1024; ++b) job.host().SetBlockSelected(0, b, true), job.host().SetBlockSelected(1, b, true);
   const SimHost::Raise r = RaiseOf(job.host(), [&] { job.Up(); });
   EXPECT_EQ(r.code, 553u);
-  EXPECT_EQ(r.message, "Re-programming not supported: the factory bad-block marks lie under programmed data");
+  EXPECT_EQ(r.message, "Re-programming not supported: with \"bad block detection\" 1 or 2 the scheme reads its own "
+            "bad-block word, which reads 0xFFFF on factory-bad blocks, so they would be programmed");
   size_t i = 0;
   const std::vector<u16> erased(1056, 0xFFFF);
   for (unsigned d = 0; d < 4; ++d) {

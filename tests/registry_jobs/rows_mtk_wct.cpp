@@ -243,7 +243,8 @@ Row V310Row() {
   // told, and the job is refused.
   Row x{0xe8, "MTK WCT/SE2/CS5 Style V310", {{"Check BB Marker In DataFile", 0}, {"bad block detection", 2}}, {}, 17,
         DefaultBad(), 0, kTablesReplaceMarks,
-        "Re-programming not supported: the factory bad-block marks lie under programmed data"};
+        "Re-programming not supported: with \"bad block detection\" 1 or 2 the scheme reads its own "
+        "bad-block word, which reads 0xFFFF on factory-bad blocks, so they would be programmed"};
   x.structures = V310Image;
   // Pages go out in sector layout, so no main area lands whole: the placed
   // check finds them. Blocks 3, 5, 8, 11 are outside every table; 12 is the

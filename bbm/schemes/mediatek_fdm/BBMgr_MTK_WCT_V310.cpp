@@ -21,7 +21,9 @@ namespace {
 const u32 kNone = 0xFFFFFFFFu;
 const u32 kChunk = 528;
 const u32 kCells = 8 * kChunk;
-const char kReprogramRefused[] = "Re-programming not supported: the factory bad-block marks lie under programmed data";
+const char kReprogramRefused[] =
+    "Re-programming not supported: with \"bad block detection\" 1 or 2 the scheme reads its own bad-block word, "
+    "which reads 0xFFFF on factory-bad blocks, so they would be programmed";
 void SwapPairs(u8* p, u32 n) {
   for (u32 i = 0; i + 1 < n; i += 2) {
     const u8 t = p[i];
