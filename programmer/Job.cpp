@@ -321,14 +321,15 @@ void CheckImageMarks(StdNand& e, const std::vector<u8>& image, u32 capacity) {
   }
 }
 
-// Image data past the blocks the scheme programs: the module's error 41, raised before the job.
-void CheckCapacity(StdNand& e, const std::vector<u8>& image, u32 capacity) {
-  const size_t block_bytes = (size_t)kPagesPerBlock * kPageBytes;
-  for (size_t at = image.size(); at > (size_t)capacity * block_bytes; at -= kPageBytes)
-    if (StdNandHoldsData(image.data() + at - kPageBytes, kPageBytes)) {
-      StdNandImageTooLarge(e, at);
-      return;
-    }
+// Image data past the blocks the scheme programs: the module's own check of the
+// whole image as one window, raised before the job.
+void CheckCapacity(StdNand& e, const std::vector<u8>& image) {
+  if (image.empty()) return;
+  ImagePageInfo info{};
+  info.beg_data_p = const_cast<u8*>(image.data());
+  info.end_data_p = info.beg_data_p + image.size() - 1;
+  info.num_sectors = (u32)(image.size() / ((size_t)kPagesPerBlock * kPageBytes));
+  StdNandCheckImageFits(e, info, StdNandStandardPath(e) ? (u32)e.m_BlockEnableOffset : 0);
 }
 }  // namespace
 
@@ -588,7 +589,7 @@ JobOutcome RunJob(const JobSpec& job) {
     const u32 to_program = std::min(blocks, out.capacity);
     if (engine) {
       try {
-        CheckCapacity(*engine, job.image, out.capacity);
+        CheckCapacity(*engine, job.image);
         CheckImageMarks(*engine, job.image, out.capacity);
       } catch (const HostException&) {
         out.refused = true;

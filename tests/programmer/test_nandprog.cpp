@@ -238,15 +238,16 @@ TEST_F(Nandprog, TheImageIsCheckedBeforeAnyOperation) {
   struct Case {
     std::string args, expect;
     int status;
+    std::string code = "";  // the module's error code, before the source line it gives
   } cases[] = {
-      {dir + "/page1.bin", "error 553 (stdnand line 155): Datafile has invalid bad block mark: blk=0, page=1 "
+      {dir + "/page1.bin", "): Datafile has invalid bad block mark: blk=0, page=1 "
                            "(m_DataWidth = 16, ",
-       2},
+       2, "error 553 ("},
       {dir + "/block1.bin", "Datafile has invalid bad block mark: blk=1, page=0 (", 2},
       {dir + "/block1.bin --feature \"Check BB Marker In DataFile=0\"", "", 0},  // the module's check is off
-      {image + two_blocks, "error 41 (stdnand line 313): User data image size exceeds maximum available size "
+      {image + two_blocks, "): User data image size exceeds maximum available size "
                            "(405504 bytes provided, 270336 bytes max)",
-       2},
+       2, "error 41 ("},
       {dir + "/tail.bin" + two_blocks, "", 0},  // erased pages past the scheme's blocks do not count
   };
   for (auto& c : cases) {
@@ -256,6 +257,7 @@ TEST_F(Nandprog, TheImageIsCheckedBeforeAnyOperation) {
     if (c.status == 0) continue;
     EXPECT_EQ(r.err.rfind("nandprog: the job cannot run: the module raised error ", 0), 0u) << c.args << "\n" << r.err;
     EXPECT_NE(r.err.find(c.expect), std::string::npos) << c.args << "\n" << r.err;
+    EXPECT_NE(r.err.find(c.code), std::string::npos) << c.args << "\n" << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_EQ(r.out.find("  erase "), std::string::npos) << c.args << "\n" << r.out;  // no device operation
     EXPECT_EQ(r.out.find("socket 1:"), std::string::npos) << c.args << "\n" << r.out;
