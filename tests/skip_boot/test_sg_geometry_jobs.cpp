@@ -216,8 +216,10 @@ TEST(SgGeometryJob, SgMpfTwoJobs) {
 // whole image on the same devices, whose bad blocks now come from their tables
 // (the layout is the same as from the factory marks); then a fresh device in
 // socket index 1 among the programmed ones: that socket is failed, the others
-// keep the bad blocks their tables give.
-void V2Jobs(const Blocks (&bad)[4]) {
+// keep the bad blocks their tables give; the failure line names the last table
+// query that gave a socket its table (3 where a socket's copy 1 sits one block
+// down, read as the second block's header).
+void V2Jobs(const Blocks (&bad)[4], unsigned last_query) {
   SgJobs t(Scheme::SgMpfV2, {{0, 29, 24}, {30, 99, 60}});
   // A target of this layout: the table pages' parity covers spare byte 48, and a
   // programmed device's bad blocks come from its table.
@@ -249,7 +251,8 @@ void V2Jobs(const Blocks (&bad)[4]) {
     EXPECT_EQ(r.up[0].address, 0x4242u);
     EXPECT_EQ(r.up[0].value, 1u);
     const std::vector<std::string>& log = t.job.host().evt_log;
-    EXPECT_NE(std::find(log.begin(), log.end(), "Fresh and Reprogram devices are mixed 1"), log.end());
+    const std::string line = "Fresh and Reprogram devices are mixed " + std::to_string(last_query);
+    EXPECT_NE(std::find(log.begin(), log.end(), line), log.end());
     EXPECT_TRUE(r.ops.empty());
     EXPECT_EQ(r.program, OP_PASS);
     EXPECT_EQ(r.verify, OP_PASS);
@@ -263,9 +266,8 @@ void V2Jobs(const Blocks (&bad)[4]) {
 }
 
 // Bad blocks where the tables and the partitions branch, the two top blocks good.
-TEST(SgGeometryJob, SgMpfV2ReadsItsTablesBack) { V2Jobs({{}, {5}, {30, 124}, {60, 61, 125}}); }
+TEST(SgGeometryJob, SgMpfV2ReadsItsTablesBack) { V2Jobs({{}, {5}, {30, 124}, {60, 61, 125}}, 1); }
 
-// DISABLED: the table read-back ignores the two top blocks' entries, so a
-// programmed device whose last block (or the one below) is bad has its tables
-// erased and programmed onto that factory-bad block in the second job.
-TEST(SgGeometryJob, DISABLED_SgMpfV2ReadsBackABadTopBlock) { V2Jobs(kBad); }
+// The last block, or the two below it, bad: the tables' bitmaps give those
+// blocks as bad at read-back, and the tables stay where the factory marks put them.
+TEST(SgGeometryJob, SgMpfV2ReadsBackABadTopBlock) { V2Jobs(kBad, 3); }
