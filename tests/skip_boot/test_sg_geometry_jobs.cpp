@@ -172,8 +172,8 @@ TEST(SgGeometryJob, TableCodeExample) {
 }
 
 // The two-copy table with plain skipping: a full lower area, then a short image
-// on the same devices; each time the tables at the top good blocks and every
-// other good block erased.
+// on the same devices, then the whole device; each time the tables at the top
+// good blocks and every other good block erased.
 TEST(SgGeometryJob, SgTableTwoJobs) {
   SgJobs t(Scheme::Sg, {});
   Mark(t.job);
@@ -188,6 +188,31 @@ TEST(SgGeometryJob, SgTableTwoJobs) {
     SCOPED_TRACE("short image, same devices");
     ASSERT_TRUE(CleanRun(t.job.Run()));
     for (unsigned d = 0; d < 4; ++d) t.ExpectDevice(d, kBad[d]);
+  }
+  // A whole-device image: the spare pool (blocks 120 to 125) and the two table
+  // pages of each table block erased in the file, the table blocks' pages 2 and
+  // up go with their copies to the top good blocks.
+  t.job.MakeImage(kD, 0xE33Eu);
+  std::vector<u8>& img = t.job.host().image;
+  const size_t page_bytes = t.job.geo.PageBytes(), block_bytes = t.job.geo.BlockBytes();
+  std::fill(img.begin() + (long)((kD - kMaxBad) * block_bytes), img.begin() + (long)((kD - 2) * block_bytes), 0xFF);
+  for (u32 b : {kD - 2, kD - 1}) std::fill_n(img.begin() + (long)(b * block_bytes), 2 * page_bytes, 0xFF);
+  {
+    SCOPED_TRACE("whole-device image, same devices");
+    ASSERT_TRUE(CleanRun(t.job.Run()));
+    for (unsigned d = 0; d < 4; ++d) t.ExpectDevice(d, kBad[d]);
+  }
+  // One data byte where the image has no place refuses it as too large.
+  const size_t refused[] = {(kD - kMaxBad) * block_bytes, (kD - 2) * block_bytes - 1, (kD - 2) * block_bytes + 5,
+                            (kD - 1) * block_bytes + 2 * page_bytes - 1};
+  for (size_t at : refused) {
+    SCOPED_TRACE("data byte at " + std::to_string(at));
+    img[at] = 0x00;
+    const GeometryRun r = t.job.Run();
+    ASSERT_EQ(r.raises.size(), 1u);
+    EXPECT_EQ(r.raises[0].code, 41u) << r.raises[0].message;
+    EXPECT_NE(r.program, OP_PASS);
+    img[at] = 0xFF;
   }
 }
 
