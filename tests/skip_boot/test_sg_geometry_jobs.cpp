@@ -172,8 +172,8 @@ TEST(SgGeometryJob, TableCodeExample) {
 }
 
 // The two-copy table with plain skipping: a full lower area, then a short image
-// on the same devices; each time the tables at the top good blocks and every
-// other good block erased.
+// on the same devices, then the whole device; each time the tables at the top
+// good blocks and every other good block erased.
 TEST(SgGeometryJob, SgTableTwoJobs) {
   SgJobs t(Scheme::Sg, {});
   Mark(t.job);
@@ -188,6 +188,31 @@ TEST(SgGeometryJob, SgTableTwoJobs) {
     SCOPED_TRACE("short image, same devices");
     ASSERT_TRUE(CleanRun(t.job.Run()));
     for (unsigned d = 0; d < 4; ++d) t.ExpectDevice(d, kBad[d]);
+  }
+  // A whole-device image: the spare pool (blocks 120 to 125) and the two table
+  // pages of each table block erased in the file, the table blocks' pages 2 and
+  // up go with their copies to the top good blocks.
+  t.job.MakeImage(kD, 0xE33Eu);
+  std::vector<u8>& img = t.job.host().image;
+  const size_t page_bytes = t.job.geo.PageBytes(), block_bytes = t.job.geo.BlockBytes();
+  std::fill(img.begin() + (long)((kD - kMaxBad) * block_bytes), img.begin() + (long)((kD - 2) * block_bytes), 0xFF);
+  for (u32 b : {kD - 2, kD - 1}) std::fill_n(img.begin() + (long)(b * block_bytes), 2 * page_bytes, 0xFF);
+  {
+    SCOPED_TRACE("whole-device image, same devices");
+    ASSERT_TRUE(CleanRun(t.job.Run()));
+    for (unsigned d = 0; d < 4; ++d) t.ExpectDevice(d, kBad[d]);
+  }
+  // One data byte where the image has no place refuses it as too large.
+  const size_t refused[] = {(kD - kMaxBad) * block_bytes, (kD - 2) * block_bytes - 1, (kD - 2) * block_bytes + 5,
+                            (kD - 1) * block_bytes + 2 * page_bytes - 1};
+  for (size_t at : refused) {
+    SCOPED_TRACE("data byte at " + std::to_string(at));
+    img[at] = 0x00;
+    const GeometryRun r = t.job.Run();
+    ASSERT_EQ(r.raises.size(), 1u);
+    EXPECT_EQ(r.raises[0].code, 41u) << r.raises[0].message;
+    EXPECT_NE(r.program, OP_PASS);
+    img[at] = 0xFF;
   }
 }
 
@@ -216,8 +241,10 @@ TEST(SgGeometryJob, SgMpfTwoJobs) {
 // whole image on the same devices, whose bad blocks now come from their tables
 // (the layout is the same as from the factory marks); then a fresh device in
 // socket index 1 among the programmed ones: that socket is failed, the others
-// keep the bad blocks their tables give.
-void V2Jobs(const Blocks (&bad)[4]) {
+// keep the bad blocks their tables give; the failure line names the last table
+// query that gave a socket its table (3 where a socket's copy 1 sits one block
+// down, read as the second block's header).
+void V2Jobs(const Blocks (&bad)[4], unsigned last_query) {
   SgJobs t(Scheme::SgMpfV2, {{0, 29, 24}, {30, 99, 60}});
   // A target of this layout: the table pages' parity covers spare byte 48, and a
   // programmed device's bad blocks come from its table.
@@ -249,7 +276,8 @@ void V2Jobs(const Blocks (&bad)[4]) {
     EXPECT_EQ(r.up[0].address, 0x4242u);
     EXPECT_EQ(r.up[0].value, 1u);
     const std::vector<std::string>& log = t.job.host().evt_log;
-    EXPECT_NE(std::find(log.begin(), log.end(), "Fresh and Reprogram devices are mixed 1"), log.end());
+    const std::string line = "Fresh and Reprogram devices are mixed " + std::to_string(last_query);
+    EXPECT_NE(std::find(log.begin(), log.end(), line), log.end());
     EXPECT_TRUE(r.ops.empty());
     EXPECT_EQ(r.program, OP_PASS);
     EXPECT_EQ(r.verify, OP_PASS);
@@ -263,9 +291,8 @@ void V2Jobs(const Blocks (&bad)[4]) {
 }
 
 // Bad blocks where the tables and the partitions branch, the two top blocks good.
-TEST(SgGeometryJob, SgMpfV2ReadsItsTablesBack) { V2Jobs({{}, {5}, {30, 124}, {60, 61, 125}}); }
+TEST(SgGeometryJob, SgMpfV2ReadsItsTablesBack) { V2Jobs({{}, {5}, {30, 124}, {60, 61, 125}}, 1); }
 
-// DISABLED: the table read-back ignores the two top blocks' entries, so a
-// programmed device whose last block (or the one below) is bad has its tables
-// erased and programmed onto that factory-bad block in the second job.
-TEST(SgGeometryJob, DISABLED_SgMpfV2ReadsBackABadTopBlock) { V2Jobs(kBad); }
+// The last block, or the two below it, bad: the tables' bitmaps give those
+// blocks as bad at read-back, and the tables stay where the factory marks put them.
+TEST(SgGeometryJob, SgMpfV2ReadsBackABadTopBlock) { V2Jobs(kBad, 3); }

@@ -114,7 +114,7 @@ TEST(SG_BBT_MPF_V2, ReadBackMixedDevices) {
   bitmap[1] = 0xF3;           // block 5: 00
   bitmap[2] = 0xFF & ~0x0C;   // block 9: 00
   bitmap[2] &= ~0x10;         // block 10: 10 reads good
-  bitmap[255] = 0x0F;         // blocks 1022, 1023: ignored
+  bitmap[255] = 0x0F;         // blocks 1022, 1023: 00
   EXPECT_EQ(s->BB_InitialHandleBBMark(), 1);
   ASSERT_EQ(s->BB_TableGetNumPages(), 4);
   for (int i = 0; i < 4; ++i) {
@@ -135,7 +135,7 @@ TEST(SG_BBT_MPF_V2, ReadBackMixedDevices) {
   EXPECT_EQ(kit.host.fail_reports[0].address, 0x4242u);
   EXPECT_EQ(kit.host.fail_reports[0].value, 1u);
   EXPECT_EQ(kit.host.evt_log.back(), "Fresh and Reprogram devices are mixed 1");
-  for (u32 b = 0; b < 1024; ++b) EXPECT_EQ(scan[b], b == 5 || b == 9 ? 1 : 0) << b;
+  for (u32 b = 0; b < 1024; ++b) EXPECT_EQ(scan[b], b == 5 || b == 9 || b >= 1022 ? 1 : 0) << b;
 
   // Fresh devices everywhere: the engine's own scan follows.
   s->BB_InitialHandleBBMark();

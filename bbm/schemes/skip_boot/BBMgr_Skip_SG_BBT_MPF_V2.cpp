@@ -143,13 +143,13 @@ int BBMgr_Skip_SG_BBT_MPF_V2::BB_TableAnalyzeResult(int index, u16* page_bufs[MA
       continue;
     }
     if (!(index == 1 ? m_bHeaderFound1 : m_bHeaderFound2)[s]) continue;
+    // The two top blocks' entries count too: the tables moved down past them
+    // when they were bad, and must not land on them now.
     for (u32 j = 0; j < m_mainarea_sz_bytes && j < m_dev_blocks / 4; ++j) {
       const u8 v = (u8)buf[j];
       if (v == 0xFF) continue;
-      for (u32 k = 0; k < 4; ++k) {
-        const u32 b = 4 * j + k;
-        if (((v >> (2 * k)) & 3u) == 0 && b < m_dev_blocks - 2) m_BadBlockInfo_p[b] |= (u8)(1u << s);
-      }
+      for (u32 k = 0; k < 4; ++k)
+        if (((v >> (2 * k)) & 3u) == 0) m_BadBlockInfo_p[4 * j + k] |= (u8)(1u << s);
     }
     m_dwBBTFoundBlock[s] = index == 1 ? m_dev_blocks - 1 : m_dev_blocks - 2;
     m_iBBTQuery = index;
