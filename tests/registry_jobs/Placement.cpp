@@ -139,6 +139,34 @@ void AddPlacements(std::vector<Row>& rows) {
       r.own_bytes = [](u32 l, u32 page) { return l == 0 && page == 15 ? kPageBytes : 0u; };
     }
   }
+  // The table schemes: the generated table pages are their own (judged by
+  // `placed`), the rest of the table blocks the image's.
+  const auto tables = [](u32 l, u32 page) { return page == 0 && l + 2 >= kDevBlocks ? kPageBytes : 0u; };
+  const std::vector<Part> upto1019 = {{0, 499, 450}, {500, 1019, 480}};
+  for (Row& r : rows) {
+    if (r.refused) continue;
+    if (r.id == 0xea || r.id == 0x121 || r.id == 0x123 || r.id == 0xdc) {
+      if (r.id == 0xdc) r.values.push_back({"BBT Enabled", 0});
+      r.place = place::TablePartition(TwoParts(), kDevBlocks, false);
+      r.own_bytes = tables;
+    } else if (r.id == 0xad) {
+      // One table page, the image's own page 0 of D - 1 patched.
+      r.place = place::TablePartition(TwoParts(), kDevBlocks, true);
+      r.own_bytes = [](u32 l, u32 page) { return page == 0 && l == kDevBlocks - 1 ? kPageBytes : 0u; };
+    } else if (r.id == 0xfc) {
+      r.place = place::TopTableBlocks(TwoParts(), kDevBlocks, 4);
+      r.own_bytes = tables;
+    } else if (r.id == 0x10e) {
+      r.place = place::TablesInTopFour(upto1019, kDevBlocks);
+      r.own_bytes = tables;
+    } else if (r.id == 0xb8) {
+      r.place = place::TablesOnLastTwo(upto1019, kDevBlocks);
+      r.own_bytes = tables;
+    } else {
+      continue;
+    }
+    r.logical_blocks = kDevBlocks;
+  }
   for (Row& r : rows) {
     const auto it = by_id.find(r.id);
     if (it == by_id.end() || r.refused) continue;

@@ -251,6 +251,75 @@ struct RemapArea {
   }
 };
 
+
+// The highest block at or below `from` with the socket's listed blocks above
+// it passed over from the top of the list down (a listed block above `from`
+// ends the walk).
+inline u32 BelowTopRun(const std::vector<u32>& bad, u32 from) {
+  u32 c = from;
+  for (auto b = bad.rbegin(); b != bad.rend() && *b == c; ++b) --c;
+  return c;
+}
+
+// Partitions with an on-flash table, the last one the table partition:
+// every other partition skips from its Start; logical `n` - 1 (the primary
+// table) goes to the highest block below the listed run at the table
+// partition's End, written whatever the selection. The partition's other
+// selected Length blocks, counted from its Start up past the table's block
+// (or from its End down, the table first), take the unlisted blocks in turn.
+inline Place TablePartition(const std::vector<Part>& parts, u32 n, bool from_start) {
+  const Part table = parts.back();
+  const Place rest = Partitions(std::vector<Part>(parts.begin(), parts.end() - 1));
+  return [=](const std::vector<u32>& bad, u32 l) {
+    const u32 top = BelowTopRun(bad, table.end);
+    if (l == n - 1) return top;
+    if (l < table.start) return rest(bad, l);
+    const bool selected = from_start ? l < table.start + table.length : l + table.length > table.end;
+    if (!selected || l > table.end) return kLeftOut;
+    u32 k = from_start ? l - table.start : table.end - l;
+    for (u32 b = from_start ? table.start : table.end; b >= table.start && b <= table.end; from_start ? ++b : --b)
+      if (!Listed(bad, b) && (b != top || !from_start) && k-- == 0) return b;
+    return kLeftOut;
+  };
+}
+
+// Partitions skipped from their Start, and the table blocks n - 1 down to
+// n - `count`, at most down to the last partition's Start, walking down from
+// the device end past the socket's listed blocks.
+inline Place TopTableBlocks(const std::vector<Part>& parts, u32 n, u32 count) {
+  const Part table = parts.back();
+  const Place rest = Partitions(std::vector<Part>(parts.begin(), parts.end() - 1));
+  return [=](const std::vector<u32>& bad, u32 l) {
+    if (l + count < n) return rest(bad, l);
+    if (l < table.start) return kLeftOut;
+    u32 c = n - 1;
+    auto b = bad.rbegin();
+    for (u32 k = n - 1;; --k, --c) {
+      while (b != bad.rend() && *b == c) ++b, --c;
+      if (k == l) return c;
+    }
+  };
+}
+
+// Every partition skipped from its Start; the two tables n - 1 and n - 2 on
+// the first two unlisted blocks of the top four, from the device end down.
+inline Place TablesInTopFour(const std::vector<Part>& parts, u32 n) {
+  const Place all = Partitions(parts);
+  return [=](const std::vector<u32>& bad, u32 l) {
+    if (l + 2 < n) return all(bad, l);
+    u32 taken = 0;
+    for (u32 b = n - 1; b + 4 >= n; --b)
+      if (!Listed(bad, b) && taken++ == n - 1 - l) return b;
+    return kLeftOut;
+  };
+}
+
+// Every partition skipped from its Start; the two tables unmapped on the
+// device's last two blocks.
+inline Place TablesOnLastTwo(const std::vector<Part>& parts, u32 n) {
+  const Place all = Partitions(parts);
+  return [=](const std::vector<u32>& bad, u32 l) { return l + 2 < n ? all(bad, l) : l; };
+}
 }  // namespace place
 
 // The pages of image block 0 that an MLC skip entry leaves unprogrammed.

@@ -323,7 +323,8 @@ std::vector<Row> AllRows() {
     r.push_back(x);
   }
   r.push_back(Row{0xfb, "Skip BCH24-EC", {}, {}});
-  r.push_back(Row{0xfc, "Generic MPF NFC IMX25 BBT", Qmp(), {}});
+  // One socket with a single bad block under the top: the table walk moves by one.
+  r.push_back(Row{0xfc, "Generic MPF NFC IMX25 BBT", Qmp(), {}, 8, Bad{{{}, {3}, {1022, 1023}, {5, 700, 1022}}}});
   r.push_back(Row{0xfe, "Skip with Check image ECC", {}, {}});
   r.push_back(Row{0x100, "Harman Multiple Partition V3 Qoros", Qmp(), {}});
   r.push_back(Row{0x101, "MPF IECC", Qmp(), {}});
@@ -355,7 +356,8 @@ std::vector<Row> AllRows() {
     r.push_back(x);
   }
   r.push_back(Row{0x10d, "Skip SNS", SnsOff(), {}});
-  r.push_back(Row{0x10e, "Generic MPF IMX27 BBT", QmpParts({{0, 499, 450}, {500, 1019, 480}}), {}});
+  r.push_back(Row{0x10e, "Generic MPF IMX27 BBT", QmpParts({{0, 499, 450}, {500, 1019, 480}}), {}, 8,
+                  Bad{{{}, {3}, {1022, 1023}, {5, 700, 1022}}}});
   r.push_back(Row{0x110, "Skip SG BBT MPF V2", {}, {}, 8, DefaultBad(), 0, kNone, "Not supported NAND GEOMETRY "});
   {
     // One to one; a listed bad block stays unprogrammed on its socket.

@@ -172,6 +172,23 @@ TEST(Placement, WorkedExamples) {
       {"placed partitions, an earlier bad block moves them", place::PlacedPartitions({{0, 8}, {32, 2}}), {3}, 8, 33},
       {"ignore bad blocks, bad 7", place::OneToOneBadLeftOut(), {7}, 7, kLeftOut},
       {"ignore bad blocks, bad 0", place::OneToOneBadLeftOut(), {0}, 0, 0},
+      {"table partition, bad 1022 and 1023", place::TablePartition({{0, 99, 90}, {100, 1023, 4}}, 1024, false), {1022, 1023}, 1023, 1021},
+      {"table partition, the mirror below the table", place::TablePartition({{0, 99, 90}, {100, 1023, 4}}, 1024, false), {1022, 1023}, 1022, 1020},
+      {"table partition, the mirror stays", place::TablePartition({{0, 99, 90}, {100, 1023, 4}}, 1024, false), {}, 1022, 1022},
+      {"table partition, down past a bad block", place::TablePartition({{0, 99, 90}, {100, 1023, 4}}, 1024, false), {5, 1021}, 1021, 1020},
+      {"table partition, a data block", place::TablePartition({{0, 99, 90}, {100, 1023, 4}}, 1024, false), {}, 89, 89},
+      {"table partition, a reserve block", place::TablePartition({{0, 99, 90}, {100, 1023, 4}}, 1024, false), {}, 90, kLeftOut},
+      {"table partition, its last Length selected", place::TablePartition({{0, 99, 90}, {100, 1023, 4}}, 1024, false), {}, 1020, 1020},
+      {"table partition, below its last Length", place::TablePartition({{0, 99, 90}, {100, 1023, 4}}, 1024, false), {}, 1019, kLeftOut},
+      {"table partition from its Start", place::TablePartition({{0, 99, 90}, {100, 1023, 4}}, 1024, true), {}, 103, 103},
+      {"table partition from its Start", place::TablePartition({{0, 99, 90}, {100, 1023, 4}}, 1024, true), {}, 104, kLeftOut},
+      {"table partition from its Start, up past a bad block", place::TablePartition({{0, 99, 90}, {100, 1023, 4}}, 1024, true), {101}, 103, 104},
+      {"four table blocks, bad 1022 and 1023", place::TopTableBlocks({{1016, 1023, 8}}, 1024, 4), {1022, 1023}, 1023, 1021},
+      {"four table blocks, bad 1022 and 1023", place::TopTableBlocks({{1016, 1023, 8}}, 1024, 4), {1022, 1023}, 1020, 1018},
+      {"four table blocks, bad 1018 to 1023", place::TopTableBlocks({{1016, 1023, 8}}, 1024, 4), {1018, 1019, 1020, 1021, 1022, 1023}, 1023, 1017},
+      {"tables in the top four, bad 1021 and 1023", place::TablesInTopFour({{0, 9, 8}}, 1024), {1021, 1023}, 1023, 1022},
+      {"tables in the top four, bad 1021 and 1023", place::TablesInTopFour({{0, 9, 8}}, 1024), {1021, 1023}, 1022, 1020},
+      {"tables in the top four, a data block", place::TablesInTopFour({{0, 9, 8}}, 1024), {1021, 1023}, 7, 7},
   };
   for (const Case& c : cases) EXPECT_EQ(c.model(c.bad, c.logical), c.physical) << c.what << ", logical " << c.logical;
 }
