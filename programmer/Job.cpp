@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <time.h>
+
 #include "BBSchemeRegistry.h"
 #include "FlashAlg64.h"
 #include "HostException.h"
@@ -59,6 +61,12 @@ std::vector<std::pair<u32, std::string>> RegisteredSchemes() {
 
 namespace {
 using Clock = std::chrono::steady_clock;
+
+double CpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return (double)t.tv_sec * 1e3 + (double)t.tv_nsec / 1e6;
+}
 
 std::string ResultText(OP_RESULT_E r) {
   switch (r) {
@@ -298,6 +306,7 @@ JobOutcome RunJob(const JobSpec& job) {
   bool in_op = false;
   OpOutcome oc;
   Clock::time_point t0;
+  double cpu0 = 0;
   try {
     try {
       kv->Initialize();
@@ -318,6 +327,7 @@ JobOutcome RunJob(const JobSpec& job) {
       if (op == JobOp::Program || op == JobOp::Verify) window = job.image;
       ImagePageInfo info = WindowOver(window, blocks, xfer_mode);
       t0 = Clock::now();
+      cpu0 = CpuMs();
       OP_RESULT_E r = OP_PASS;
       switch (op) {
         case JobOp::Erase: r = alg->Erase(); break;
@@ -328,6 +338,7 @@ JobOutcome RunJob(const JobSpec& job) {
       }
       host.current_op[0] = 0;
       oc.wall_ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+      oc.cpu_ms = CpuMs() - cpu0;
       oc.device_ms = device_ms();
       std::vector<u8>().swap(window);
       finish(oc, r, first_report, before);
@@ -341,6 +352,7 @@ JobOutcome RunJob(const JobSpec& job) {
     if (in_op) {  // the operation the raise ended
       host.current_op[0] = 0;
       oc.wall_ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+      oc.cpu_ms = CpuMs() - cpu0;
       oc.device_ms = device_ms();
       oc.failed |= failed_since(first_report, before);
       oc.result = "error " + std::to_string(e.code);

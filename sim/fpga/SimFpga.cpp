@@ -53,7 +53,10 @@ SimFpga::SimFpga(u16 version, u8 revision, int board_type)
 }
 
 void SimFpga::AttachDevice(unsigned index, SimNandDevice* dev) {
+  EndStream();
+  if (m_dev[index] && m_dev[index] != dev) m_dev[index]->SetDataBus(nullptr);
   m_dev[index] = dev;
+  if (dev) dev->SetDataBus(this);
   m_attached = dev ? m_attached | (1u << index) : m_attached & ~(1u << index);
   if (dev) dev->SetClock(&m_clock);
 }
@@ -120,6 +123,7 @@ u8 SimFpga::PageRamByte(u32 offset) const { return (u8)Load(simmap::kBramQf + of
 // ---- Dispatch -------------------------------------------------------------
 
 u32 SimFpga::ReadAt(u32 addr, unsigned width) {
+  EndStream();
   ++m_accesses;
   m_clock.Advance(CycleNs());
   const u32 off = addr - kFpgaBase;
@@ -142,6 +146,7 @@ u32 SimFpga::ReadAt(u32 addr, unsigned width) {
 }
 
 void SimFpga::WriteAt(u32 addr, u32 value, unsigned width) {
+  EndStream();
   ++m_accesses;
   m_clock.Advance(CycleNs());
   if (!m_write_masks.empty()) {
@@ -315,18 +320,90 @@ inline u16 SimFpga::SingleRead() {
 }
 
 // The ports that page transfers read first, with the gang port's work inline.
-u16 SimFpga::Read16(u32 addr) {
+u16 SimFpga::PortRead16(u32 addr) {
   if (addr == simmap::kGangPort) {
+    EndStream();
     ++m_accesses;
     m_clock.Advance(CycleNs());
-    return GangRead();
+    const u16 r = GangRead();
+    StartStream(kGangReadStream);
+    return r;
   }
   if (addr == simmap::kSingleSktPort) {
+    EndStream();
     ++m_accesses;
     m_clock.Advance(CycleNs());
-    return SingleRead();
+    const u16 w = SingleRead();
+    StartStream(kSingleReadStream);
+    return w;
   }
   return (u16)ReadAt(addr, 2);
+}
+
+void SimFpga::PortWrite16(u32 addr, u16 value) {
+  if (addr == simmap::kGangPort && m_write_masks.empty()) {
+    EndStream();
+    ++m_accesses;
+    m_clock.Advance(CycleNs());
+    GangWrite(value);
+    StartStream(kGangWriteStream);
+    return;
+  }
+  WriteAt(addr, value, 2);
+}
+
+// After a port access: a stream of the next words when every device the port
+// reaches is settled in that direction.
+void SimFpga::StartStream(u8 kind) {
+  const GangSetup& g = Gang();
+  if (!m_io || g.driven_only || (switch_gating && g.data_mask)) return;
+  Stream& s = m_st;
+  u32 reach = g.active & m_attached & ~g.reg4;
+  s.float_bits = 0;
+  if (kind == kSingleReadStream) {
+    if (!g.single_mode || !ProcessorReaches(g.single, g.reg4)) return;
+    reach = 1u << g.single;
+  } else if (kind == kGangWriteStream) {
+    if (g.kind != 0 || g.per_dut_data) return;
+  } else {
+    s.float_bits = (u16)(g.active & ~reach);
+    s.per_dut = g.per_dut_expected;
+    if (s.per_dut && s.float_bits) return;
+    s.care = g.care;
+  }
+  if (!reach) return;
+  u32 len = ~0u;
+  s.n = 0;
+  for (unsigned i = 0; i < kDuts; ++i) {
+    if (!(reach & (1u << i))) continue;
+    const unsigned k = s.n++;
+    u32 words = 0;
+    s.data[k] = m_dev[i]->DataWindow(kind == kGangWriteStream, &s.col[k], &words);
+    if (!s.data[k]) return;
+    len = std::min(len, words);
+    s.start[k] = *s.col[k];
+    s.latch[k] = RegOff(13 + i);
+    s.bit[k] = (u16)(1u << i);
+    s.mask[k] = m_dev[i]->Geometry().word_mask();
+    s.exp[k] = Fpga16(RegOff(i));
+  }
+  s.kind = kind;
+  s.gen = SetupWrites();
+  s.ns = CycleNs();
+  s.pos = 0;
+  s.len = len;
+  data_held_ = true;
+}
+
+void SimFpga::SyncData() {
+  Stream& s = m_st;
+  data_held_ = false;
+  for (unsigned k = 0; k < s.n; ++k) {
+    *s.col[k] = s.start[k] + s.pos;
+    if (s.pos && s.kind != kGangWriteStream) SetFpga16(s.latch[k], s.data[k][s.pos - 1]);
+  }
+  if (s.pos && s.kind == kGangWriteStream) SetFpga16(kGangPortOff, s.last_write);
+  s.pos = s.len = 0;
 }
 
 void SimFpga::SingleWrite(u16 value) {
@@ -346,6 +423,13 @@ void SimFpga::SingleWrite(u16 value) {
 
 // ---- State machine --------------------------------------------------------
 
+
+u32 SimFpga::SmPoll() {
+  const u32 word = (Fpga32(simmap::kSmBase - simmap::kFpgaBase) & ~0xFFu) | SmRefreshStatus(true);
+  m_poll_gen = SetupWrites();
+  m_poll_word = word;
+  return word;
+}
 
 void SimFpga::SmResetResults() {
   m_sm_busy_left = 0;

@@ -75,8 +75,14 @@ void SimRegisterFile::Store(u32 addr, u32 value, unsigned width) {
   for (unsigned i = 0; i < width; ++i) m_bytes[addr + i] = (u8)(value >> (8 * (width - 1 - i)));
 }
 
-u32 SimRegisterFile::Peek(u32 addr, unsigned width) const { return Load(addr, width); }
-void SimRegisterFile::Poke(u32 addr, u32 value, unsigned width) { Store(addr, value, width); }
+u32 SimRegisterFile::Peek(u32 addr, unsigned width) const {
+  const_cast<SimRegisterFile*>(this)->Settle();
+  return Load(addr, width);
+}
+void SimRegisterFile::Poke(u32 addr, u32 value, unsigned width) {
+  Settle();
+  Store(addr, value, width);
+}
 
 u32 SimRegisterFile::PlainRead(u32 addr, unsigned width) {
   if (addr == simmap::kFreeRunCounter && width >= 2) {
