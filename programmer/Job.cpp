@@ -208,7 +208,7 @@ JobOutcome RunJob(const JobSpec& job) {
   SimBoard board(cfg);
   if (board.Debug()) board.Debug()->SetEcho(job.echo_debug);
   SimBoardHost& host = board.Host();
-  host.image = job.image;  // the stream source of the fast pipeline
+  host.image_view = &job.image;  // the stream source of the fast pipeline, not copied
   host.params[18] = std::to_string(job.image.size());
   for (auto& f : job.features) host.sf_values[f.first] = f.second;
   for (auto& f : job.text_features) host.sf_strings[f.first] = f.second;
