@@ -1,6 +1,7 @@
 #include "fpga/SimFpga.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "nand/SimNandDevice.h"
 
@@ -93,11 +94,13 @@ void SimFpga::SetRegisterWriteMask(u32 addr, u32 mask) { m_write_masks.push_back
 
 void SimFpga::SetStuckAddressLine(u32 area, u32 bytes, u32 bit, bool high) {
   m_stuck.push_back({area, bytes, bit, high});
+  NoteRamWrite();  // what the block RAM reads changes
 }
 
 void SimFpga::ClearFaults() {
   m_write_masks.clear();
   m_stuck.clear();
+  NoteRamWrite();
   m_ld_errors = 0;
   FreezeFreeRunCounter(false);
 }
@@ -157,7 +160,10 @@ void SimFpga::WriteAt(u32 addr, u32 value, unsigned width) {
   if (off < kFpgaSpan) {
     if (off >= kBramFirst) {
       if (width == 4 && m_stuck.empty() && off <= kFpgaSpan - 4)
+      {
         be32_put(FpgaBytes() + off, value);
+        NoteRamWrite();
+      }
       else
         Store(m_stuck.empty() ? addr : MapRam(addr), value, width);
       return;
@@ -425,8 +431,12 @@ void SimFpga::SingleWrite(u16 value) {
 
 
 u32 SimFpga::SmPoll() {
-  const u32 word = (Fpga32(simmap::kSmBase - simmap::kFpgaBase) & ~0xFFu) | SmRefreshStatus(true);
-  m_poll_gen = SetupWrites();
+  const u8 status = SmRefreshStatus(true);
+  const u32 word = (Fpga32(simmap::kSmBase - simmap::kFpgaBase) & ~0xFFu) | status;
+  // Busy by time alone: the next polls read the same until the machine's time has passed.
+  const bool timed = status == 0x01 && m_sm_busy_left == 0;
+  m_poll_gen = timed ? SetupWrites() : ~(u64)0;
+  m_poll_ns = CycleNs();
   m_poll_word = word;
   return word;
 }
@@ -542,8 +552,16 @@ u16 SimFpga::SmElement(const SmJob& job, u32 k) const {
   return (u16)Load(addr, job.bus_bytes);
 }
 
-// The page RAM elements of the job, read once at the start.
+// The page RAM elements of the job, read once at the start (unless they are
+// those of the last job and the block RAM has not been written since).
 void SimFpga::SmFetchElements(const SmJob& job) {
+  const u32 from = Quillfast() ? job.qf_offset : job.data;
+  if (m_elements_ram == RamWrites() && m_elements_from == from && m_elements_bytes == job.bus_bytes &&
+      m_sm_elements.size() == job.length)
+    return;
+  m_elements_ram = RamWrites();
+  m_elements_from = from;
+  m_elements_bytes = job.bus_bytes;
   m_sm_elements.resize(job.length);
   u16* out = m_sm_elements.data();
   const u32 base = Quillfast() ? simmap::kBramQf - kFpgaBase : job.data - kFpgaBase;
@@ -659,6 +677,10 @@ u16 SimFpga::SmCountErrors(SmJob& job, u16 live) {
     if (!(live & (1u << i))) continue;
     const u16* w = m_sm_words[i].data();
     const u16* e = m_sm_elements.data();
+    if (job.compare_bits == 0xFFFF) {
+      if (std::memcmp(w, e, job.length * sizeof(u16)) != 0) differs |= (u16)(1u << i);
+      continue;
+    }
     u16 acc = 0;
     for (u32 k = 0; k < job.length; ++k) acc |= (u16)(w[k] ^ e[k]);
     if (acc & job.compare_bits) differs |= (u16)(1u << i);
@@ -742,6 +764,7 @@ void SimFpga::PageRamWrite(u32 offset, const u8* src, u32 n, bool wrap) {
     const u32 run = std::min<u32>(n, kPageRamBytes - offset);
     if (m_stuck.empty()) {
       std::copy(src, src + run, FpgaBytes() + (simmap::kBramQf - kFpgaBase) + offset);
+      NoteRamWrite();
     } else {
       for (u32 k = 0; k < run; ++k) Store(MapRam(simmap::kBramQf + offset + k), src[k], 1);
     }

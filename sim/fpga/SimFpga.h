@@ -153,11 +153,14 @@ class SimFpga : public SimRegisterFile, public SimDataBus {
   }
   u32 Read32(u32 addr) override {
     if (addr == simmap::kSmBase && m_accelerated) {  // the machine's status, polled while it runs
-      EndStream();
-      ++m_accesses;
-      m_clock.Advance(CycleNs());
-      // Busy by time, the register as the last poll left it.
-      if (m_poll_gen == SetupWrites() && m_sm_busy_left == 0 && m_clock.Now() < m_sm_done_at) return m_poll_word;
+      if (m_poll_gen == SetupWrites()) {  // busy by time at the last poll: the register as it left it
+        ++m_accesses;
+        m_clock.Advance(m_poll_ns);
+        if (m_clock.Now() < m_sm_done_at) return m_poll_word;
+      } else {
+        ++m_accesses;
+        m_clock.Advance(CycleNs());
+      }
       return SmPoll();
     }
     return ReadAt(addr, 4);
@@ -301,7 +304,9 @@ class SimFpga : public SimRegisterFile, public SimDataBus {
   }
   u32 SmPoll();
   u64 m_poll_gen = ~(u64)0;
-  u32 m_poll_word = 0;
+  u32 m_poll_word = 0, m_poll_ns = 0;
+  u64 m_elements_ram = ~(u64)0;  // the block RAM the elements were fetched from
+  u32 m_elements_from = 0, m_elements_bytes = 0;
   void SmResetResults();
   void SmStart(u32 start_bits);
   void SmProgram(SmJob& job);

@@ -62,6 +62,7 @@ u32 SimRegisterFile::Load(u32 addr, unsigned width) const {
 void SimRegisterFile::Store(u32 addr, u32 value, unsigned width) {
   if (addr - simmap::kImmr < 0x200u) ++m_chip_select_writes;
   if (addr - simmap::kFpgaBase < kRegisterSpan && addr - simmap::kCmpData >= 2u) ++m_register_writes;
+  else if (addr - simmap::kFpgaBase - kRegisterSpan < kFpgaSpan - kRegisterSpan) ++m_ram_writes;
   if (u8* p = Flat(addr, width)) {
     switch (width) {
       case 1: p[0] = (u8)value; return;
