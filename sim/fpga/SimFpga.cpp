@@ -385,7 +385,10 @@ void SimFpga::StartStream(u8 kind) {
     const unsigned k = s.n++;
     u32 words = 0;
     s.data[k] = m_dev[i]->DataWindow(kind == kGangWriteStream, &s.col[k], &words);
-    if (!s.data[k]) return;
+    if (!s.data[k]) {
+      if (kind == kGangReadStream) StartStatusStream(reach);
+      return;
+    }
     len = std::min(len, words);
     s.start[k] = *s.col[k];
     s.latch[k] = RegOff(13 + i);
@@ -401,9 +404,56 @@ void SimFpga::StartStream(u8 kind) {
   data_held_ = true;
 }
 
+// Gang port reads of devices that all read their status: the same answer
+// until a device's status changes (the port's setup is read as StartStream left it).
+bool SimFpga::StartStatusStream(u32 reach) {
+  Stream& s = m_st;
+  s.n = 0;
+  s.until = ~(u64)0;
+  for (unsigned i = 0; i < kDuts; ++i) {
+    if (!(reach & (1u << i))) continue;
+    const unsigned k = s.n++;
+    u64 until = 0;
+    if (!m_dev[i]->StatusWindow(&s.status[k], &until, &s.reads[k])) return false;
+    s.until = std::min(s.until, until);
+    s.bit[k] = (u16)(1u << i);
+    s.exp[k] = Fpga16(RegOff(i));
+  }
+  s.kind = kGangStatusStream;
+  s.gen = SetupWrites();
+  s.ns = CycleNs();
+  s.pos = 0;
+  s.len = ~0u;
+  StatusResult(Fpga16(kCmpDataOff));
+  data_held_ = true;
+  return true;
+}
+
+u16 SimFpga::StatusResult(u16 expected) {
+  Stream& s = m_st;
+  u16 result = s.float_bits && (kFloat ^ expected) & s.care ? s.float_bits : 0;
+  for (unsigned d = 0; d < s.n; ++d)
+    result |= (s.status[d] ^ (s.per_dut ? s.exp[d] : expected)) & s.care ? s.bit[d] : 0;
+  s.result_exp = expected;
+  return s.result = result;
+}
+
+// A device's status changes at this read (the clock has moved on for it): the read as the port makes it.
+u16 SimFpga::StatusChanges() {
+  EndStream();
+  const u16 r = GangRead();
+  StartStream(kGangReadStream);
+  return r;
+}
+
 void SimFpga::SyncData() {
   Stream& s = m_st;
   data_held_ = false;
+  if (s.kind == kGangStatusStream) {
+    for (unsigned k = 0; k < s.n; ++k) *s.reads[k] += s.pos;
+    s.pos = s.len = 0;
+    return;
+  }
   for (unsigned k = 0; k < s.n; ++k) {
     *s.col[k] = s.start[k] + s.pos;
     if (s.pos && s.kind != kGangWriteStream) SetFpga16(s.latch[k], s.data[k][s.pos - 1]);

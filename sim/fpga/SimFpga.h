@@ -148,6 +148,7 @@ class SimFpga : public SimRegisterFile, public SimDataBus {
   u8 Read8(u32 addr) override { return (u8)ReadAt(addr, 1); }
   u16 Read16(u32 addr) override {
     if (addr == simmap::kGangPort && InStream(kGangReadStream)) return StreamGangRead();
+    if (addr == simmap::kGangPort && InStream(kGangStatusStream)) return StreamStatusRead();
     if (addr == simmap::kSingleSktPort && InStream(kSingleReadStream)) return StreamSingleRead();
     return PortRead16(addr);
   }
@@ -188,7 +189,7 @@ class SimFpga : public SimRegisterFile, public SimDataBus {
   // access, register or chip-select store, device-access switch or a device
   // looking at its state ends it. The devices' columns and the latch and port
   // registers are brought up to date when it ends.
-  enum StreamKind : u8 { kNoStream, kGangReadStream, kGangWriteStream, kSingleReadStream };
+  enum StreamKind : u8 { kNoStream, kGangReadStream, kGangWriteStream, kSingleReadStream, kGangStatusStream };
   struct Stream {
     u8 kind = kNoStream;
     u32 pos = 0, len = 0;  // words moved, words before a device's register ends
@@ -203,6 +204,11 @@ class SimFpga : public SimRegisterFile, public SimDataBus {
     bool per_dut = false;
     u16 care = 0, float_bits = 0;  // compare; active DUTs the read does not reach
     u16 last_write = 0;
+    // Status reads: each device's status, until the first of them changes, and its read count.
+    u16 status[kDuts];
+    u64* reads[kDuts];
+    u64 until = 0;
+    u16 result = 0, result_exp = 0;  // the port's answer for compare data result_exp
   };
   Stream m_st;
   bool InStream(u8 kind) const { return m_st.kind == kind && m_st.pos < m_st.len && m_st.gen == SetupWrites(); }
@@ -230,6 +236,20 @@ class SimFpga : public SimRegisterFile, public SimDataBus {
     }
     return result;
   }
+  u16 StreamStatusRead() {
+    Stream& s = m_st;
+    ++m_accesses;
+    m_clock.Advance(s.ns);
+    if (m_clock.Now() >= s.until) return StatusChanges();
+    ++s.pos;
+    ++stats.gang_reads;
+    stats.data_reads += s.n;
+    const u16 expected = Fpga16(simmap::kCmpData - simmap::kFpgaBase);
+    return expected == s.result_exp ? s.result : StatusResult(expected);
+  }
+  u16 StatusResult(u16 expected);
+  u16 StatusChanges();
+  bool StartStatusStream(u32 reach);
   u16 StreamSingleRead() {
     Stream& s = m_st;
     ++m_accesses;

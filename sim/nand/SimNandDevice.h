@@ -165,6 +165,18 @@ class SimNandDevice {
   // words left before the register ends (null unless settled in that
   // direction). The bus must outlive the device or be unset first.
   void SetDataBus(SimDataBus* bus) { bus_ = bus; }
+  // Status reads that change nothing but the count of data reads: the status
+  // reads *value until the clock reaches *until; the bus adds its reads to
+  // *reads. False unless in status mode with nothing else to decide.
+  bool StatusWindow(u16* value, u64* until, u64** reads) {
+    SyncBus();
+    if (fast_ || mode_ != Mode::Status || !Live() || stuck_busy_ || busy_left_ || otp_prog_pending_ || otp_match_)
+      return false;
+    *value = Status();
+    *until = clock_->Now() < ready_at_ ? ready_at_ : ~(u64)0;
+    *reads = &stats_.data_reads;
+    return true;
+  }
   u16* DataWindow(bool write, u32** col, u32* left) {
     SyncBus();
     if (!(fast_ & (write ? kFastWrite : kFastRead)) || out_col_ >= reg_.size()) return nullptr;
@@ -185,7 +197,10 @@ class SimNandDevice {
   // ---- Power and pins ----
   void SetPowered(bool on);  // power-on leaves the device idle and ready
   bool Powered() const { return powered_; }
-  void SetWriteProtect(bool wp) { write_protect_ = wp; }
+  void SetWriteProtect(bool wp) {
+    SyncBus();
+    write_protect_ = wp;
+  }
   void SetPresent(bool present) {  // false: empty socket
     present_ = present;
     SetFast(0);
