@@ -396,6 +396,17 @@ void SimFpga::StartStream(u8 kind) {
     s.mask[k] = m_dev[i]->Geometry().word_mask();
     s.exp[k] = Fpga16(RegOff(i));
   }
+  if (kind == kGangReadStream) {
+    s.all_bits = 0;
+    for (unsigned k = 0; k < s.n; ++k) s.all_bits |= s.bit[k];
+    s.uniform.assign(len, s.per_dut ? 0 : 1);
+    u8* same = s.uniform.data();
+    for (unsigned d = 1; d < s.n && !s.per_dut; ++d) {
+      const u16* a = s.data[0];
+      const u16* b = s.data[d];
+      for (u32 k = 0; k < len; ++k) same[k] &= (u8)(a[k] == b[k]);
+    }
+  }
   s.kind = kind;
   s.gen = SetupWrites();
   s.ns = CycleNs();

@@ -94,6 +94,7 @@ class SimFpga : public SimRegisterFile, public SimDataBus {
   static constexpr u32 kPageRamBytes = 0x4800;
   static constexpr u32 kPrimeBytes = 0x2000;
   static constexpr u32 kMaxRecords = 255;
+  static constexpr u32 kRamFirst = 0x10000;  // block RAM from B + this
 
   explicit SimFpga(u16 version = 0x0008, u8 revision = 0, int board_type = 1);
 
@@ -180,7 +181,17 @@ class SimFpga : public SimRegisterFile, public SimDataBus {
     }
     PortWrite16(addr, value);
   }
-  void Write32(u32 addr, u32 value) override { WriteAt(addr, value, 4); }
+  void Write32(u32 addr, u32 value) override {
+    const u32 off = addr - simmap::kFpgaBase;
+    if (off - kRamFirst <= kFpgaSpan - kRamFirst - 4 && m_stuck.empty() && m_write_masks.empty()) {
+      ++m_accesses;  // a page copied into the block RAM
+      m_clock.Advance(CycleNs());
+      be32_put(FpgaBytes() + off, value);
+      NoteRamWrite();
+      return;
+    }
+    WriteAt(addr, value, 4);
+  }
 
  private:
   // Data words of a gang or single-socket port moved straight through the page
@@ -209,6 +220,9 @@ class SimFpga : public SimRegisterFile, public SimDataBus {
     u64* reads[kDuts];
     u64 until = 0;
     u16 result = 0, result_exp = 0;  // the port's answer for compare data result_exp
+    // Gang reads: words where every device reads the same (the compare data alone decides), and their DUTs.
+    std::vector<u8> uniform;
+    u16 all_bits = 0;
   };
   Stream m_st;
   bool InStream(u8 kind) const { return m_st.kind == kind && m_st.pos < m_st.len && m_st.gen == SetupWrites(); }
@@ -230,6 +244,7 @@ class SimFpga : public SimRegisterFile, public SimDataBus {
     const u16 expected = Fpga16(simmap::kCmpData - simmap::kFpgaBase);
     const u16 care = s.care;
     u16 result = s.float_bits && (kFloat ^ expected) & care ? s.float_bits : 0;
+    if (s.uniform[k]) return (s.data[0][k] ^ expected) & care ? (u16)(result | s.all_bits) : result;
     for (unsigned d = 0; d < s.n; ++d) {
       const u16 e = s.per_dut ? s.exp[d] : expected;
       result |= (s.data[d][k] ^ e) & care ? s.bit[d] : 0;
