@@ -232,8 +232,9 @@ class SimFpga : public SimRegisterFile, public SimDataBus {
   void SyncData() override;
   void Settle() override { EndStream(); }
   void StartStream(u8 kind);
-  u16 PortRead16(u32 addr);
-  void PortWrite16(u32 addr, u16 value);
+  // The accesses outside a stream, kept out of line so that the streams' paths stay short.
+  [[gnu::noinline]] u16 PortRead16(u32 addr);
+  [[gnu::noinline]] void PortWrite16(u32 addr, u16 value);
   u16 StreamGangRead() {
     Stream& s = m_st;
     const u32 k = s.pos++;
@@ -262,8 +263,8 @@ class SimFpga : public SimRegisterFile, public SimDataBus {
     const u16 expected = Fpga16(simmap::kCmpData - simmap::kFpgaBase);
     return expected == s.result_exp ? s.result : StatusResult(expected);
   }
-  u16 StatusResult(u16 expected);
-  u16 StatusChanges();
+  [[gnu::noinline]] u16 StatusResult(u16 expected);
+  [[gnu::noinline]] u16 StatusChanges();
   bool StartStatusStream(u32 reach);
   u16 StreamSingleRead() {
     Stream& s = m_st;
@@ -295,8 +296,8 @@ class SimFpga : public SimRegisterFile, public SimDataBus {
   mutable u64 m_cycle_gen = 0;
   mutable u32 m_cycle_ns = 0;
   u32 SmCycleNs() const;
-  u32 ReadAt(u32 addr, unsigned width);
-  void WriteAt(u32 addr, u32 value, unsigned width);
+  [[gnu::noinline]] u32 ReadAt(u32 addr, unsigned width);
+  [[gnu::noinline]] void WriteAt(u32 addr, u32 value, unsigned width);
   u32 MapRam(u32 addr) const;
   void Note(const char* line);
 
@@ -337,7 +338,7 @@ class SimFpga : public SimRegisterFile, public SimDataBus {
     if (cell != status) cell = status;  // a poll stores nothing while the byte stays
     return status;
   }
-  u32 SmPoll();
+  [[gnu::noinline]] u32 SmPoll();
   u64 m_poll_gen = ~(u64)0;
   u32 m_poll_word = 0, m_poll_ns = 0;
   u64 m_elements_ram = ~(u64)0;  // the block RAM the elements were fetched from
