@@ -90,16 +90,21 @@ void SimFpga::SetChipEnables(bool high) {
   Store(Reg(4), high ? (v | 0xFu) : (v & ~0xFu), 4);
 }
 
-void SimFpga::SetRegisterWriteMask(u32 addr, u32 mask) { m_write_masks.push_back({addr, mask}); }
+void SimFpga::SetRegisterWriteMask(u32 addr, u32 mask) {
+  m_write_masks.push_back({addr, mask});
+  m_plain_writes = false;
+}
 
 void SimFpga::SetStuckAddressLine(u32 area, u32 bytes, u32 bit, bool high) {
   m_stuck.push_back({area, bytes, bit, high});
+  m_plain_writes = false;
   NoteRamWrite();  // what the block RAM reads changes
 }
 
 void SimFpga::ClearFaults() {
   m_write_masks.clear();
   m_stuck.clear();
+  m_plain_writes = true;
   NoteRamWrite();
   m_ld_errors = 0;
   FreezeFreeRunCounter(false);

@@ -183,7 +183,7 @@ class SimFpga : public SimRegisterFile, public SimDataBus {
   }
   void Write32(u32 addr, u32 value) override {
     const u32 off = addr - simmap::kFpgaBase;
-    if (off - kRamFirst <= kFpgaSpan - kRamFirst - 4 && m_stuck.empty() && m_write_masks.empty()) {
+    if (off - kRamFirst <= kFpgaSpan - kRamFirst - 4 && m_plain_writes) {
       ++m_accesses;  // a page copied into the block RAM
       m_clock.Advance(CycleNs());
       be32_put(FpgaBytes() + off, value);
@@ -390,5 +390,6 @@ class SimFpga : public SimRegisterFile, public SimDataBus {
   u64 m_stream_next = 0;
 
   std::vector<std::pair<u32, u32>> m_write_masks;
+  bool m_plain_writes = true;  // no write masks, no stuck address lines
   std::vector<StuckLine> m_stuck;
 };

@@ -248,7 +248,11 @@ void SimNandDevice::WriteBurst(const u16* in, u32 n) {
   if (fast_ & kFastWrite) {
     const u32 k = std::min<u32>(n, out_col_ < reg_.size() ? (u32)reg_.size() - out_col_ : 0u);
     const u16 mask = geo_.word_mask();
-    for (u32 i = 0; i < k; ++i) reg_[out_col_ + i] = (u16)(in[i] & mask);
+    u16* to = reg_.data() + out_col_;
+    if (mask == 0xFFFF)
+      std::copy(in, in + k, to);
+    else
+      for (u32 i = 0; i < k; ++i) to[i] = (u16)(in[i] & mask);
     out_col_ += k;
     in += k;
     n -= k;
