@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 #include <random>
+#include <string>
 
 #include "../tests/ecc_bch/BchReference.h"
 #include "BenchRate.h"
@@ -103,12 +104,19 @@ const ecc::bch::Generator& StepGenerator(int64_t i) {
   return i == 0 ? ecc::bch::Get(Code::G13_T4) : i == 1 ? ecc::bch::Get(Code::G13_T8) : m14t8;
 }
 const char* const kStepNames[] = {"m13t4", "m13t8", "m14t8"};
+const u32 kStepM[] = {13, 13, 14}, kStepT[] = {4, 8, 8};
+// The code's name; a message whose codeword would pass 2^m - 1 bits times a
+// division longer than any codeword of the code, and says so.
+std::string StepLabel(int64_t i, u32 bytes) {
+  const bool longer = (u64)bytes * 8 + kStepM[i] * kStepT[i] > (1u << kStepM[i]) - 1;
+  return std::string(kStepNames[i]) + (longer ? " (division longer than a codeword)" : "");
+}
 
 template <bool kWord>
 void BM_BchSteps(benchmark::State& state) {
   const ecc::bch::Generator& g = StepGenerator(state.range(0));
   const u32 len = (u32)state.range(1);
-  state.SetLabel(kStepNames[state.range(0)]);
+  state.SetLabel(StepLabel(state.range(0), len));
   const u8* d = data().data();
   u32 off = 0;
   for (auto _ : state) {
@@ -123,7 +131,8 @@ void BM_BchSteps(benchmark::State& state) {
   rate(state, len);
 }
 void BM_BchStepsBitSerial(benchmark::State& state) {
-  BitSerial(state, StepGenerator(state.range(0)), (u32)state.range(1), kStepNames[state.range(0)]);
+  BitSerial(state, StepGenerator(state.range(0)), (u32)state.range(1),
+            StepLabel(state.range(0), (u32)state.range(1)).c_str());
 }
 void StepArgs(benchmark::internal::Benchmark* b) {
   b->ArgNames({"code", "bytes"});

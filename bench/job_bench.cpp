@@ -1,27 +1,24 @@
 // A full-device job on four simulated sockets, per path: for each operation the
-// simulated device time, the floor the device's protocol allows, the wall time
-// and how many times faster than the device the simulation runs; and the job's
-// own memory (the host's image and the four devices) against the image size.
+// simulated device time, the floor of that path (the devices' array time plus
+// the bus cost of its words as the simulator charges them) beside the device's
+// own limit at its 25 ns cycle, the process's CPU time and how many times the
+// device time the simulation runs in it; and the process's peak resident memory
+// over the image. Each path prints one row per operation, ready for the README.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
-#include <unistd.h>
+#include <cstring>
+#include <string>
 
 #include "Job.h"
-#include "nand/SimPageStore.h"
 
 namespace {
-// The device's own figures: tPROG, tR, and 25 ns a bus cycle.
-const double kTProgUs = 200.0, kTReadUs = 25.0, kCycleUs = 0.025;
-const double kPageWords = 1056;
-// A non-cached program sends the page (8 command and address cycles with it), then waits tPROG;
-// a read waits tR, then moves the page out.
-const double kProgFloorUs = kTProgUs + kPageWords * kCycleUs + 8 * kCycleUs;
-const double kReadFloorUs = kTReadUs + kPageWords * kCycleUs;
+// Device figures: tBERS, tPROG, tR (µs), the device's own bus cycle (µs).
+const double kTEraseUs = 2000.0, kTProgUs = 200.0, kTReadUs = 25.0, kDeviceCycleUs = 0.025;
+const double kWords = kPageWords;  // main + spare words a page
+// A program's command and address cycles (0x80, five address cycles, 0x10) at the device's own cycle.
+const double kProgCommandUs = 8 * kDeviceCycleUs;
 
 // Pages of the image: the whole device, or BENCH_JOB_PAGES for a shorter run.
 u32 ImagePages() {
@@ -43,92 +40,116 @@ std::vector<u8> FullImage() {
   return img;
 }
 
-double ResidentMiB() {
-  long pages = 0, resident = 0;
-  FILE* f = std::fopen("/proc/self/statm", "r");
-  if (f) {
-    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+// The process's peak resident memory (MiB) since the last reset.
+double PeakResidentMiB() {
+  FILE* f = std::fopen("/proc/self/status", "r");
+  double kib = 0;
+  char line[256];
+  while (f && std::fgets(line, sizeof line, f))
+    if (std::strncmp(line, "VmHWM:", 6) == 0) kib = std::atof(line + 6);
+  if (f) std::fclose(f);
+  return kib / 1024.0;
+}
+void ResetPeakResident() {
+  if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+    std::fputs("5", f);
     std::fclose(f);
   }
-  return (double)resident * (double)sysconf(_SC_PAGESIZE) / (1024.0 * 1024.0);
 }
 
-// The highest resident size while it runs, sampled every few milliseconds.
-class ResidentPeak {
- public:
-  ResidentPeak() : m_peak(ResidentMiB()), m_thread([this] {
-    while (!m_stop.load()) {
-      const double now = ResidentMiB();
-      if (now > m_peak.load()) m_peak.store(now);
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-  }) {}
-  double Stop() {
-    m_stop.store(true);
-    m_thread.join();
-    return m_peak.load();
-  }
-
- private:
-  std::atomic<bool> m_stop{false};
-  std::atomic<double> m_peak;
-  std::thread m_thread;
+struct Path {
+  const char* name;
+  SimBoard::Variant variant;
 };
 
-void RunPath(benchmark::State& state, SimBoard::Variant variant) {
-  // The benchmark's source image, made once: the job's host takes its own copy.
+void RunPath(benchmark::State& state, Path path) {
+  // The benchmark's image, made once: the one copy of it the process holds, as nandprog holds its file.
   static JobSpec job = [] {
     JobSpec j;
     j.image = FullImage();
     return j;
   }();
-  const std::vector<u8>& image = job.image;
-  job.variant = variant;
+  job.variant = path.variant;
   job.features["Bad block handling type"] = 0;
   job.ops = {JobOp::Erase, JobOp::BlankCheck, JobOp::Program, JobOp::Verify, JobOp::Read};
-  struct Figure {
-    const char* name;
-    double floor_us;
-  };
-  const Figure figures[] = {{"erase", 0}, {"blank", kReadFloorUs}, {"program", kProgFloorUs},
-                            {"verify", kReadFloorUs}, {"read", kReadFloorUs}};
-  const double rss_before = ResidentMiB();
   JobOutcome out;
-  SimPageStore::ResetPeak();
-  double rss_peak = 0;
+  double peak = 0;
   for (auto _ : state) {
-    ResidentPeak peak;
+    ResetPeakResident();
     out = RunJob(job);
-    rss_peak = peak.Stop();
+    peak = PeakResidentMiB();
   }
   if (!out.AllPassed(4) || out.ops.size() != job.ops.size()) {
     state.SkipWithError(("job failed: " + out.error).c_str());
     return;
   }
-  const double pages = (double)(image.size() / kPageBytes);
-  // A blank check reads the whole device whatever the image.
-  for (size_t i = 1; i < job.ops.size(); ++i) {
-    const std::string n = figures[i].name;
-    const double device_s = out.ops[i].device_ms / 1000.0, wall_s = out.ops[i].wall_ms / 1000.0;
-    const double floor_s = (job.ops[i] == JobOp::BlankCheck ? kDevicePages : pages) * figures[i].floor_us / 1e6;
-    state.counters[n + "_device_s"] = device_s;
-    state.counters[n + "_floor_s"] = floor_s;
-    state.counters[n + "_device_per_floor"] = device_s / floor_s;
-    state.counters[n + "_wall_s"] = wall_s;
-    state.counters[n + "_times_faster"] = device_s / wall_s;
+  const SimBoardConfig cfg = SimBoard::ConfigFor(path.variant);
+  const bool machine = cfg.fpga_version != 0x0008;
+  // Bus cost of a word: a processor access is 30 ns plus 15 ns a wait state of the
+  // FPGA's chip select (the wait states the module detects); a state-machine
+  // cycle is two clocks of 48 MHz.
+  const double access_us = (30.0 + 15.0 * cfg.chip_select_wait_states) / 1000.0, machine_us = 2.0 / 48.0;
+  const double pages = (double)(job.image.size() / kPageBytes);
+  const double image_mib = (double)job.image.size() / (1024.0 * 1024.0);
+  std::printf("\n");
+  for (size_t i = 0; i < job.ops.size(); ++i) {
+    const OpOutcome& o = out.ops[i];
+    // Per page: the array time, and the bus words of this path (standard verify:
+    // the compare data and the gang port read a word; the read: four sockets in turn
+    // through the single-socket port).
+    double array_us = 0, bus_us = 0, limit_bus_us = 0, n = pages;
+    switch (o.op) {
+      case JobOp::Erase:
+        array_us = kTEraseUs;
+        n = kDeviceBlocks;  // every block of the device
+        break;
+      case JobOp::BlankCheck:
+        n = kDevicePages;  // the whole device whatever the image
+        [[fallthrough]];
+      case JobOp::Verify:
+        array_us = kTReadUs;
+        bus_us = kWords * (machine ? machine_us : access_us * (o.op == JobOp::Verify ? 2 : 1));
+        limit_bus_us = kWords * kDeviceCycleUs;
+        break;
+      case JobOp::Program:
+        array_us = kTProgUs;
+        bus_us = kWords * (machine ? machine_us : access_us);
+        limit_bus_us = kWords * kDeviceCycleUs + kProgCommandUs;
+        break;
+      case JobOp::Read:
+        array_us = kTReadUs;
+        bus_us = kWords * access_us;
+        limit_bus_us = kWords * kDeviceCycleUs;
+        n = 4 * pages;
+        break;
+    }
+    const double device_s = o.device_ms / 1e3, cpu_s = o.cpu_ms / 1e3;
+    const double floor_s = n * (array_us + bus_us) / 1e6, limit_s = n * (array_us + limit_bus_us) / 1e6;
+    const std::string op = JobOpName(o.op);
+    state.counters[op + "_device_s"] = device_s;
+    state.counters[op + "_cpu_s"] = cpu_s;
+    state.counters[op + "_device_per_cpu"] = device_s / cpu_s;
+    std::printf("| %s | %s | %.2f s | %.2f s | %.3f | %.2f s | %.3f s | %.1f× |\n", path.name, op.c_str(), device_s,
+                floor_s, device_s / floor_s, limit_s, cpu_s, device_s / cpu_s);
   }
-  // The job's own memory: the host's copy of the image and the devices' page store.
-  const double image_mb = (double)image.size() / 1e6;
-  const double job_mb = image_mb + (double)SimPageStore::PeakBytes() / 1e6;
-  state.counters["image_MB"] = image_mb;
-  state.counters["job_MB"] = job_mb;
-  state.counters["job_per_image"] = job_mb / image_mb;
-  // The same as the process sees it: resident memory above what it was before the job.
-  state.counters["job_resident_MiB"] = rss_peak - rss_before;
-  state.counters["image_MiB"] = (double)image.size() / (1024.0 * 1024.0);
+  std::printf("| %s | peak resident memory | %.1f MiB | image %.1f MiB | %.2f × the image | | | |\n", path.name, peak,
+              image_mib, peak / image_mib);
+  std::fflush(stdout);
+  state.counters["peak_resident_MiB"] = peak;
+  state.counters["peak_per_image"] = peak / image_mib;
 }
 }  // namespace
 
-BENCHMARK_CAPTURE(RunPath, standard, SimBoard::kStandard)->Unit(benchmark::kSecond)->Iterations(1);
-BENCHMARK_CAPTURE(RunPath, state_machine_f116, SimBoard::kAccelF116)->Unit(benchmark::kSecond)->Iterations(1);
-BENCHMARK_CAPTURE(RunPath, quillfast_f117, SimBoard::kQuillF117)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK_CAPTURE(RunPath, standard, Path{"standard", SimBoard::kStandard})->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK_CAPTURE(RunPath, state_machine_f116, Path{"state machine (0xF116)", SimBoard::kAccelF116})
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(RunPath, state_machine_f111, Path{"state machine (0xF111)", SimBoard::kAccelF111})
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(RunPath, quillfast_f117, Path{"Quillfast (0xF117)", SimBoard::kQuillF117})
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(RunPath, quillfast_f112, Path{"Quillfast (0xF112)", SimBoard::kQuillF112})
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);

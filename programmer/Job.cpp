@@ -9,6 +9,8 @@
 #include <set>
 #include <sstream>
 
+#include <time.h>
+
 #include "BBSchemeRegistry.h"
 #include "FlashAlg64.h"
 #include "HostException.h"
@@ -65,6 +67,12 @@ std::vector<std::pair<u32, std::string>> RegisteredSchemes() {
 
 namespace {
 using Clock = std::chrono::steady_clock;
+
+double CpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return (double)t.tv_sec * 1e3 + (double)t.tv_nsec / 1e6;
+}
 
 std::string ResultText(OP_RESULT_E r) {
   switch (r) {
@@ -421,7 +429,7 @@ JobOutcome RunJob(const JobSpec& job) {
   SimBoard board(cfg);
   if (board.Debug()) board.Debug()->SetEcho(job.echo_debug);
   SimBoardHost& host = board.Host();
-  host.image = job.image;  // the stream source of the fast pipeline
+  host.image_view = &job.image;  // the stream source of the fast pipeline, not copied
   host.params[18] = std::to_string(job.image.size());
   for (auto& f : job.features) host.sf_values[f.first] = f.second;
   for (auto& f : job.text_features) host.sf_strings[f.first] = f.second;
@@ -571,6 +579,7 @@ JobOutcome RunJob(const JobSpec& job) {
   bool in_op = false, powered = false;
   OpOutcome oc;
   Clock::time_point t0;
+  double cpu0 = 0;
   try {
     try {
       kv->Initialize();
@@ -620,6 +629,7 @@ JobOutcome RunJob(const JobSpec& job) {
       if (op == JobOp::Program || op == JobOp::Verify) window = job.image;
       ImagePageInfo info = WindowOver(window, blocks, xfer_mode);
       t0 = Clock::now();
+      cpu0 = CpuMs();
       OP_RESULT_E r = OP_PASS;
       switch (op) {
         case JobOp::Erase: r = alg->Erase(); break;
@@ -631,6 +641,7 @@ JobOutcome RunJob(const JobSpec& job) {
       }
       host.current_op[0] = 0;
       oc.wall_ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+      oc.cpu_ms = CpuMs() - cpu0;
       oc.device_ms = device_ms();
       std::vector<u8>().swap(window);
       finish(oc, r, first_report, before);
@@ -657,6 +668,7 @@ JobOutcome RunJob(const JobSpec& job) {
     if (in_op) {  // the operation the raise ended
       host.current_op[0] = 0;
       oc.wall_ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+      oc.cpu_ms = CpuMs() - cpu0;
       oc.device_ms = device_ms();
       oc.failed |= failed_since(first_report, before);
       oc.blocks_done = done_blocks() > 0 ? done_blocks() - 1 : 0;  // the block it raised in is not done

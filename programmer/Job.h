@@ -51,6 +51,7 @@ struct OpOutcome {
   bool passed = false;     // the module passed it and no socket failed in it
   unsigned failed = 0;     // bit s - 1: socket s failed in this operation
   double wall_ms = 0;
+  double cpu_ms = 0;       // the process's CPU time
   double device_ms = 0;    // simulated device time, slowest socket
   JobPath path = JobPath::Standard;
   size_t first_report = 0, end_report = 0;  // the module's failure reports during it

@@ -12,7 +12,6 @@
 #include <fstream>
 #include <initializer_list>
 #include <iostream>
-#include <iterator>
 
 #include "Job.h"
 
@@ -221,8 +220,13 @@ int Main(int argc, char** argv) {
   if (!S_ISREG(st.st_mode)) return Fail("cannot read the image file \"" + image_path + "\": not a file");
   std::ifstream f(image_path, std::ios::binary);
   if (!f) return Fail("cannot read the image file \"" + image_path + "\"");
-  job.image.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-  if (f.bad()) return Fail("cannot read the image file \"" + image_path + "\"");
+  // Read in place, with room for the erased pages that may complete the last block: the one copy the job holds.
+  const size_t block_bytes = (size_t)kPagesPerBlock * kPageBytes;
+  job.image.reserve(((size_t)st.st_size + block_bytes - 1) / block_bytes * block_bytes);
+  job.image.resize((size_t)st.st_size);
+  f.read(reinterpret_cast<char*>(job.image.data()), (std::streamsize)job.image.size());
+  if (f.bad() || f.gcount() != (std::streamsize)job.image.size())
+    return Fail("cannot read the image file \"" + image_path + "\"");
   std::string bad_image = CheckImage(job.image);
   if (!bad_image.empty()) return Fail("\"" + image_path + "\": " + bad_image);
 

@@ -17,9 +17,10 @@ bool SimBoardHost::SocketFailReport(AlgorithmTypes::DEV_OP_E op, u32 mask, u32 a
 
 void SimBoardHost::ReadStream(u64 pos, u8* dst, u32 n) const {
   std::memset(dst, 0xFF, n);
-  if (pos >= image.size()) return;
-  const u64 avail = std::min<u64>(n, image.size() - pos);
-  std::memcpy(dst, image.data() + pos, (size_t)avail);
+  const std::vector<u8>& img = Image();
+  if (pos >= img.size()) return;
+  const u64 avail = std::min<u64>(n, img.size() - pos);
+  std::memcpy(dst, img.data() + pos, (size_t)avail);
 }
 
 void SimBoardHost::DelayUs(u32 count) {

@@ -1,6 +1,7 @@
 #include "fpga/SimFpga.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "nand/SimNandDevice.h"
 
@@ -53,7 +54,10 @@ SimFpga::SimFpga(u16 version, u8 revision, int board_type)
 }
 
 void SimFpga::AttachDevice(unsigned index, SimNandDevice* dev) {
+  EndStream();
+  if (m_dev[index] && m_dev[index] != dev) m_dev[index]->SetDataBus(nullptr);
   m_dev[index] = dev;
+  if (dev) dev->SetDataBus(this);
   m_attached = dev ? m_attached | (1u << index) : m_attached & ~(1u << index);
   if (dev) dev->SetClock(&m_clock);
 }
@@ -86,15 +90,22 @@ void SimFpga::SetChipEnables(bool high) {
   Store(Reg(4), high ? (v | 0xFu) : (v & ~0xFu), 4);
 }
 
-void SimFpga::SetRegisterWriteMask(u32 addr, u32 mask) { m_write_masks.push_back({addr, mask}); }
+void SimFpga::SetRegisterWriteMask(u32 addr, u32 mask) {
+  m_write_masks.push_back({addr, mask});
+  m_plain_writes = false;
+}
 
 void SimFpga::SetStuckAddressLine(u32 area, u32 bytes, u32 bit, bool high) {
   m_stuck.push_back({area, bytes, bit, high});
+  m_plain_writes = false;
+  NoteRamWrite();  // what the block RAM reads changes
 }
 
 void SimFpga::ClearFaults() {
   m_write_masks.clear();
   m_stuck.clear();
+  m_plain_writes = true;
+  NoteRamWrite();
   m_ld_errors = 0;
   FreezeFreeRunCounter(false);
 }
@@ -120,6 +131,7 @@ u8 SimFpga::PageRamByte(u32 offset) const { return (u8)Load(simmap::kBramQf + of
 // ---- Dispatch -------------------------------------------------------------
 
 u32 SimFpga::ReadAt(u32 addr, unsigned width) {
+  EndStream();
   ++m_accesses;
   m_clock.Advance(CycleNs());
   const u32 off = addr - kFpgaBase;
@@ -142,6 +154,7 @@ u32 SimFpga::ReadAt(u32 addr, unsigned width) {
 }
 
 void SimFpga::WriteAt(u32 addr, u32 value, unsigned width) {
+  EndStream();
   ++m_accesses;
   m_clock.Advance(CycleNs());
   if (!m_write_masks.empty()) {
@@ -152,7 +165,10 @@ void SimFpga::WriteAt(u32 addr, u32 value, unsigned width) {
   if (off < kFpgaSpan) {
     if (off >= kBramFirst) {
       if (width == 4 && m_stuck.empty() && off <= kFpgaSpan - 4)
+      {
         be32_put(FpgaBytes() + off, value);
+        NoteRamWrite();
+      }
       else
         Store(m_stuck.empty() ? addr : MapRam(addr), value, width);
       return;
@@ -315,18 +331,151 @@ inline u16 SimFpga::SingleRead() {
 }
 
 // The ports that page transfers read first, with the gang port's work inline.
-u16 SimFpga::Read16(u32 addr) {
+u16 SimFpga::PortRead16(u32 addr) {
   if (addr == simmap::kGangPort) {
+    EndStream();
     ++m_accesses;
     m_clock.Advance(CycleNs());
-    return GangRead();
+    const u16 r = GangRead();
+    StartStream(kGangReadStream);
+    return r;
   }
   if (addr == simmap::kSingleSktPort) {
+    EndStream();
     ++m_accesses;
     m_clock.Advance(CycleNs());
-    return SingleRead();
+    const u16 w = SingleRead();
+    StartStream(kSingleReadStream);
+    return w;
   }
   return (u16)ReadAt(addr, 2);
+}
+
+void SimFpga::PortWrite16(u32 addr, u16 value) {
+  if (addr == simmap::kGangPort && m_write_masks.empty()) {
+    EndStream();
+    ++m_accesses;
+    m_clock.Advance(CycleNs());
+    GangWrite(value);
+    StartStream(kGangWriteStream);
+    return;
+  }
+  WriteAt(addr, value, 2);
+}
+
+// After a port access: a stream of the next words when every device the port
+// reaches is settled in that direction.
+void SimFpga::StartStream(u8 kind) {
+  const GangSetup& g = Gang();
+  if (!m_io || g.driven_only || (switch_gating && g.data_mask)) return;
+  Stream& s = m_st;
+  u32 reach = g.active & m_attached & ~g.reg4;
+  s.float_bits = 0;
+  if (kind == kSingleReadStream) {
+    if (!g.single_mode || !ProcessorReaches(g.single, g.reg4)) return;
+    reach = 1u << g.single;
+  } else if (kind == kGangWriteStream) {
+    if (g.kind != 0 || g.per_dut_data) return;
+  } else {
+    s.float_bits = (u16)(g.active & ~reach);
+    s.per_dut = g.per_dut_expected;
+    if (s.per_dut && s.float_bits) return;
+    s.care = g.care;
+  }
+  if (!reach) return;
+  u32 len = ~0u;
+  s.n = 0;
+  for (unsigned i = 0; i < kDuts; ++i) {
+    if (!(reach & (1u << i))) continue;
+    const unsigned k = s.n++;
+    u32 words = 0;
+    s.data[k] = m_dev[i]->DataWindow(kind == kGangWriteStream, &s.col[k], &words);
+    if (!s.data[k]) {
+      if (kind == kGangReadStream) StartStatusStream(reach);
+      return;
+    }
+    len = std::min(len, words);
+    s.start[k] = *s.col[k];
+    s.latch[k] = RegOff(13 + i);
+    s.bit[k] = (u16)(1u << i);
+    s.mask[k] = m_dev[i]->Geometry().word_mask();
+    s.exp[k] = Fpga16(RegOff(i));
+  }
+  if (kind == kGangReadStream) {
+    s.all_bits = 0;
+    for (unsigned k = 0; k < s.n; ++k) s.all_bits |= s.bit[k];
+    s.uniform.assign(len, s.per_dut ? 0 : 1);
+    u8* same = s.uniform.data();
+    for (unsigned d = 1; d < s.n && !s.per_dut; ++d) {
+      const u16* a = s.data[0];
+      const u16* b = s.data[d];
+      for (u32 k = 0; k < len; ++k) same[k] &= (u8)(a[k] == b[k]);
+    }
+  }
+  s.kind = kind;
+  s.gen = SetupWrites();
+  s.ns = CycleNs();
+  s.pos = 0;
+  s.len = len;
+  data_held_ = true;
+}
+
+// Gang port reads of devices that all read their status: the same answer
+// until a device's status changes (the port's setup is read as StartStream left it).
+bool SimFpga::StartStatusStream(u32 reach) {
+  Stream& s = m_st;
+  s.n = 0;
+  s.until = ~(u64)0;
+  for (unsigned i = 0; i < kDuts; ++i) {
+    if (!(reach & (1u << i))) continue;
+    const unsigned k = s.n++;
+    u64 until = 0;
+    if (!m_dev[i]->StatusWindow(&s.status[k], &until, &s.reads[k])) return false;
+    s.until = std::min(s.until, until);
+    s.bit[k] = (u16)(1u << i);
+    s.exp[k] = Fpga16(RegOff(i));
+  }
+  s.kind = kGangStatusStream;
+  s.gen = SetupWrites();
+  s.ns = CycleNs();
+  s.pos = 0;
+  s.len = ~0u;
+  StatusResult(Fpga16(kCmpDataOff));
+  data_held_ = true;
+  return true;
+}
+
+u16 SimFpga::StatusResult(u16 expected) {
+  Stream& s = m_st;
+  u16 result = s.float_bits && (kFloat ^ expected) & s.care ? s.float_bits : 0;
+  for (unsigned d = 0; d < s.n; ++d)
+    result |= (s.status[d] ^ (s.per_dut ? s.exp[d] : expected)) & s.care ? s.bit[d] : 0;
+  s.result_exp = expected;
+  return s.result = result;
+}
+
+// A device's status changes at this read (the clock has moved on for it): the read as the port makes it.
+u16 SimFpga::StatusChanges() {
+  EndStream();
+  const u16 r = GangRead();
+  StartStream(kGangReadStream);
+  return r;
+}
+
+void SimFpga::SyncData() {
+  Stream& s = m_st;
+  data_held_ = false;
+  if (s.kind == kGangStatusStream) {
+    for (unsigned k = 0; k < s.n; ++k) *s.reads[k] += s.pos;
+    s.pos = s.len = 0;
+    return;
+  }
+  for (unsigned k = 0; k < s.n; ++k) {
+    *s.col[k] = s.start[k] + s.pos;
+    if (s.pos && s.kind != kGangWriteStream) SetFpga16(s.latch[k], s.data[k][s.pos - 1]);
+  }
+  if (s.pos && s.kind == kGangWriteStream) SetFpga16(kGangPortOff, s.last_write);
+  s.pos = s.len = 0;
 }
 
 void SimFpga::SingleWrite(u16 value) {
@@ -346,6 +495,17 @@ void SimFpga::SingleWrite(u16 value) {
 
 // ---- State machine --------------------------------------------------------
 
+
+u32 SimFpga::SmPoll() {
+  const u8 status = SmRefreshStatus(true);
+  const u32 word = (Fpga32(simmap::kSmBase - simmap::kFpgaBase) & ~0xFFu) | status;
+  // Busy by time alone: the next polls read the same until the machine's time has passed.
+  const bool timed = status == 0x01 && m_sm_busy_left == 0;
+  m_poll_gen = timed ? SetupWrites() : ~(u64)0;
+  m_poll_ns = CycleNs();
+  m_poll_word = word;
+  return word;
+}
 
 void SimFpga::SmResetResults() {
   m_sm_busy_left = 0;
@@ -458,8 +618,16 @@ u16 SimFpga::SmElement(const SmJob& job, u32 k) const {
   return (u16)Load(addr, job.bus_bytes);
 }
 
-// The page RAM elements of the job, read once at the start.
+// The page RAM elements of the job, read once at the start (unless they are
+// those of the last job and the block RAM has not been written since).
 void SimFpga::SmFetchElements(const SmJob& job) {
+  const u32 from = Quillfast() ? job.qf_offset : job.data;
+  if (m_elements_ram == RamWrites() && m_elements_from == from && m_elements_bytes == job.bus_bytes &&
+      m_sm_elements.size() == job.length)
+    return;
+  m_elements_ram = RamWrites();
+  m_elements_from = from;
+  m_elements_bytes = job.bus_bytes;
   m_sm_elements.resize(job.length);
   u16* out = m_sm_elements.data();
   const u32 base = Quillfast() ? simmap::kBramQf - kFpgaBase : job.data - kFpgaBase;
@@ -575,6 +743,10 @@ u16 SimFpga::SmCountErrors(SmJob& job, u16 live) {
     if (!(live & (1u << i))) continue;
     const u16* w = m_sm_words[i].data();
     const u16* e = m_sm_elements.data();
+    if (job.compare_bits == 0xFFFF) {
+      if (std::memcmp(w, e, job.length * sizeof(u16)) != 0) differs |= (u16)(1u << i);
+      continue;
+    }
     u16 acc = 0;
     for (u32 k = 0; k < job.length; ++k) acc |= (u16)(w[k] ^ e[k]);
     if (acc & job.compare_bits) differs |= (u16)(1u << i);
@@ -658,6 +830,7 @@ void SimFpga::PageRamWrite(u32 offset, const u8* src, u32 n, bool wrap) {
     const u32 run = std::min<u32>(n, kPageRamBytes - offset);
     if (m_stuck.empty()) {
       std::copy(src, src + run, FpgaBytes() + (simmap::kBramQf - kFpgaBase) + offset);
+      NoteRamWrite();
     } else {
       for (u32 k = 0; k < run; ++k) Store(MapRam(simmap::kBramQf + offset + k), src[k], 1);
     }

@@ -75,7 +75,7 @@
 #include "SimClock.h"
 #include "fpga/SimRegisterFile.h"
 
-class SimNandDevice;
+#include "nand/SimNandDevice.h"
 
 struct SimFpgaStats {
   u64 gang_writes = 0, gang_reads = 0, single_reads = 0, single_writes = 0;
@@ -87,13 +87,14 @@ struct SimFpgaStats {
   u64 loads = 0, bytes_loaded = 0;
 };
 
-class SimFpga : public SimRegisterFile {
+class SimFpga : public SimRegisterFile, public SimDataBus {
  public:
   static constexpr unsigned kDuts = 4;
   static constexpr u16 kFloat = 0x0000;
   static constexpr u32 kPageRamBytes = 0x4800;
   static constexpr u32 kPrimeBytes = 0x2000;
   static constexpr u32 kMaxRecords = 255;
+  static constexpr u32 kRamFirst = 0x10000;  // block RAM from B + this
 
   explicit SimFpga(u16 version = 0x0008, u8 revision = 0, int board_type = 1);
 
@@ -107,7 +108,10 @@ class SimFpga : public SimRegisterFile {
   // The board clock.
   SimClock& Clock() { return m_clock; }
   SimNandDevice* Device(unsigned index) const { return m_dev[index]; }
-  void SetDeviceIO(bool on) { m_io = on; }
+  void SetDeviceIO(bool on) {
+    m_io = on;
+    EndStream();
+  }
   bool DeviceIO() const { return m_io; }
 
   // Register views for the board and tests.
@@ -143,29 +147,144 @@ class SimFpga : public SimRegisterFile {
   std::vector<std::string> misuse;
 
   u8 Read8(u32 addr) override { return (u8)ReadAt(addr, 1); }
-  u16 Read16(u32 addr) override;
+  u16 Read16(u32 addr) override {
+    if (addr == simmap::kGangPort && InStream(kGangReadStream)) return StreamGangRead();
+    if (addr == simmap::kGangPort && InStream(kGangStatusStream)) return StreamStatusRead();
+    if (addr == simmap::kSingleSktPort && InStream(kSingleReadStream)) return StreamSingleRead();
+    return PortRead16(addr);
+  }
   u32 Read32(u32 addr) override {
     if (addr == simmap::kSmBase && m_accelerated) {  // the machine's status, polled while it runs
-      ++m_accesses;
-      m_clock.Advance(CycleNs());
-      const u32 word = Fpga32(simmap::kSmBase - simmap::kFpgaBase) & ~0xFFu;
-      return word | SmRefreshStatus(true);
+      if (m_poll_gen == SetupWrites()) {  // busy by time at the last poll: the register as it left it
+        ++m_accesses;
+        m_clock.Advance(m_poll_ns);
+        if (m_clock.Now() < m_sm_done_at) return m_poll_word;
+      } else {
+        ++m_accesses;
+        m_clock.Advance(CycleNs());
+      }
+      return SmPoll();
     }
     return ReadAt(addr, 4);
   }
   void Write8(u32 addr, u8 value) override { WriteAt(addr, value, 1); }
   void Write16(u32 addr, u16 value) override {
-    if (addr == simmap::kGangPort && m_write_masks.empty()) {
-      ++m_accesses;
-      m_clock.Advance(CycleNs());
-      GangWrite(value);
+    if (addr == simmap::kGangPort && InStream(kGangWriteStream)) {
+      StreamWrite(value);
       return;
     }
-    WriteAt(addr, value, 2);
+    if (addr == simmap::kCmpData && m_write_masks.empty()) {  // a compare writes it before every word
+      ++m_accesses;
+      m_clock.Advance(CycleNs());
+      SetFpga16(simmap::kCmpData - simmap::kFpgaBase, value);
+      return;
+    }
+    PortWrite16(addr, value);
   }
-  void Write32(u32 addr, u32 value) override { WriteAt(addr, value, 4); }
+  void Write32(u32 addr, u32 value) override {
+    const u32 off = addr - simmap::kFpgaBase;
+    if (off - kRamFirst <= kFpgaSpan - kRamFirst - 4 && m_plain_writes) {
+      ++m_accesses;  // a page copied into the block RAM
+      m_clock.Advance(CycleNs());
+      be32_put(FpgaBytes() + off, value);
+      NoteRamWrite();
+      return;
+    }
+    WriteAt(addr, value, 4);
+  }
 
  private:
+  // Data words of a gang or single-socket port moved straight through the page
+  // registers of settled devices (SimNandDevice::DataWindow), as the port's
+  // cycles would move them, while nothing they depend on changes: any other
+  // access, register or chip-select store, device-access switch or a device
+  // looking at its state ends it. The devices' columns and the latch and port
+  // registers are brought up to date when it ends.
+  enum StreamKind : u8 { kNoStream, kGangReadStream, kGangWriteStream, kSingleReadStream, kGangStatusStream };
+  struct Stream {
+    u8 kind = kNoStream;
+    u32 pos = 0, len = 0;  // words moved, words before a device's register ends
+    u64 gen = 0;           // register and chip-select stores when it started
+    u32 ns = 0;            // bus cycle
+    unsigned n = 0;        // devices moved
+    u16* data[kDuts];      // each one's register from its column at the start
+    u32* col[kDuts];
+    u32 start[kDuts];
+    u32 latch[kDuts];      // offset of each one's latch register
+    u16 bit[kDuts], mask[kDuts], exp[kDuts];
+    bool per_dut = false;
+    u16 care = 0, float_bits = 0;  // compare; active DUTs the read does not reach
+    u16 last_write = 0;
+    // Status reads: each device's status, until the first of them changes, and its read count.
+    u16 status[kDuts];
+    u64* reads[kDuts];
+    u64 until = 0;
+    u16 result = 0, result_exp = 0;  // the port's answer for compare data result_exp
+    // Gang reads: words where every device reads the same (the compare data alone decides), and their DUTs.
+    std::vector<u8> uniform;
+    u16 all_bits = 0;
+  };
+  Stream m_st;
+  bool InStream(u8 kind) const { return m_st.kind == kind && m_st.pos < m_st.len && m_st.gen == SetupWrites(); }
+  void EndStream() {
+    if (data_held_) SyncData();
+  }
+  void SyncData() override;
+  void Settle() override { EndStream(); }
+  void StartStream(u8 kind);
+  // The accesses outside a stream, kept out of line so that the streams' paths stay short.
+  [[gnu::noinline]] u16 PortRead16(u32 addr);
+  [[gnu::noinline]] void PortWrite16(u32 addr, u16 value);
+  u16 StreamGangRead() {
+    Stream& s = m_st;
+    const u32 k = s.pos++;
+    ++m_accesses;
+    m_clock.Advance(s.ns);
+    ++stats.gang_reads;
+    stats.data_reads += s.n;
+    const u16 expected = Fpga16(simmap::kCmpData - simmap::kFpgaBase);
+    const u16 care = s.care;
+    u16 result = s.float_bits && (kFloat ^ expected) & care ? s.float_bits : 0;
+    if (s.uniform[k]) return (s.data[0][k] ^ expected) & care ? (u16)(result | s.all_bits) : result;
+    for (unsigned d = 0; d < s.n; ++d) {
+      const u16 e = s.per_dut ? s.exp[d] : expected;
+      result |= (s.data[d][k] ^ e) & care ? s.bit[d] : 0;
+    }
+    return result;
+  }
+  u16 StreamStatusRead() {
+    Stream& s = m_st;
+    ++m_accesses;
+    m_clock.Advance(s.ns);
+    if (m_clock.Now() >= s.until) return StatusChanges();
+    ++s.pos;
+    ++stats.gang_reads;
+    stats.data_reads += s.n;
+    const u16 expected = Fpga16(simmap::kCmpData - simmap::kFpgaBase);
+    return expected == s.result_exp ? s.result : StatusResult(expected);
+  }
+  [[gnu::noinline]] u16 StatusResult(u16 expected);
+  [[gnu::noinline]] u16 StatusChanges();
+  bool StartStatusStream(u32 reach);
+  u16 StreamSingleRead() {
+    Stream& s = m_st;
+    ++m_accesses;
+    m_clock.Advance(s.ns);
+    ++stats.single_reads;
+    ++stats.data_reads;
+    return s.data[0][s.pos++];
+  }
+  void StreamWrite(u16 value) {
+    Stream& s = m_st;
+    const u32 k = s.pos++;
+    ++m_accesses;
+    m_clock.Advance(s.ns);
+    ++stats.gang_writes;
+    stats.data_writes += s.n;
+    s.last_write = value;
+    for (unsigned d = 0; d < s.n; ++d) s.data[d][k] = (u16)(value & s.mask[d]);
+  }
+
   struct StuckLine {
     u32 area, bytes, bit;
     bool high;
@@ -177,8 +296,8 @@ class SimFpga : public SimRegisterFile {
   mutable u64 m_cycle_gen = 0;
   mutable u32 m_cycle_ns = 0;
   u32 SmCycleNs() const;
-  u32 ReadAt(u32 addr, unsigned width);
-  void WriteAt(u32 addr, u32 value, unsigned width);
+  [[gnu::noinline]] u32 ReadAt(u32 addr, unsigned width);
+  [[gnu::noinline]] void WriteAt(u32 addr, u32 value, unsigned width);
   u32 MapRam(u32 addr) const;
   void Note(const char* line);
 
@@ -219,6 +338,11 @@ class SimFpga : public SimRegisterFile {
     if (cell != status) cell = status;  // a poll stores nothing while the byte stays
     return status;
   }
+  [[gnu::noinline]] u32 SmPoll();
+  u64 m_poll_gen = ~(u64)0;
+  u32 m_poll_word = 0, m_poll_ns = 0;
+  u64 m_elements_ram = ~(u64)0;  // the block RAM the elements were fetched from
+  u32 m_elements_from = 0, m_elements_bytes = 0;
   void SmResetResults();
   void SmStart(u32 start_bits);
   void SmProgram(SmJob& job);
@@ -266,5 +390,6 @@ class SimFpga : public SimRegisterFile {
   u64 m_stream_next = 0;
 
   std::vector<std::pair<u32, u32>> m_write_masks;
+  bool m_plain_writes = true;  // no write masks, no stuck address lines
   std::vector<StuckLine> m_stuck;
 };

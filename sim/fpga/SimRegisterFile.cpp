@@ -62,6 +62,7 @@ u32 SimRegisterFile::Load(u32 addr, unsigned width) const {
 void SimRegisterFile::Store(u32 addr, u32 value, unsigned width) {
   if (addr - simmap::kImmr < 0x200u) ++m_chip_select_writes;
   if (addr - simmap::kFpgaBase < kRegisterSpan && addr - simmap::kCmpData >= 2u) ++m_register_writes;
+  else if (addr - simmap::kFpgaBase - kRegisterSpan < kFpgaSpan - kRegisterSpan) ++m_ram_writes;
   if (u8* p = Flat(addr, width)) {
     switch (width) {
       case 1: p[0] = (u8)value; return;
@@ -75,8 +76,14 @@ void SimRegisterFile::Store(u32 addr, u32 value, unsigned width) {
   for (unsigned i = 0; i < width; ++i) m_bytes[addr + i] = (u8)(value >> (8 * (width - 1 - i)));
 }
 
-u32 SimRegisterFile::Peek(u32 addr, unsigned width) const { return Load(addr, width); }
-void SimRegisterFile::Poke(u32 addr, u32 value, unsigned width) { Store(addr, value, width); }
+u32 SimRegisterFile::Peek(u32 addr, unsigned width) const {
+  const_cast<SimRegisterFile*>(this)->Settle();
+  return Load(addr, width);
+}
+void SimRegisterFile::Poke(u32 addr, u32 value, unsigned width) {
+  Settle();
+  Store(addr, value, width);
+}
 
 u32 SimRegisterFile::PlainRead(u32 addr, unsigned width) {
   if (addr == simmap::kFreeRunCounter && width >= 2) {

@@ -42,6 +42,8 @@ class SimRegisterFile : public BusBackend {
   u64 AccessCount() const { return m_accesses; }
 
  protected:
+  // Brings storage held back by a subclass up to date (before a raw access).
+  virtual void Settle() {}
   // Storage is byte-addressed big-endian, as the target's bus sees it. The FPGA
   // space and the board registers are flat arrays; everything else is sparse.
   u32 Load(u32 addr, unsigned width) const;
@@ -51,6 +53,11 @@ class SimRegisterFile : public BusBackend {
   // compare-data register, which a compare writes before every word.
   static constexpr u32 kRegisterSpan = 0x1000u;
   u64 RegisterWrites() const { return m_register_writes; }
+  // Counts stores to the FPGA's block RAM (B + kRegisterSpan on); direct writes there note themselves.
+  u64 RamWrites() const { return m_ram_writes; }
+  void NoteRamWrite() { ++m_ram_writes; }
+  // Both counts together: unchanged while neither changes.
+  u64 SetupWrites() const { return m_register_writes + m_chip_select_writes; }
   void Store(u32 addr, u32 value, unsigned width);
   // Accesses with the counter's side effect; every Read/Write override ends here.
   u32 PlainRead(u32 addr, unsigned width);
@@ -78,4 +85,5 @@ class SimRegisterFile : public BusBackend {
   bool m_free_run_frozen = false;
   u64 m_chip_select_writes = 0;
   u64 m_register_writes = 0;
+  u64 m_ram_writes = 0;
 };

@@ -305,9 +305,9 @@ u32 SimHost::ImageBufGet(u64 offset, u8** pointer, u32 length) {
   u32 n = 0;
   if (!pointer || !*pointer) {
     misuse.push_back("ImageBufGet: no destination");
-  } else if (offset < image.size()) {
-    n = (u32)std::min<u64>(length, image.size() - offset);
-    std::memcpy(*pointer, image.data() + offset, n);
+  } else if (offset < Image().size()) {
+    n = (u32)std::min<u64>(length, Image().size() - offset);
+    std::memcpy(*pointer, Image().data() + offset, n);
   }
   image_calls.push_back({offset, length, n});
   return n;

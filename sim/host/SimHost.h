@@ -147,6 +147,9 @@ class SimHost : public FlashProgAPI {
   std::map<std::string, u32> sf_values;
   std::map<std::string, std::string> sf_strings;
   std::vector<u8> image;
+  // The image the host pages: `image`, or memory of the caller's while set (not copied).
+  const std::vector<u8>* image_view = nullptr;
+  const std::vector<u8>& Image() const { return image_view ? *image_view : image; }
   std::map<u32, std::string> params;
   std::set<u32> options;
   std::set<PIN_NAME_E> unsupported_pins;  // IsPinSupported answers false for these

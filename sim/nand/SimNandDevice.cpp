@@ -232,6 +232,7 @@ u16 SimNandDevice::ReadDataCycle() {
 }
 
 void SimNandDevice::ReadBurst(u16* out, u32 n) {
+  SyncBus();
   if (fast_ & kFastRead) {
     const u32 k = std::min<u32>(n, out_col_ < reg_.size() ? (u32)reg_.size() - out_col_ : 0u);
     std::copy(reg_.begin() + out_col_, reg_.begin() + out_col_ + k, out);
@@ -243,10 +244,15 @@ void SimNandDevice::ReadBurst(u16* out, u32 n) {
 }
 
 void SimNandDevice::WriteBurst(const u16* in, u32 n) {
+  SyncBus();
   if (fast_ & kFastWrite) {
     const u32 k = std::min<u32>(n, out_col_ < reg_.size() ? (u32)reg_.size() - out_col_ : 0u);
     const u16 mask = geo_.word_mask();
-    for (u32 i = 0; i < k; ++i) reg_[out_col_ + i] = (u16)(in[i] & mask);
+    u16* to = reg_.data() + out_col_;
+    if (mask == 0xFFFF)
+      std::copy(in, in + k, to);
+    else
+      for (u32 i = 0; i < k; ++i) to[i] = (u16)(in[i] & mask);
     out_col_ += k;
     in += k;
     n -= k;
@@ -368,6 +374,10 @@ void SimNandDevice::CommitProgram() {
   }
   scan_window_ = false;
   if (IsFactoryBad(row_ / geo_.pages_per_block)) NoteDamage(SimDamage::BAD_BLOCK_PROGRAM_E, row_);
+  if (!Stored(row_) && prog_fail_rows_.empty()) {  // an erased page takes the register as it is
+    Store(row_, reg_.data());
+    return;
+  }
   std::vector<u16>& data = scratch_;
   Fetch(row_, data.data());
   if (Stored(row_)) {

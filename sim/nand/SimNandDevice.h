@@ -9,6 +9,19 @@
 #include "nand/SimPageStore.h"
 #include "types.h"
 
+// A bus that moves a device's settled data words itself (see
+// SimNandDevice::DataWindow) and holds back the column they advance: told to
+// bring it up to date before the device looks at it.
+class SimDataBus {
+ public:
+  bool DataHeld() const { return data_held_; }
+  virtual void SyncData() = 0;
+
+ protected:
+  ~SimDataBus() = default;
+  bool data_held_ = false;
+};
+
 // One-time-programmable page array, reached after a fixed sequence of command
 // cycles and left again by a reset. Reads and programs after the prefix go to
 // OTP page (row % pages_per_block) instead of the main array.
@@ -129,6 +142,7 @@ class SimNandDevice {
   void Address(u8 addr);
   // The low 8 bits on an 8-bit bus.
   void WriteData(u16 word) {
+    SyncBus();
     if ((fast_ & kFastWrite) && out_col_ < reg_.size()) {
       reg_[out_col_++] = (u16)(word & geo_.word_mask());
       return;
@@ -137,6 +151,7 @@ class SimNandDevice {
   }
   // A byte in the low 8 bits on an 8-bit bus.
   u16 ReadData() {
+    SyncBus();
     if ((fast_ & kFastRead) && out_col_ < reg_.size()) return reg_[out_col_++];
     return ReadDataCycle();
   }
@@ -145,6 +160,30 @@ class SimNandDevice {
   void WriteBurst(const u16* in, u32 n);
   // Data cycles need nothing but the next column (a burst's time does not matter).
   bool Settled() const { return fast_ != 0; }
+  // The bus may move settled data words straight through the page register:
+  // DataWindow gives the register from the next column, that column and the
+  // words left before the register ends (null unless settled in that
+  // direction). The bus must outlive the device or be unset first.
+  void SetDataBus(SimDataBus* bus) { bus_ = bus; }
+  // Status reads that change nothing but the count of data reads: the status
+  // reads *value until the clock reaches *until; the bus adds its reads to
+  // *reads. False unless in status mode with nothing else to decide.
+  bool StatusWindow(u16* value, u64* until, u64** reads) {
+    SyncBus();
+    if (fast_ || mode_ != Mode::Status || !Live() || stuck_busy_ || busy_left_ || otp_prog_pending_ || otp_match_)
+      return false;
+    *value = Status();
+    *until = clock_->Now() < ready_at_ ? ready_at_ : ~(u64)0;
+    *reads = &stats_.data_reads;
+    return true;
+  }
+  u16* DataWindow(bool write, u32** col, u32* left) {
+    SyncBus();
+    if (!(fast_ & (write ? kFastWrite : kFastRead)) || out_col_ >= reg_.size()) return nullptr;
+    *col = &out_col_;
+    *left = (u32)reg_.size() - out_col_;
+    return reg_.data() + out_col_;
+  }
   // R/B# line; no side effect.
   bool IsReady() const;
   // A controller watching R/B#: time passes until the device is ready, for at
@@ -158,7 +197,10 @@ class SimNandDevice {
   // ---- Power and pins ----
   void SetPowered(bool on);  // power-on leaves the device idle and ready
   bool Powered() const { return powered_; }
-  void SetWriteProtect(bool wp) { write_protect_ = wp; }
+  void SetWriteProtect(bool wp) {
+    SyncBus();
+    write_protect_ = wp;
+  }
   void SetPresent(bool present) {  // false: empty socket
     present_ = present;
     SetFast(0);
@@ -202,10 +244,12 @@ class SimNandDevice {
   // Time on the device's clock since ResetCounters.
   u64 DeviceTimeNs() const { return clock_->Now() - time_base_; }
   const SimNandStats& Stats() const {
+    SyncBus();
     SettleCounts();
     return stats_;
   }
   void ResetCounters() {
+    SyncBus();
     time_base_ = clock_->Now();
     SettleCounts();
     stats_ = SimNandStats();
@@ -227,8 +271,12 @@ class SimNandDevice {
     fast_from_ = out_col_;
   }
   void SetFast(u8 fast) {
+    SyncBus();
     SettleCounts();
     fast_ = fast;
+  }
+  void SyncBus() const {
+    if (bus_ && bus_->DataHeld()) bus_->SyncData();
   }
 
   void WriteDataCycle(u16 word);
@@ -284,6 +332,7 @@ class SimNandDevice {
   bool fail_ = false;
   u8 fast_ = 0;
   mutable u32 fast_from_ = 0;  // the column the fast cycles started at
+  SimDataBus* bus_ = nullptr;
   u32 busy_left_ = 0;   // reads left of a counted busy time
   u64 ready_at_ = 0;    // end of a timed busy time
   bool loading_ = false;  // the busy time is a page load
