@@ -122,6 +122,9 @@ void RunPath(benchmark::State& state, Path path) {
         limit_bus_us = kWords * kDeviceCycleUs;
         n = 4 * pages;
         break;
+      case JobOp::PowerUp:
+      case JobOp::PowerDown:
+        continue;  // not device operations of the table
     }
     const double device_s = o.device_ms / 1e3, cpu_s = o.cpu_ms / 1e3;
     const double floor_s = n * (array_us + bus_us) / 1e6, limit_s = n * (array_us + limit_bus_us) / 1e6;
