@@ -21,9 +21,9 @@ for dir in build/native build/asan build/ppc; do
 done
 # The whole-job tests once more with each binary's tests in sequence in one
 # process: one module lifetime, many jobs.
-job_tests="bbm_composite bbm_plain bbm_struct bbm_zone skip_boot flash_tables mediatek_fdm reserved_area_pcb
+job_tests="composite plain skip_boot flash_tables mediatek_fdm reserved_area_pcb
   reserved_area_remap fs_headers
-  stdnand_ops stdnand_falsepass plain_jobs registry_jobs"
+  stdnand_ops stdnand_falsepass registry_jobs"
 for dir in build/native build/asan; do
   for t in $job_tests; do
     echo "== one process: $dir/tests/test_$t"
