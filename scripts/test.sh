@@ -65,9 +65,9 @@ done
 # The whole-job tests once more with each binary's tests in sequence in one
 # process: one module lifetime, many jobs. The binaries run side by side, up to
 # JOBS at a time; each one's output is shown when it ends.
-job_tests="bbm_composite bbm_plain bbm_struct bbm_zone skip_boot flash_tables mediatek_fdm reserved_area_pcb
+job_tests="composite plain skip_boot flash_tables mediatek_fdm reserved_area_pcb
   reserved_area_remap fs_headers
-  stdnand_ops stdnand_falsepass plain_jobs registry_jobs"
+  stdnand_ops stdnand_falsepass registry_jobs"
 one_process() {  # dir
   local dir=$1 logs t rc=0
   logs=$(mktemp -d)

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "../bbm_struct/PageKit.h"
+#include "../plain/PageKit.h"
 
 inline BadBlockMgr::BB_SCHEME_PARAMS Geo(u32 blocks, u32 pages, u32 main_words, u32 spare_words, u8 bus) {
   return Geometry(blocks, pages, main_words, spare_words, bus, 20);
