@@ -99,12 +99,36 @@ class RowJob {
     rig.host().params[JobRig::kImageSizeParam] = std::to_string(rig.host().image.size());
     for (unsigned d = 0; d < 4; ++d)
       for (u32 b : r.bad[d]) rig.board.Dut(d).SetBadBlock(b);
+    if (r.failing.dut >= 0) {
+      std::vector<u32> bad = r.bad[r.failing.dut];
+      std::sort(bad.begin(), bad.end());
+      rig.board.Dut(r.failing.dut).InjectProgramFail(r.place(bad, r.failing.logical), r.failing.page);
+    }
+  }
+
+  // The failing page's socket is reported once, for a program, and leaves the
+  // job; other reports stay for NoLaterFailures.
+  void FailingSocketLeft(const char* job, size_t reports_at_up) {
+    if (row.failing.dut < 0) return;
+    auto& f = rig.host().fail_reports;
+    const u32 bit = 1u << row.failing.dut;
+    u32 seen = 0;
+    for (size_t i = reports_at_up; i < f.size();)
+      if (f[i].op == AlgorithmTypes::PROGRAM && f[i].mask == bit)
+        ++seen, f.erase(f.begin() + (long)i);
+      else
+        ++i;
+    if (seen != 1)
+      Problem(std::string(job) + ": DUT" + std::to_string(row.failing.dut) + " reported failing a program " +
+              std::to_string(seen) + " times, expected once");
+    row.failed_duts = (u16)(row.failed_duts | bit);
   }
 
   // What a host does between two jobs: every socket back in, every block selected.
   void NewHostJob() {
     SimBoardHost& h = rig.host();
     for (const auto& kv : row.again) rig.Set(kv.first, kv.second);
+    row.failed_duts = factory_failed;
     for (u32 s = 1; s <= 4; ++s) h.SocketStateSet(1, s);
     for (u32 b = 0; b < kBlocks; ++b) h.SetBlockSelected(0, b, true), h.SetBlockSelected(1, b, true);
     h.evt_log.clear();
@@ -369,7 +393,8 @@ class RowJob {
       if (l.find("Inconsistent Bad Block Info") != std::string::npos) Problem(std::string(job) + ": " + l);
   }
 
-  const Row& row;
+  Row row;  // its failed sockets grow by the one a failing page takes out of a job
+  const u16 factory_failed = row.failed_duts;
   JobRig rig;
   Outcome& o;
   bool refused = false;
@@ -382,6 +407,7 @@ void RunJobs(RowJob& j, Outcome& o) {
   if (!j.Erase("first job") || !j.Window("first job", "program", &JobRig::Program) ||
       !j.Window("first job", "verify", &JobRig::Verify) || !j.Down("first job"))
     return;
+  j.FailingSocketLeft("first job", at_up);
   j.NoLaterFailures("first job", at_up);
   j.DevicesAreSound("first job");
   j.ImageRule("first job");
@@ -395,6 +421,7 @@ void RunJobs(RowJob& j, Outcome& o) {
       !j.Window("second job", "verify", &JobRig::Verify) ||
       !j.Down("second job"))
     return;
+  j.FailingSocketLeft("second job", at_up);
   j.NoLaterFailures("second job", at_up);
   j.DevicesAreSound("second job");
   j.ImageRule("second job");

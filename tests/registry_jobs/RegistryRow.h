@@ -82,6 +82,14 @@ struct Row {
   std::function<u32(u32 logical, u32 page)> own_bytes;
   // Blocks its own structures hold on a socket (judged by `placed`).
   std::function<std::vector<u32>(const std::vector<u32>& bad)> own_blocks;
+  // A page that fails every program on one socket, at the block the placement
+  // gives image block `logical` there, in both jobs (a failing block keeps
+  // failing). That socket fails at the page in each job; nothing marks the
+  // block, so the second job places the image as the first did.
+  struct FailingPage {
+    int dut = -1;
+    u32 logical = 0, page = 0;
+  } failing;
 };
 
 // What the devices hold after a job, for a row's structure checks.

@@ -103,6 +103,45 @@ INSTANTIATE_TEST_SUITE_P(Capacity, RegistryJob,
                          ::testing::Combine(::testing::ValuesIn(CapacityRows()),
                                             ::testing::Values(Path{"capacity", SimBoard::kStandard, true})),
                          RowName);
+
+// Table entries whose second job reads back the tables the first wrote
+// ("bad block detection" 1: a socket without a valid table fails the power-up),
+// with a page on one socket that fails every program: image block 4 on the
+// socket whose block 3 is bad, or image block 1 on the clean socket.
+std::vector<rows::Row> FailingPageRows() {
+  struct Failing {
+    u32 id;
+    int dut;
+    u32 logical, page;
+  };
+  const Failing table[] = {
+      {0xea, 1, 4, 5}, {0xea, 0, 1, 63}, {0xad, 0, 1, 5}, {0xdc, 1, 4, 63},
+  };
+  std::vector<rows::Row> some;
+#if !defined(__powerpc__)
+  const std::vector<rows::Row> all = rows::AllRows();
+  for (const Failing& f : table)
+    for (const rows::Row& r : all)
+      if (r.id == f.id && r.place) {
+        rows::Row x = r;
+        x.failing.dut = f.dut, x.failing.logical = f.logical, x.failing.page = f.page;
+        x.again.push_back({"bad block detection", 1});
+        some.push_back(x);
+      }
+#endif
+  return some;
+}
+
+INSTANTIATE_TEST_SUITE_P(FailingPage, RegistryJob,
+                         ::testing::Combine(::testing::ValuesIn(FailingPageRows()),
+                                            ::testing::Values(Path{"standard", SimBoard::kStandard, false})),
+                         [](const ::testing::TestParamInfo<std::tuple<rows::Row, Path>>& i) {
+                           const rows::Row& r = std::get<0>(i.param);
+                           char b[48];
+                           std::snprintf(b, sizeof b, "id_%x_dut%d_block%u_page%u", r.id, r.failing.dut,
+                                         r.failing.logical, r.failing.page);
+                           return std::string(b);
+                         });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(RegistryJob);
 
 }  // namespace
