@@ -63,10 +63,20 @@ const Branch kBranches[] = {
        r.bad = Bad{{{}, {3, 4, 5}, Run(10, 13), {1, 1023}}};
        r.failed_duts = 0x4;
      }},
+    // Logical block 0 fixed on block 0: a bad block 0 fails the socket.
+    {"block0_fixed_block0_bad", 0xe4, [](Row& r) {
+       r.bad = Bad{{{}, {0, 1}, {1, 2}, {0}}};
+       r.failed_duts = 0xA;
+     }},
     // Zone skip, form A: an image of the zone's 1001 blocks, bad blocks at its last image block and above.
     {"zones_whole_zone", 0x15, [](Row& r) {
        r.capacity = 1001;
        r.bad = Bad{{{}, {1000}, {500, 501}, {999, 1000, 1001}}};
+     }, true},
+    // Form B: the zone's 1000 blocks, bad blocks at its last image block and above.
+    {"zones_b_whole_zone", 0x36, [](Row& r) {
+       r.capacity = 1000;
+       r.bad = Bad{{{}, {999}, {1, 2, 3}, {998, 999, 1023}}};
      }, true},
     // QMP: bad blocks on a partition's last, the next one's first and the
     // device's last block; partition 1's reserve of 10 used up exactly and
