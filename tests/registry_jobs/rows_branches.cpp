@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "PlacedKit.h"
 #include "Placement.h"
@@ -152,7 +153,19 @@ TEST_P(RegistryBranch, TwoJobsOnTheSameDevices) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Branches, RegistryBranch, ::testing::ValuesIn(kBranches),
+// Under the sanitizers the short images only, as for the other rows.
+std::vector<Branch> BranchesOfThisBuild() {
+  std::vector<Branch> v;
+  for (const Branch& b : kBranches) {
+#if defined(__SANITIZE_ADDRESS__)
+    if (b.full) continue;
+#endif
+    v.push_back(b);
+  }
+  return v;
+}
+
+INSTANTIATE_TEST_SUITE_P(Branches, RegistryBranch, ::testing::ValuesIn(BranchesOfThisBuild()),
                          [](const ::testing::TestParamInfo<Branch>& i) { return std::string(i.param.name); });
 
 }  // namespace
