@@ -153,11 +153,11 @@ TEST_P(RegistryBranch, TwoJobsOnTheSameDevices) {
   }
 }
 
-// Under the sanitizers the short images only, as for the other rows.
+// Under the sanitizers and on the target the short images only, as for the other rows.
 std::vector<Branch> BranchesOfThisBuild() {
   std::vector<Branch> v;
   for (const Branch& b : kBranches) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__powerpc__)
     if (b.full) continue;
 #endif
     v.push_back(b);
