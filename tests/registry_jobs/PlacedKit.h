@@ -70,6 +70,8 @@ void IceraPagesCoded(Devices& d, bool last_block, const std::function<Page(Page)
 // The Monahans relocation table (20 reserved blocks) on the last page of block
 // 0, the image's spare bytes under it.
 void MonahansTable(Devices& d);
+// The same with `reserved` pool blocks below `top`.
+std::function<void(Devices&)> MonahansTableOf(u32 reserved, u32 top);
 
 // Further structure checks, one file a family group.
 void AddPlacedChecksSkipMapsTables(std::vector<Row>& rows);

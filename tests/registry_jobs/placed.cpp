@@ -319,8 +319,7 @@ void BcmTable(Devices& d) {
 // byte first: 'R' 'N', the count, {bad, replacement} pairs (replacements
 // down from the device end past bad pool blocks; 0xFFFF for a bad pool
 // block); 0xFF to 4R + 4, then the image's bytes.
-Page NrTable(const Devices& d, unsigned s, u32 reserved) {
-  const u32 top = kDevBlocks;
+Page NrTable(const Devices& d, unsigned s, u32 reserved, u32 top = kDevBlocks) {
   const std::vector<u32> bad = Listed(d, s);
   Page p = d.ImagePage(0, 63);
   std::fill(p.begin(), p.begin() + 4 * reserved + 4, 0xFF);
@@ -345,6 +344,12 @@ Page NrTable(const Devices& d, unsigned s, u32 reserved) {
 // Monahans, 20 reserved blocks, no spare code.
 void MonahansTable(Devices& d) {
   for (unsigned s : d.Live()) d.ExpectBytes(s, 0, 63, 0, NrTable(d, s, 20), "relocation table page");
+}
+
+std::function<void(Devices&)> MonahansTableOf(u32 reserved, u32 top) {
+  return [reserved, top](Devices& d) {
+    for (unsigned s : d.Live()) d.ExpectBytes(s, 0, 63, 0, NrTable(d, s, reserved, top), "relocation table page");
+  };
 }
 
 namespace {
