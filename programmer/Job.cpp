@@ -321,10 +321,7 @@ void CheckImageMarks(StdNand& e, const std::vector<u8>& image, u32 capacity) {
       if (p < 0 || (u32)p >= kPagesPerBlock) continue;
       StdNandImagePage pg = StdNandImagePageGet(e, info, b, (u32)p);
       if (pg.mask == 0) continue;
-      const u16* table = e.m_bb_mgr_p->HasSpecialBBmark() ? e.m_bb_mgr_p->GetSpecialBBmark()
-                         : e.m_DataWidth == 16 && pg.words < 1024 ? default_BBmark_16bitsmallpage
-                                                                  : nullptr;
-      e.CheckImageBadBlkmark(pg.words, pg.pages, pg.mode, b, (u32)p, table);
+      e.CheckImageBadBlkmark(pg.words, pg.pages, pg.mode, b, (u32)p, StdNandImageMarkTable(e, pg.words));
     }
   }
 }

@@ -30,6 +30,9 @@ inline u32 StdNandPagingEnd(const StdNand& e, const ImagePageInfo& impi) {
 // The window byte at offset `at` holds OTP data the OTP step programs.
 bool StdNandOtpTakes(StdNand& e, const ImagePageInfo& impi, u64 at);
 
+// Mark table of the image mark check for a page of `words` words.
+const u16* StdNandImageMarkTable(StdNand& e, u32 words);
+
 // The capacity check of every program path, before anything is programmed: a
 // byte of the window other than 0xFF past the scheme's program blocks, or in a
 // span it declares it has no place for, raises 41, unless the host deselected its

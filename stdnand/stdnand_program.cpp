@@ -7,14 +7,13 @@
 #include "dbgport.h"
 #include "stdnand_ops.h"
 
-namespace {
-// Mark table of the image mark check for one page.
-const u16* ImageMarkTable(StdNand& e, u32 words) {
+const u16* StdNandImageMarkTable(StdNand& e, u32 words) {
   if (e.m_bb_mgr_p->HasSpecialBBmark()) return e.m_bb_mgr_p->GetSpecialBBmark();
   if (e.m_DataWidth == 16 && words < 1024) return default_BBmark_16bitsmallpage;
   return nullptr;
 }
 
+namespace {
 bool IsMarkPage(StdNand& e, u32 block, u32 page) {
   const int n = e.GetBBMarkPages((int)block);
   for (int j = 0; j < n; ++j)
@@ -155,7 +154,7 @@ int StdNand::ProgramBlock_Std(ImagePageInfo& impi, u32 block, u32* die_blocks) {
     if (pg.mask == 0) continue;
     if (pg.mask != 0xF) SetDutsState(pg.mask);
     if (m_bCheckBBMarkInDataFile && !m_bImageMarksDone && IsMarkPage(*this, block, p))
-      CheckImageBadBlkmark(pg.words, pg.pages, pg.mode, block, p, ImageMarkTable(*this, pg.words));
+      CheckImageBadBlkmark(pg.words, pg.pages, pg.mode, block, p, StdNandImageMarkTable(*this, pg.words));
     r = GetProgResult(block, die_blocks, p);
     if (r) return r;
     if (BlkAddSet(NAND_CMD_PROGRAM_SETUP, false, block, die_blocks, p, m_devparms_p->prog_polls, false)) return 2;
@@ -190,7 +189,7 @@ int StdNand::ProgramBlock_SM(ImagePageInfo& impi, u32 block, u32* die_blocks) {
     if (pg.mask == 0) continue;
     if (pg.mask != 0xF) SetDutsState(pg.mask);
     if (m_bCheckBBMarkInDataFile && !m_bImageMarksDone && IsMarkPage(*this, block, p))
-      CheckImageBadBlkmark(pg.words, pg.pages, pg.mode, block, p, ImageMarkTable(*this, pg.words));
+      CheckImageBadBlkmark(pg.words, pg.pages, pg.mode, block, p, StdNandImageMarkTable(*this, pg.words));
     u32 addr[5] = {};
     GenerateDevAddr(die_blocks, p, addr);
     api.SM_SetNandAddr(addr, half);

@@ -23,7 +23,9 @@ OP_RESULT_E StdNand::Read(ImagePageInfo& impi) {
     const u32 unplaced_mask = StdNandUnplaced(phys);
     // The socket the host reads has no such block: its place in memory is left alone.
     unsigned short dut = 0;
-    if (unplaced_mask && theLM_Phapi.ActiveReadDUTGet(&dut) && dut >= 1 && dut <= STDNAND_SOCKETS && (unplaced_mask & (1u << (dut - 1)))) continue;
+    if (unplaced_mask && theLM_Phapi.ActiveReadDUTGet(&dut) && dut >= 1 && dut <= STDNAND_SOCKETS &&
+        (unplaced_mask & (1u << (dut - 1))))
+      continue;
     const StdNandSocketsAside unplaced(*this, unplaced_mask);
     for (u32 d = 0; d < DieCount() && r == OP_PASS; ++d) {
       if (!CheckDieExist(d, die_idx) || !SwitchToDie(d, die_idx)) continue;
